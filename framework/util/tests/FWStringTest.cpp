@@ -153,8 +153,7 @@ TEST(FWString, ReadsNumbersBack) {
 }
 
 TEST(FWString, NumbersIgnoreTheUserLocale) {
-    const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    if (!set) set = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale (scripts/setup.sh makes it)";
     FWStr<255> s;
     s.SetReal(2.5, 0, 2);
     EXPECT_EQ(Text(s), "2.5");
