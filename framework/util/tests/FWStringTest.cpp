@@ -59,6 +59,7 @@ TEST(FWString, IsLessComparesSignedBytes) {
     struct Case { const char* a; const char* b; bool less; } cases[] = {
         {"B", "a", true}, {"a", "B", false}, {"ab", "a", false}, {"a", "ab", true},
         {"\xE9t", "a", true}, {"a", "a", false}, {"", "a", true},
+        {"a\xE9", "a", true}, {"a", "a\xE9", false},
     };
     for (const auto& c : cases) {
         FWStr<31> a(c.a);
