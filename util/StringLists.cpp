@@ -145,6 +145,23 @@ void StringList::ReleaseAdded(int32_t n) {
     if (k >= 1 && k <= int64_t(used.size())) used[size_t(k - 1)] = 0;
 }
 
+namespace {
+StringList* gSharedList = nullptr;   // process-wide, not thread-safe
+}
+
+void StringList_OpenShared(int16_t id) {
+    StringList* list = new StringList(id);
+    delete gSharedList;
+    gSharedList = list;
+}
+
+StringList* StringList_Shared() { return gSharedList; }
+
+void StringList_CloseShared() {
+    delete gSharedList;
+    gSharedList = nullptr;
+}
+
 // ---- Error-message tables ---------------------------------------------------------------------------
 
 namespace {
