@@ -2,6 +2,7 @@
 // pre-order traversal walks a subtree over an explicit stack.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
