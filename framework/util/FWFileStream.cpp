@@ -265,6 +265,18 @@ FWSafeFileWriter::FWSafeFileWriter(int32_t byteOrder, const FWString& newTarget,
             if (!PathExists(temporary) || attempt >= 100) throw;
         }
     }
+    // The fresh file was made private; the saved document keeps the permissions it had, and a new
+    // document gets the ones the user's file-creation mask gives.
+    struct stat info;
+    mode_t permissions;
+    if (stat(target.GetText(), &info) == 0 && !temporary.IsEqual(target)) {
+        permissions = info.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        permissions = 0666 & ~mask;
+    }
+    chmod(temporary.GetText(), permissions);
 }
 
 FWSafeFileWriter::~FWSafeFileWriter() {

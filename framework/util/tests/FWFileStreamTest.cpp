@@ -158,6 +158,7 @@ TEST_F(FileStreams, SafeWriterOnANewTargetWritesItDirectly) {
 TEST_F(FileStreams, SafeWriterRotatesBackups) {
     WriteFile(Path("a.dat"), std::string("v1"));
     WriteFile(Path("a.dat.bak"), std::string("v0"));
+    std::filesystem::permissions(folder / "a.dat", std::filesystem::perms(0640));
     for (const char* content : {"v2", "v3"}) {
         FWSafeFileWriter writer(kFWBigEndian, P("a.dat"), 2);
         EXPECT_STRNE(writer.GetTemporaryPath().GetText(), Path("a.dat").c_str());
@@ -165,6 +166,9 @@ TEST_F(FileStreams, SafeWriterRotatesBackups) {
         writer.Commit();
     }
     EXPECT_EQ(Content("a.dat"), "v3");
+    struct stat info;
+    ASSERT_EQ(stat(Path("a.dat").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);   // the document keeps its permissions
     EXPECT_EQ(Content("a.dat.bak"), "v2");
     EXPECT_EQ(Content("a.dat.bak 2"), "v1");   // v0 went out as the oldest
     EXPECT_FALSE(Exists("a.dat.bak 3"));

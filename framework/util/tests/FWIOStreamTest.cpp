@@ -53,7 +53,9 @@ TEST(FWIOStream, ExtendedRealAgreesWithAnIndependentEncoder) {
     const double values[] = {1.0, -2.0, 0.1, -1234.5678, 44100.0, 3.141592653589793, 1e300, -1e-300,
                              std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
                              std::numeric_limits<double>::min(), 0.0, 6.02214076e23};
-    std::string command = "/usr/bin/python3 " + std::string(std::getenv("SUITE_SOURCE_DIR")) +
+    const char* source = std::getenv("SUITE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "run through CTest, which names the source tree";
+    std::string command = "/usr/bin/python3 " + std::string(source) +
                           "/framework/util/tests/data/extended_real.py";
     for (double v : values) {
         char arg[64];
