@@ -1,10 +1,12 @@
 // Opens a frame window with two children and a drawing, through whichever back end the
 // environment chooses, writes the layer's own composition to a PNG, then stays up until told.
-// Usage: win32_show_frame <composition.png> <ready-file> <done-file>
+// Usage: win32_show_frame <composition.png> <ready-file> <done-file> [width height]
+// (the size is that of the headless screen; the Qt back end takes the real screen's)
 #include "platform/win32/Win32.h"
 #include "platform/win32/Win32Test.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: win32_show_frame composition.png ready-file done-file\n");
         return 2;
     }
+    if (argc >= 6 && Win32Test::CurrentBackend() == Win32Test::BackendKind::Headless)
+        Win32Test::SetScreenSize(std::atoi(argv[4]), std::atoi(argv[5]));
     WNDCLASSA wc{};
     wc.lpfnWndProc = CALLBACK_Paint;
     wc.lpszClassName = "FrameWndClass";
