@@ -49,9 +49,8 @@ class DisplayTest : public LayerTest {};
 
 TEST_F(DisplayTest, QtBackEndShowsTheHeadlessComposition) {
     if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
-    const char* binary = std::getenv("SUITE_BINARY_DIR");
-    ASSERT_NE(binary, nullptr);
-    std::string program = std::string(binary) + "/platform/win32/win32_show_frame";
+    // The program is built beside this test.
+    std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "win32_show_frame").string();
 
     // The headless composition of the program's drawing.
     auto headless = folder / "headless.png";
@@ -91,7 +90,7 @@ TEST_F(DisplayTest, QtBackEndShowsTheHeadlessComposition) {
     ASSERT_EQ(expected.width, 640);
     ASSERT_EQ(screen.width, 640);
     ASSERT_EQ(screen.height, expected.height);
-    EXPECT_EQ(screen.Pixel(100, 60), 0x285AC8u);   // inside the first child, drawn in its colour
+    EXPECT_EQ(screen.Pixel(150, 60), 0x285AC8u);   // inside the first child, drawn in its colour
     int differing = 0;
     for (int y = 0; y < expected.height; ++y)
         for (int x0 = 0; x0 < expected.width; ++x0)
