@@ -167,3 +167,10 @@ bool CTRL_CheckWritable(const EngineFile* file, uint32_t index) {
     if (!allowed) Err_ReportInternal(kCtrlCode, kCtrlPathNotAllowed, index, file);
     return allowed;
 }
+
+bool ANIO_DeleteTableEntry(EngineFile* controlFile, uint32_t index) {
+    EngineFile* file = ANIO_ResolveFileEntry(controlFile, index);
+    bool deleted = file != nullptr && CTRL_CheckWritable(file, index) && ANIO_Delete(file);
+    ANIO_DisposeFile(file);
+    return deleted;
+}

@@ -91,3 +91,7 @@ EngineFile* ANIO_ResolveFileEntry(EngineFile* controlFile, uint32_t index);
 // control file's folder, the host's allowed output folder or the engine's per-user folder, and its path
 // may hold no ".." name. Otherwise "CTRL" internal error 47 with the index, and false.
 bool CTRL_CheckWritable(const EngineFile* file, uint32_t index);
+
+// The file layer's names for opening and deleting table entries. Deleting is confined like DELT.
+inline EngineFile* ANIO_OpenTableEntry(EngineFile* controlFile, uint32_t index) { return CTRL_OpenFileEntry(controlFile, index); }
+bool ANIO_DeleteTableEntry(EngineFile* controlFile, uint32_t index);

@@ -255,6 +255,35 @@ TEST_F(ZizeruVadiTest, MalformedControlFilesGiveEngineErrorsAndKeepTheFile) {
     }
 }
 
+TEST_F(ZizeruVadiTest, QfxOutputWithoutADeviceFailsTheJob) {
+    struct Case { const char* settings; int32_t number; };
+    const Case cases[] = {
+        {"NTSC\nDevice\n3\n0\n1\n1\n2.2\n4\n7\n", kCtrlQfxFileRefused},  // a good file; no device here
+        {"NTSC\nDevice\n3\n0\n1\n1\n2.2\n44\n7\n", kCtrlQfxFormat},      // an unknown video format code
+    };
+    for (const Case& c : cases) {
+        std::string text = c.settings;
+        WriteAllBytes(folder / "app" / "QFXSettings.txt", std::vector<uint8_t>(text.begin(), text.end()));
+        block->errorNumber = 0;
+        EXPECT_EQ(RunJob(DeleteScratchJob(folder / "job" / "x")), 1);
+        EXPECT_EQ(block->errorNumber, c.number);
+        EXPECT_EQ(uint32_t(block->errorLibrary), FourCC("CTRL"));
+    }
+    fs::remove(folder / "app" / "QFXSettings.txt");
+
+    // A settings block in the control file too short for the fields taken from it is refused.
+    ControlFileBuilder builder(folder, ctl::kOptionQfxBlock);
+    builder.Code(ctl::kQuit);
+    std::vector<uint8_t> bytes = builder.Finish();
+    // Insert the block (size word 8, eight bytes) right after the header and move the offsets behind it.
+    std::vector<uint8_t> block8 = {0, 0, 0, 8, 1, 2, 3, 4, 5, 6, 7, 8};
+    bytes.insert(bytes.begin() + ctl::kHeaderBytes, block8.begin(), block8.end());
+    for (int word : {5, 7, 9, 10, 13}) PatchWord(bytes, 4 * word, WordAt(bytes, 4 * word) + 12);
+    block->errorNumber = 0;
+    EXPECT_EQ(RunJob(bytes), 1);
+    EXPECT_EQ(block->errorNumber, kCtrlQfxBlockShort);
+}
+
 TEST_F(ZizeruVadiTest, CancelInThePollCallbackStopsTheJobWithoutAnError) {
     const fs::path scratch = folder / "job" / "Temp.scratch";
     WriteAllBytes(scratch, {1});
