@@ -85,7 +85,8 @@ void RunInit() {
     gCtrl.outputFile = OpenNextOutput();
     if (!Failed()) {
         ANIO_SetCurrentFolder(gCtrl.outputFile);
-        if (!gCtrl.qfxOutput && ANIO_Exists(gCtrl.outputFile)) ANIO_Delete(gCtrl.outputFile);
+        // Deleted at its own path only: a same-named file elsewhere is never taken for it.
+        if (!gCtrl.qfxOutput) ANIO_Delete(gCtrl.outputFile);
         gCtrl.memoryReserve = ReadWord();
         if (gCtrl.memoryReserve <= kMinimumMemoryBudget) gCtrl.memoryReserve = uint32_t(kMinimumMemoryBudget);
         if (!Failed() && gMemoryBudget <= gCtrl.memoryReserve)

@@ -98,6 +98,8 @@ protected:
 TEST_F(ZizeruVadiTest, DeletesTheScratchFileAndTheControlFileAndSucceeds) {
     const fs::path scratch = folder / "job" / "Temp.scratch";
     WriteAllBytes(scratch, {1, 2, 3});
+    WriteAllBytes(folder / "job" / "frame.ovd", {9});        // an old output: INIT deletes it
+    WriteAllBytes(folder / "app" / "Temp.scratch", {4});     // same leaf in the program's folder: never touched
     std::vector<uint8_t> bytes = DeleteScratchJob(scratch);
 
     // The builders' file, as the independent decoder reads it.
@@ -118,6 +120,8 @@ TEST_F(ZizeruVadiTest, DeletesTheScratchFileAndTheControlFileAndSucceeds) {
     EXPECT_EQ(block->cancel.load(), 0);
     EXPECT_FALSE(fs::exists(scratch));
     EXPECT_FALSE(fs::exists(ControlPath()));
+    EXPECT_FALSE(fs::exists(folder / "job" / "frame.ovd"));
+    EXPECT_TRUE(fs::exists(folder / "app" / "Temp.scratch"));
     EXPECT_GE(gPollCalls, 1);
     // The frame range and the memory figure reached the block.
     EXPECT_EQ(block->frameFirst, 0);
