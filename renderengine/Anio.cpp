@@ -508,7 +508,13 @@ bool ANIO_LoadControlTable(EngineFile* controlFile) {
 }
 
 const char* ANIO_UserFolder() {
-    if (gUserFolder[0] != 0) return gUserFolder;
+    // The folder is remembered for the process, but made again if it was removed since (a cache
+    // cleaned between two jobs of one host).
+    if (gUserFolder[0] != 0) {
+        struct stat known{};
+        if (lstat(gUserFolder, &known) == 0 && S_ISDIR(known.st_mode)) return gUserFolder;
+        gUserFolder[0] = 0;
+    }
     char base[kEnginePathBytes];
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
