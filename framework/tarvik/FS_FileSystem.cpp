@@ -49,7 +49,8 @@ std::string tarvik_internal::ResolveCase(const std::string& native) {
         start = end + 1;
     }
     std::string resolved = native[0] == '/' ? "" : ".";
-    for (const std::string& name : names) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         std::string exact = resolved + "/" + name;
         if (Exists(exact)) {
             resolved = exact;
@@ -65,8 +66,10 @@ std::string tarvik_internal::ResolveCase(const std::string& native) {
             }
         }
         closedir(folder);
-        if (match.empty()) return native;
-        resolved += "/" + match;
+        // A last name that matches nothing is a file still to be made: it keeps its own case inside
+        // the folder found.
+        if (match.empty() && i + 1 < names.size()) return native;
+        resolved += "/" + (match.empty() ? name : match);
     }
     if (native[0] != '/') resolved.erase(0, 2);   // drop the "./" added for a relative path
     if (trailingSlash) resolved += '/';
@@ -204,12 +207,12 @@ bool FS_DirectoryExists(const FS_Path& path) {
 }
 
 void FS_MoveFile(const FS_Path& from, const FS_Path& to) {
-    FS_ThrowError(RenameNoReplace(ResolveCase(NativeFilePath(from)), NativeFilePath(to), false));
+    FS_ThrowError(RenameNoReplace(ResolveCase(NativeFilePath(from)), ResolveCase(NativeFilePath(to)), false));
 }
 
 void FS_MoveDirectory(const FS_Path& from, const FS_Path& to) {
     std::string source = ResolveCase(NativeDirectoryPath(from));
-    std::string target = NativeDirectoryPath(to);
+    std::string target = ResolveCase(NativeDirectoryPath(to));
     if (source.size() > 1) source.pop_back();   // rename wants no trailing slash on the target
     if (target.size() > 1) target.pop_back();
     FS_ThrowError(RenameNoReplace(source, target, true));
@@ -227,7 +230,7 @@ void FS_DeleteDirectory(const FS_Path& path) {
 }
 
 void FS_CreateFile(const FS_Path& path) {
-    std::string native = NativeFilePath(path);
+    std::string native = ResolveCase(NativeFilePath(path));
     int fd = open(native.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) FS_ThrowError(ErrorOf(native));
     close(fd);

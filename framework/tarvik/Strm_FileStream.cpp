@@ -28,8 +28,7 @@ int OpenFlags(int32_t mode, Strm_CreateKind create) {
 Strm_FileStream::Strm_FileStream(const FS_Path& path, int32_t mode, Strm_CreateKind create)
     : path(path), mode(mode) {
     if (mode == kStrm_Read && !FS_FileExists(path)) throw FS_FileNotFoundX();
-    std::string native = tarvik_internal::NativeFilePath(path);
-    if (create == Strm_CreateKind::AsMode) native = tarvik_internal::ResolveCase(native);
+    std::string native = tarvik_internal::ResolveCase(tarvik_internal::NativeFilePath(path));
     mode_t permissions = create == Strm_CreateKind::Exclusive ? 0600 : 0666;
     fd = open(native.c_str(), OpenFlags(mode, create), permissions);
     if (fd < 0) throw FS_FileNotOpenX();

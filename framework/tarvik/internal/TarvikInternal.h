@@ -22,7 +22,8 @@ std::string NativeFilePath(const FS_Path& path);
 std::string NativeDirectoryPath(const FS_Path& path);
 
 // The native path as it exists on disk: when the exact text names nothing, each missing name is looked
-// up without regard to ASCII case in its folder. Answers the text unchanged when no match is found.
+// up without regard to ASCII case in its folder. A missing last name keeps its case in the folder found
+// (a file about to be made); a missing folder gives the text unchanged.
 std::string ResolveCase(const std::string& native);
 
 }  // namespace tarvik_internal

@@ -197,6 +197,8 @@ TEST_F(FSFileSystemTest, MissingExactCaseFallsBackToAnyCase) {
     EXPECT_EQ(FS_GetFileSize(stored), 5u);
     EXPECT_TRUE(FS_DirectoryExists(PathOf(folder / "MODELS")));
     EXPECT_FALSE(FS_FileExists(PathOf(folder / "models/table.obj")));
+    FS_CreateFile(PathOf(folder / "MODELS/Table.obj"));   // made in the folder that exists
+    EXPECT_TRUE(Exists(folder / "Models/Table.obj"));
 }
 
 }  // namespace
