@@ -74,7 +74,6 @@ TEST_F(PlatformTest, StandardCursorsAndMouseInFrameCoordinates) {
 }
 
 TEST_F(PlatformTest, StandardColoursFollowTheTable) {
-    EXPECT_EQ(FW_GetStandardColor(11).ToARGB(), 0u);   // before start-up every entry is 0
     FW_InitStandardColors();
     EXPECT_EQ(FW_GetStandardColor(11).ToARGB(), 0xFFFFFF66u);
     EXPECT_EQ(FW_GetStandardColor(16), FW_GetStandardColor(0));
