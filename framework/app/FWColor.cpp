@@ -1,6 +1,9 @@
 // The standard interface colours and the colour constants.
 #include "framework/app/FWColor.h"
 
+#include "framework/util/FWIOStream.h"
+#include "framework/util/FWStream.h"
+
 namespace {
 
 constexpr FWColor32 Opaque(uint8_t r, uint8_t g, uint8_t b) { return FWColor32{b, g, r, 255}; }
@@ -42,3 +45,38 @@ FWColor32 FW_GetStandardColor(int32_t index) {
     if (index < 0 || index >= kStandardColorCount) return FWColor32{};
     return gStandard[index];
 }
+
+void FW_WriteColor32(FWStream& stream, FWColor32 c) {
+    stream.WriteSInt8(int8_t(c.alpha));
+    stream.WriteSInt8(int8_t(c.red));
+    stream.WriteSInt8(int8_t(c.green));
+    stream.WriteSInt8(int8_t(c.blue));
+}
+
+void FW_ReadColor32(FWStream& stream, FWColor32& c) {
+    c.alpha = uint8_t(stream.ReadSInt8());
+    c.red = uint8_t(stream.ReadSInt8());
+    c.green = uint8_t(stream.ReadSInt8());
+    c.blue = uint8_t(stream.ReadSInt8());
+}
+
+template <class Stream>
+static void WriteARGB(Stream& stream, const ColorARGB& c) {
+    stream.WriteFloat32(c.alpha);
+    stream.WriteFloat32(c.red);
+    stream.WriteFloat32(c.green);
+    stream.WriteFloat32(c.blue);
+}
+
+template <class Stream>
+static void ReadARGB(Stream& stream, ColorARGB& c) {
+    c.alpha = stream.ReadFloat32();
+    c.red = stream.ReadFloat32();
+    c.green = stream.ReadFloat32();
+    c.blue = stream.ReadFloat32();
+}
+
+void FW_WriteColorARGB(FWStream& stream, const ColorARGB& c) { WriteARGB(stream, c); }
+void FW_ReadColorARGB(FWStream& stream, ColorARGB& c) { ReadARGB(stream, c); }
+void FW_WriteColorARGB(FWIOStream& stream, const ColorARGB& c) { WriteARGB(stream, c); }
+void FW_ReadColorARGB(FWIOStream& stream, ColorARGB& c) { ReadARGB(stream, c); }

@@ -38,3 +38,15 @@ FWColor32 FW_GetStandardColor(int32_t index);
 
 extern const FWColor32 FW_Black, FW_Gray32, FW_Gray64, FW_Gray96, FW_Gray128, FW_Gray160, FW_Gray192, FW_Gray224,
     FW_White, FW_Red, FW_Green, FW_Blue, FW_Cyan, FW_Magenta, FW_Yellow;
+
+class FWStream;
+class FWIOStream;
+
+// Four signed bytes: alpha, red, green, blue.
+void FW_WriteColor32(FWStream& stream, FWColor32 colour);
+void FW_ReadColor32(FWStream& stream, FWColor32& colour);
+// Four float32 values: alpha, red, green, blue, in the stream's byte order.
+void FW_WriteColorARGB(FWStream& stream, const ColorARGB& colour);
+void FW_ReadColorARGB(FWStream& stream, ColorARGB& colour);
+void FW_WriteColorARGB(FWIOStream& stream, const ColorARGB& colour);
+void FW_ReadColorARGB(FWIOStream& stream, ColorARGB& colour);

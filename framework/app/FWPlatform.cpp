@@ -2,6 +2,8 @@
 #include "framework/app/FWPlatform.h"
 
 #include "framework/app/FWWin32Globals.h"
+#include "framework/util/FWPlatformServices.h"
+#include "framework/util/FWRect.h"
 #include "framework/util/FWString.h"
 
 #include <cctype>
@@ -219,4 +221,14 @@ bool FW_IsProgramRunning(const FWString& name) {
     ProgramSearch search{&name, false};
     FW_EnumProcesses(MatchProgram, &search);
     return search.found;
+}
+
+void FW_InstallPlatformServices() {
+    static const FWKeyServices keys{
+        [](int8_t c) { return int16_t(FW_KeyCodeForChar(char(c))); },
+        [](int32_t key) { return int16_t(GetAsyncKeyState(key)); },
+    };
+    FW_SetKeyServices(&keys);
+    FW_SetCursorFunction([](int16_t kind) { FW_SetStandardCursor(kind); });
+    FWU_SetScreenDeviceSource(FW_GetScreenDevices);
 }

@@ -64,6 +64,10 @@ void FW_GetWindowsFolder(FWString& path);
 FWScreenDevice* FW_GetScreenDevices();
 void FW_GetFrameClientRect(FWRect& rect);
 
+// Installs these services where the framework's utilities look for them (key table and key
+// state, standard cursors, the screen-device list); the application's start-up calls it.
+void FW_InstallPlatformServices();
+
 // Processes. The visitor answers non-zero to go on, 0 to stop.
 using FWProcessVisitor = int32_t (*)(uint32_t processId, uint16_t task, const char* path, void* userData);
 bool FW_EnumProcesses(FWProcessVisitor visitor, void* userData);

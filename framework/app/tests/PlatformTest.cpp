@@ -1,6 +1,7 @@
 // The framework's platform services: ticks, keys, modifiers, cursors, colours and processes.
 #include "framework/app/FWColor.h"
 #include "framework/app/FWPlatform.h"
+#include "framework/util/FWPlatformServices.h"
 #include "framework/util/FWString.h"
 #include "platform/win32/tests/LayerFixture.h"
 
@@ -84,6 +85,19 @@ TEST_F(PlatformTest, StandardColoursFollowTheTable) {
     FWColor32 text;
     FW_GetSystemTextColor(text);
     EXPECT_EQ(text.alpha, 0);
+}
+
+TEST_F(PlatformTest, UtilitiesReachTheServicesOnceInstalled) {
+    FW_InstallPlatformServices();
+    EXPECT_EQ(FW_GetKeyServices()->keyForCharacter('q'), 0x51);
+    Win32Test::KeyDown(VK_ESCAPE);
+    EXPECT_LT(FW_GetKeyServices()->asyncKeyState(VK_ESCAPE), 0);
+    Win32Test::KeyUp(VK_ESCAPE);
+    FW_SetCursor(int16_t(2));
+    EXPECT_EQ(Win32Test::ShownCursor(), LoadCursorA(nullptr, IDC_IBEAM));
+    FWScreenDevice* main = FWU_GetMainDevice();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->bounds.right, 800);
 }
 
 TEST_F(PlatformTest, ScreenDeviceIsTheFrameClientArea) {
