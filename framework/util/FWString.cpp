@@ -14,15 +14,16 @@ uint32_t CStringLength(const char* s) {
     return static_cast<uint32_t>(std::strlen(s));
 }
 
+// The terminating 0 takes part as one more byte, so a text that goes on with a byte of 128-255 (negative
+// when signed) sorts before its own prefix.
 int CompareSigned(const char* a, uint32_t aLength, const char* b, uint32_t bLength) {
     uint32_t n = aLength < bLength ? aLength : bLength;
-    for (uint32_t i = 0; i < n; ++i) {
-        auto x = static_cast<signed char>(a[i]);
-        auto y = static_cast<signed char>(b[i]);
+    for (uint32_t i = 0; i <= n; ++i) {
+        auto x = i < aLength ? static_cast<signed char>(a[i]) : static_cast<signed char>(0);
+        auto y = i < bLength ? static_cast<signed char>(b[i]) : static_cast<signed char>(0);
         if (x != y) return x < y ? -1 : 1;
     }
-    if (aLength == bLength) return 0;
-    return aLength < bLength ? -1 : 1;
+    return 0;
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ private:
     char storage[N + 1];
 };
 
-class FWDynamicString final : public FWString {
+class FWDynamicString : public FWString {
 public:
     FWDynamicString();
     FWDynamicString(const FWString& other);

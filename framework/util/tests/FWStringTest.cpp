@@ -59,6 +59,7 @@ TEST(FWString, IsLessComparesSignedBytes) {
     struct Case { const char* a; const char* b; bool less; } cases[] = {
         {"B", "a", true}, {"a", "B", false}, {"ab", "a", false}, {"a", "ab", true},
         {"\xE9t", "a", true}, {"a", "a", false}, {"", "a", true},
+        {"a\xE9", "a", true}, {"a", "a\xE9", false},
     };
     for (const auto& c : cases) {
         FWStr<31> a(c.a);
@@ -153,8 +154,7 @@ TEST(FWString, ReadsNumbersBack) {
 }
 
 TEST(FWString, NumbersIgnoreTheUserLocale) {
-    const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    if (!set) set = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale (scripts/setup.sh makes it)";
     FWStr<255> s;
     s.SetReal(2.5, 0, 2);
     EXPECT_EQ(Text(s), "2.5");

@@ -1,0 +1,58 @@
+// Shared helpers of the engine tests.
+#include "renderengine/tests/EngineTestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+#include "renderengine/internal/Anio.h"
+#include "renderengine/internal/Arena.h"
+#include "renderengine/internal/Err.h"
+
+namespace enginetest {
+
+std::filesystem::path MakeTempFolder(const std::string& name) {
+    const char* base = std::getenv("TMPDIR");
+    std::filesystem::path root = base != nullptr && base[0] != 0 ? base : "/tmp";
+    std::string pattern = (root / ("rastrel-" + name + "-XXXXXX")).string();
+    std::vector<char> text(pattern.begin(), pattern.end());
+    text.push_back(0);
+    if (mkdtemp(text.data()) == nullptr) return {};
+    return std::filesystem::path(text.data());
+}
+
+std::vector<uint8_t> ReadAllBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAllBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string KeptMessage() {
+    return std::string(reinterpret_cast<const char*>(gJobErrors.message + 1), gJobErrors.message[0]);
+}
+
+void EngineJobTest::SetUp() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = MakeTempFolder(std::string(info->test_suite_name()).substr(0, 20));
+    ASSERT_FALSE(folder.empty());
+    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    Err_ResetJobErrors();
+    ANIO_ResetJobFiles();
+    ANIO_SetApplicationFolder((folder / "app" / "Rastrel").c_str());
+    std::filesystem::create_directories(folder / "app");
+    Arena_Init(Budget());
+}
+
+void EngineJobTest::TearDown() {
+    ANIO_DeleteTempFiles(nullptr);
+    Arena_Shutdown();
+    Err_ResetJobErrors();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+}  // namespace enginetest
