@@ -10,6 +10,7 @@
 #include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Rec.h"
 #include "renderengine/internal/PStr.h"
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rfrm.h"
@@ -185,6 +186,7 @@ void CMRA_InitEngine() {
     CACB_Init();
     Arena_SetPurgeCallback(CACB_Purge);
     CMRA_BuildRandomTables();
+    Rec_BuildDefaultRecords();
     RFRM_SetFrameDefaults();
     CMRA_BuildDitherMatrix();
     for (int i = 0; i < 256; ++i) ByteToUnit[i] = float(i) * 0.003921569f;
