@@ -88,6 +88,17 @@ TEST_F(ChannelTest, CreationByKind) {
     EXPECT_EQ(Chan_GetValueFilter(position), 5);
 }
 
+TEST_F(ChannelTest, DestroyFreesVelocityKeysWhateverTheFlag) {
+    ChannelRecord* c = Chan_Create(kChannelScalar, 2000, 0, 1, 1, 1, nullptr, nullptr, 0, 1, 5, nullptr, 0, 4, nullptr);
+    AddKey(&Chan_Scalar(c)->velocity, 0, 1);
+    AddKey(&Chan_Scalar(c)->velocity, 1, 0);
+    Key_PutFrameEntry(&Chan_Scalar(c)->value, FrameCacheEntry{0, 1, 1.0});
+    Chan_SetVelocityFlag(c, 0);
+    Chan_Destroy(&c);   // the leak checker reports the keys if they were left
+    EXPECT_EQ(c, nullptr);
+    Chan_Destroy(&c);
+}
+
 TEST_F(ChannelTest, FolderCountersWalksAndCycles) {
     List list;
     ChannelRecord* outer = list.Add(kChannelFolder, 1970, 1);

@@ -478,6 +478,13 @@ TEST(KeyEdit, DuplicateSplitAndAppend) {
     EXPECT_EQ(second.c.firstKeyTime, 0.5);
     EXPECT_EQ(split.c.lastKeyTime, 0.5);
 
+    // Splitting at the first key leaves no second key: the curve becomes constant, never one key record.
+    Curve atStart(kInterpLinear, {{0, 4}, {1, 10}});
+    Key_SplitAt(&atStart.c, nullptr, 0.0);
+    EXPECT_EQ(atStart.c.keyCount, 1);
+    EXPECT_EQ(atStart.c.firstKey, nullptr);
+    EXPECT_EQ(atStart.c.constant, 4.0);
+
     Curve joint(kInterpLinear, {{0, 0}, {1, 10}});
     Curve more(kInterpLinear, {{0, 10.00005}, {1, 0}});
     Key_AppendCurve(&joint.c, &more.c, 1.0);
