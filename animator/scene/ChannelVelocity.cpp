@@ -49,11 +49,11 @@ double Deviation(const Point& a, const Point& m, const Point& b) {
     return Distance(mid, m);
 }
 
-double Piece(int depth, double a, double b, const Point& pa, const Point& pb, double tol) {
+double SubdividedLength(int depth, double a, double b, const Point& pa, const Point& pb, double tol) {
     const double m = (a + b) * 0.5;
     const Point pm = Eval(m);
     if (depth < 10 && Deviation(pa, pm, pb) >= tol)
-        return Piece(depth + 1, m, b, pm, pb, tol) + Piece(depth + 1, a, m, pa, pm, tol);
+        return SubdividedLength(depth + 1, m, b, pm, pb, tol) + SubdividedLength(depth + 1, a, m, pa, pm, tol);
     return Distance(pa, pm) + Distance(pm, pb);
 }
 
@@ -180,7 +180,7 @@ double Velo_SegmentLength() {
     if (!(rough > 0)) return rough;
     const double tol = rough * Factor();
     double length = 0.0;
-    for (int i = 0; i < 4; ++i) length += Piece(1, i * 0.25, (i + 1) * 0.25, p[i], p[i + 1], tol);
+    for (int i = 0; i < 4; ++i) length += SubdividedLength(1, i * 0.25, (i + 1) * 0.25, p[i], p[i + 1], tol);
     return length;
 }
 
