@@ -264,7 +264,10 @@ void Key_SplitAt(KeyCurve* curve, KeyCurve* second, double t) {
     curve->currentKey = split;
     if (!Key_GetPrev(split)) {
         // Split at the first key: a curve never keeps a single key record, it becomes constant.
-        Key_DeleteKeys(curve, kSelectAllKeys, split->time, split->value);
+        const double time = split->time, value = split->value;
+        Key_FreeKeys(curve);
+        curve->constant = value;
+        curve->firstKeyTime = curve->lastKeyTime = time;
         return;
     }
     Key_UpdateTimeRange(curve);

@@ -12,8 +12,10 @@
 namespace {
 bool IsKeyed(const KeyCurve* curve) { return curve && curve->keyCount > 1 && curve->firstKey; }
 
+// The walk starts at the remembered segment when there is one, so repeated evaluations after the
+// key range do not walk the whole list.
 KeyRecord* LastKey(const KeyCurve* curve) {
-    KeyRecord* k = curve->firstKey;
+    KeyRecord* k = curve->segmentMemory ? curve->segmentMemory : curve->firstKey;
     while (Key_GetNext(k)) k = Key_GetNext(k);
     return k;
 }
@@ -48,12 +50,12 @@ double Key_RangeOffset(const KeyCurve* curve, double t, double value) {
     if (!IsKeyed(curve)) return value;
     const double length = curve->lastKeyTime - curve->firstKeyTime;
     if (length <= 0) return value;
+    const bool after = t > curve->lastKeyTime && Key_GetRangeOffset(curve, kRangeAfter) == 1;
+    const bool before = t < curve->firstKeyTime && Key_GetRangeOffset(curve, kRangeBefore) == 1;
+    if (!after && !before) return value;
     const double d = LastKey(curve)->value - curve->firstKey->value;
-    if (t > curve->lastKeyTime && Key_GetRangeOffset(curve, kRangeAfter) == 1)
-        return value + double(Math_FloorToInt((t - curve->lastKeyTime) / length) + 1) * d;
-    if (t < curve->firstKeyTime && Key_GetRangeOffset(curve, kRangeBefore) == 1)
-        return value - double(Math_FloorToInt((curve->firstKeyTime - t) / length) + 1) * d;
-    return value;
+    if (after) return value + double(Math_FloorToInt((t - curve->lastKeyTime) / length) + 1) * d;
+    return value - double(Math_FloorToInt((curve->firstKeyTime - t) / length) + 1) * d;
 }
 
 double Key_EvalCurve(KeyCurve* curve, double t, double dt) {

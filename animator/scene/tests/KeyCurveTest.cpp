@@ -117,6 +117,10 @@ TEST(KeyCurveEval, TableOfTypesRangeModesAndFlags) {
         // Rational Bezier with unit weights is the cubic Bezier.
         {"rational linear handles", kInterpRational, {{0, 0, 0, 0, 0, 0, 0, 0, kLin}, {1, 10, 0, 0, 0, 0, 0, 0, kLin}}, 2, 0, 2, 0, 0.25, 0, 2.5},
         {"rational hold", kInterpRational, {{0, 3}, {1, 10, kHold}}, 2, 0, 2, 0, 0.5, 0, 3.0},
+        // Velocity curves give the speed: 10 units in 1 s at constant speed; a zero-length segment is still.
+        {"velocity constant speed", kInterpVelocity, {{0, 10}, {1, 0}}, 2, 0, 2, 0, 0.5, 0, 10.0},
+        {"velocity after the range", kInterpVelocity, {{0, 10}, {1, 0}}, 2, 0, 2, 0, 4.0, 0, 10.0},
+        {"velocity hold segment", kInterpVelocity, {{0, 0}, {1, 5}, {2, 0}}, 2, 0, 2, 0, 0.5, 0, 0.0},
     };
     for (const EvalCase& c : cases) {
         Curve curve(c.type, c.keys);
@@ -477,6 +481,13 @@ TEST(KeyEdit, DuplicateSplitAndAppend) {
     EXPECT_EQ(second.c.interpolation, kInterpLinear);
     EXPECT_EQ(second.c.firstKeyTime, 0.5);
     EXPECT_EQ(split.c.lastKeyTime, 0.5);
+
+    // Splitting at the first key leaves no second key: the curve becomes constant, never one key record.
+    Curve atStart(kInterpLinear, {{0, 4}, {1, 10}});
+    Key_SplitAt(&atStart.c, nullptr, 0.0);
+    EXPECT_EQ(atStart.c.keyCount, 1);
+    EXPECT_EQ(atStart.c.firstKey, nullptr);
+    EXPECT_EQ(atStart.c.constant, 4.0);
 
     Curve joint(kInterpLinear, {{0, 0}, {1, 10}});
     Curve more(kInterpLinear, {{0, 10.00005}, {1, 0}});

@@ -80,7 +80,22 @@ TEST_F(TimeBaseTest, StepModeCountsAndWalksOnTheGrid) {
     tb.reverse = 1;
     EXPECT_EQ(Walk(6), (std::vector<int32_t>{9, 7, 5, 3, 1, 9}));
 
+    // A lagging playback advances by at least one step, rounded to whole steps.
     tb.reverse = 0;
+    PlaybackPosition p{3, 0, 0, 0};
+    Time_AdvanceBy(&p, 1);
+    EXPECT_EQ(p.frame, 5);
+    Time_AdvanceBy(&p, 5);
+    EXPECT_EQ(p.frame, 11);
+    Time_RetreatBy(&p, 2);
+    EXPECT_EQ(p.frame, 9);
+    p.frame = 8;
+    Time_AlignToStep(&p);
+    EXPECT_EQ(p.frame, 8);
+    p.frame = 9;
+    Time_AlignToStep(&p);
+    EXPECT_EQ(p.frame, 8);
+
     tb.fields = 1;
     tb.selectionMode = kSelectRange;
     tb.rangeStart = 3;
