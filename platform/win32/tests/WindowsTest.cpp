@@ -65,6 +65,10 @@ TEST_F(WindowsTest, GeometryCountsTheBorderAndFindsTheFrontWindowAtAPoint) {
     ShowWindow(front, SW_HIDE);
     EXPECT_EQ(WindowFromPoint(POINT{100 + 160, 50 + 70}), child);
     EXPECT_EQ(WindowFromPoint(POINT{2000, 2000}), nullptr);
+    RECT desktop;
+    ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &desktop));
+    EXPECT_EQ(desktop.right, 800);
+    EXPECT_EQ(desktop.bottom, 600);
 }
 
 TEST_F(WindowsTest, PostedMessagesComeBeforePaintAndPaintBeforeTimers) {
