@@ -6,6 +6,8 @@
 #include "framework/app/tests/DiskImageTestSupport.h"
 #include "framework/tarvik/Rsrc_Resources.h"
 
+#include "platform/win32/tests/LayerFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +16,8 @@
 using namespace diskimage_test;
 
 namespace {
+
+class DamagedPictures : public LayerTest {};
 
 using Decoder = std::function<void(const Bytes&)>;
 
@@ -99,7 +103,7 @@ std::vector<Seed> CompiledSeeds(const TempFolder& folder) {
 
 // Pictures of independent encoders: 8-bit indexed and 24-bit direct PackBits rows.
 std::vector<Seed> ToolSeeds(const TempFolder& folder) {
-    RgbImage image{24, 6, {}};
+    PpmImage image{24, 6, {}};
     for (int k = 0; k < 24 * 6; ++k) image.pixels.push_back(0xFF000000u | uint32_t(k % 7) * 0x251A0Bu);
     WritePpm(folder / "t.ppm", image);
     RunCommand("ppmtopict '" + folder / "t.ppm" + "' > '" + folder / "a.pict" + "' 2>/dev/null");
@@ -120,7 +124,7 @@ Seed FrameSeed() {
     return {"frame", w.bytes, DecodeFrame};
 }
 
-TEST(DamagedPictures, TruncatedAndCorruptedInputsFailCleanly) {
+TEST_F(DamagedPictures, TruncatedAndCorruptedInputsFailCleanly) {
     TempFolder folder;
     std::vector<Seed> seeds = CompiledSeeds(folder);
     for (Seed& s : ToolSeeds(folder)) seeds.push_back(std::move(s));
@@ -149,7 +153,7 @@ TEST(DamagedPictures, TruncatedAndCorruptedInputsFailCleanly) {
 }
 
 // Hand-made hostile inputs and the failure each gives.
-TEST(DamagedPictures, HostileSizesAreRefused) {
+TEST_F(DamagedPictures, HostileSizesAreRefused) {
     // A picture frame of 32767 x 32767 pixels is not allocated.
     Writer huge;
     huge.U16(0).Rect(0, 0, 32767, 32767).U16(0x0011).U16(0x02FF).U16(0x00FF);
@@ -194,10 +198,10 @@ TEST(DamagedPictures, HostileSizesAreRefused) {
     image.ReadFrame(stream, true);
     EXPECT_EQ(image.Pixel(0, 0), 0xFF010203u);
     EXPECT_EQ(image.Pixel(0, 1), 0xFF000000u);
-    EXPECT_EQ(image.fileBackground, 0xFF000000u);
+    EXPECT_EQ(image.fileBackground.ToARGB(), 0xFF000000u);
 }
 
-TEST(DamagedPictures, CursorWithImpossibleFieldsIsRefused) {
+TEST_F(DamagedPictures, CursorWithImpossibleFieldsIsRefused) {
     auto cursor = [](int rowBytes, int pixelSize, int tableIndex) {
         Writer w;
         w.U16(0x8001).Zeros(18).Zeros(32).Zeros(32).U16(3).U16(5).Zeros(12).U16(0x8000u | uint32_t(rowBytes));

@@ -3,13 +3,17 @@
 #include "framework/app/DiskImage.h"
 #include "framework/app/tests/DiskImageTestSupport.h"
 
+#include "platform/win32/tests/LayerFixture.h"
+
 #include <gtest/gtest.h>
 
 using namespace diskimage_test;
 
 namespace {
 
-struct Frame {
+class ImageFrames : public LayerTest {};
+
+struct FrameSpec {
     int width = 0, height = 0;
     uint8_t depth = 8;
     uint8_t compression = 1;
@@ -19,7 +23,7 @@ struct Frame {
     Bytes data;
 };
 
-void PutFrame(Writer& w, const Frame& f) {
+void PutFrame(Writer& w, const FrameSpec& f) {
     w.U32(0x3F800000);                                   // frame time 1.0
     w.Rect(0, 0, f.height, f.width);
     w.U8(f.depth).U8(f.depth <= 8 ? 1 : 0);
@@ -30,10 +34,10 @@ void PutFrame(Writer& w, const Frame& f) {
     w.Raw(f.data);
 }
 
-std::string WriteImageFile(const TempFolder& folder, const std::vector<Frame>& frames) {
+std::string WriteImageFile(const TempFolder& folder, const std::vector<FrameSpec>& frames) {
     Writer w;
     w.U16(5).U32(uint32_t(frames.size()));
-    for (const Frame& f : frames) PutFrame(w, f);
+    for (const FrameSpec& f : frames) PutFrame(w, f);
     const std::string path = folder / "image.ovdi";
     WriteFile(path, w.bytes);
     return path;
@@ -51,9 +55,9 @@ std::vector<uint32_t> Load(const std::string& path, int32_t frameIndex, void (*s
 
 using Pixels = std::vector<uint32_t>;
 
-TEST(ImageFrames, FramesOfEachDepthDecode) {
+TEST_F(ImageFrames, FramesOfEachDepthDecode) {
     TempFolder folder;
-    std::vector<Frame> frames;
+    std::vector<FrameSpec> frames;
     // 8-bit, 3 wide: the fourth pixel starts the second row; a run (flag 1) and literals (flag 0x81).
     frames.push_back({3, 2, 8, 1, 0, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, 0, {0x01, 1, 0x81, 2, 3, 0x01, 0, 0x00, 3}});
     // 24-bit: red, green, blue bytes, opaque.
@@ -89,10 +93,10 @@ TEST(ImageFrames, FramesOfEachDepthDecode) {
     EXPECT_EQ(direct.Pixel(0, 1), 0xFF28323Cu);
 }
 
-TEST(ImageFrames, MatteAndChannelRules) {
+TEST_F(ImageFrames, MatteAndChannelRules) {
     TempFolder folder;
     // 32-bit pixels: transparent black, opaque red, half-covered green; background palette entry blue.
-    Frame f{3, 1, 24, 1, 8, {0x0000FF}, 0, {0x82, 0, 0, 0, 0, 255, 255, 0, 0, 128, 0, 255, 0}};
+    FrameSpec f{3, 1, 24, 1, 8, {0x0000FF}, 0, {0x82, 0, 0, 0, 0, 255, 255, 0, 0, 128, 0, 255, 0}};
     const std::string path = WriteImageFile(folder, {f});
     // Matte (the file constructor's default): composited over the background, alpha 0 afterwards.
     EXPECT_EQ(Load(path, 0), (Pixels{0x000000FFu, 0x00FF0000u, 0x0000807Fu}));
@@ -101,7 +105,7 @@ TEST(ImageFrames, MatteAndChannelRules) {
     EXPECT_EQ(Load(path, 0, [](DiskImage& i) {
                   i.matte = 0;
                   i.useOwnBackground = 1;
-                  i.ownBackground = 0xFF102030u;
+                  i.ownBackground = FWColor32::FromARGB(0xFF102030u);
               }),
               (Pixels{0x00102030u, 0xFFFF0000u, 0x8000FF00u}));
     // Grey: pure red becomes 76.

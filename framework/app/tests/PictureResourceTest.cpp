@@ -5,6 +5,8 @@
 #include "framework/app/tests/DiskImageTestSupport.h"
 #include "framework/tarvik/Rsrc_Resources.h"
 
+#include "platform/win32/tests/LayerFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -49,7 +51,7 @@ Argb IconImage(int size, const std::vector<uint32_t>& colors) {
     });
 }
 
-class PictureResources : public ::testing::Test {
+class PictureResources : public LayerTest {
 protected:
     void Compile(const std::string& manifest) {
         WriteText(folder / "pictures.manifest", manifest);
@@ -59,6 +61,7 @@ protected:
     }
     void TearDown() override {
         if (reference > 0) Rsrc_CloseResFile(reference);
+        LayerTest::TearDown();
     }
 
     TempFolder folder;
