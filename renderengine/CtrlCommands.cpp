@@ -8,6 +8,7 @@
 #include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
+#include "renderengine/internal/Scal.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/PostPasses.h"
@@ -277,6 +278,7 @@ void CTRL_RenderFrame(EngineFile* target) {
 
 void CTRL_RunCommands(EngineFile* controlFile, bool previewAll) {
     gCtrl.stream = controlFile;
+    SCAL_ResetLibraries();
     gCtrl.jobStartTime = std::time(nullptr);
     CTRL_ReadHeader();
     if (!Failed()) {
@@ -316,5 +318,6 @@ void CTRL_RunCommands(EngineFile* controlFile, bool previewAll) {
         if (!Failed()) Qfx_Finish();
         else Qfx_Abort();
     }
+    SCAL_UnloadLibraries();
     gCtrl.stream = nullptr;
 }

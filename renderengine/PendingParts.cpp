@@ -12,6 +12,7 @@
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Shade.h"
 
 namespace {
 
@@ -83,3 +84,26 @@ void QTUT_AddSoundAndFlatten(EngineFile**, EngineFile** movie, uint32_t) {
 bool Qfx_CreateDevice(const unsigned char*, uint32_t) { return false; }  // no device is installed
 void Qfx_Finish() {}
 void Qfx_Abort() {}
+
+// The frame has no lights until the light block is read; the shading stage's light test reaches nothing.
+LightRecord* Light_FirstOfFrame() { return nullptr; }
+LightRecord* Light_Next(const LightRecord*) { return nullptr; }
+uint32_t Light_Flags(const LightRecord*) { return 0; }
+void Light_TestResults(const LightRecord*, float* intensity, float colour[3], float* factor, float direction[3]) {
+    *intensity = 0.0f;
+    *factor = 0.0f;
+    for (int i = 0; i < 3; ++i) colour[i] = direction[i] = 0.0f;
+}
+bool Light_TestPoint(ShadingContext*, LightRecord*, const float*, float) { return false; }
+
+// The map kinds' own attribute bits come with the texture stage; the bit 7 rule is the host's.
+void Map_KindAttributeBits(int32_t mapKindWord, uint32_t* attributeWord) {
+    if ((mapKindWord & 0x80) != 0) *attributeWord |= 0x400000;
+}
+void Map_ApplyValueByKind(ShadingContext*, const float*, int32_t) {}
+void Map_ComputePixelFootprint(ShadingContext*) {}
+// Without the ray tracer a shader's ray finds nothing: black at distance 0, as outside a shading call.
+void RAYT_TraceForShader(ShadingContext*, float colour[3], double* distance, const double*, const double*) {
+    colour[0] = colour[1] = colour[2] = 0.0f;
+    *distance = 0.0;
+}

@@ -54,6 +54,10 @@ struct CameraParamBlock {
     // The folder the host allows the job to write into and delete from, besides the control file's own folder
     // and the engine's per-user folder; null or empty: none.
     const char* outputFolder;
+    // The folders whose libraries a job may load: plug-ins and procedural shader libraries named by the
+    // control file load only when they lie inside the folder of their kind; null or empty: none load.
+    const char* plugInFolder;
+    const char* shaderFolder;
 };
 
 // Runs one render job. Answers 1 when the control file was opened (then a nonzero errorNumber or cancel
