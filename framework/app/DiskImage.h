@@ -148,7 +148,7 @@ private:
     // Decodes rows of indexed (1, 2, 4, 8), 16- and 32-bit pixels of a colour icon or pattern; only red,
     // green and blue are written.
     void DecodeIconRows(FWStream& stream, int32_t rowBytes, int32_t pixelSize, const PictColorTable& table);
-    void StoreRunPixel(const uint8_t* bgra);
+    void StorePixel(const uint8_t* bgra);
 
     std::vector<uint32_t> palette;   // the frame being decoded only
     int64_t storePosition = 0;       // pixels stored by DecodeRuns so far

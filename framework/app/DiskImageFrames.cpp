@@ -119,7 +119,7 @@ void DiskImage::ReadArgb(FWStream& stream) {
     DecodeRuns(stream, int64_t(width) * height, 32);
 }
 
-void DiskImage::StoreRunPixel(const uint8_t* bgra) {
+void DiskImage::StorePixel(const uint8_t* bgra) {
     uint8_t pixel[4];
     std::memcpy(pixel, bgra, 4);
     TransformPixel(pixel);
@@ -135,7 +135,7 @@ void DiskImage::DecodeRuns(FWStream& stream, int64_t pixelCount, int32_t valueFo
     auto paletteColor = [&](uint32_t index) { return index < palette.size() ? palette[index] : kOpaqueBlack; };
     auto storeColor = [&](uint32_t color) {
         const uint8_t bgra[4] = {uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16), uint8_t(color >> 24)};
-        StoreRunPixel(bgra);
+        StorePixel(bgra);
     };
     uint8_t element[4];
     switch (valueForm) {

@@ -43,6 +43,9 @@ struct EncoderCase {
     const char* name;
     int width, height, colors;   // colors 0: every pixel its own colour
     const char* command;         // %in% and %out% stand for the files
+    // ImageMagick packs rows under 8 bytes, which its own reader (like the standard) takes unpacked:
+    // there the source image is the reference.
+    bool sourceIsReference = false;
 };
 
 std::string Expand(std::string command, const std::string& in, const std::string& out) {
@@ -62,7 +65,7 @@ TEST_P(PictIndependentEncoder, DecodesToTheSamePixelsAsAnIndependentDecoder) {
     WritePpm(folder / "in.ppm", TestPattern(c.width, c.height, c.colors));
     RunCommand(Expand(c.command, folder / "in.ppm", folder / "out.pict"));
     RunCommand("convert '" + folder / "out.pict" + "' '" + folder / "ref.ppm" + "'");
-    const PpmImage reference = ReadPpm(folder / "ref.ppm");
+    const PpmImage reference = ReadPpm(folder / (c.sourceIsReference ? "in.ppm" : "ref.ppm"));
     ASSERT_EQ(reference.width, c.width);
     ASSERT_EQ(reference.height, c.height);
 
@@ -87,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         EncoderCase{"Netpbm8BitWordCounts", 300, 5, 60, "ppmtopict '%in%' > '%out%' 2>/dev/null"},
         EncoderCase{"Magick24BitByteCounts", 37, 9, 0, "convert '%in%' -type TrueColor 'PICT:%out%'"},
         EncoderCase{"Magick24BitWordCounts", 90, 7, 0, "convert '%in%' -type TrueColor 'PICT:%out%'"},
-        EncoderCase{"Magick8BitPalette", 37, 9, 16, "convert '%in%' -type Palette 'PICT:%out%'"}),
+        EncoderCase{"Magick8BitPalette", 37, 9, 16, "convert '%in%' -type Palette 'PICT:%out%'"},
+        EncoderCase{"Magick24BitNarrow", 1, 9, 0, "convert '%in%' -type TrueColor 'PICT:%out%'", true},
+        EncoderCase{"Magick8BitNarrow", 5, 9, 4, "convert '%in%' -type Palette 'PICT:%out%'", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- hand-made pictures ----

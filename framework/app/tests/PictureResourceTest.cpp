@@ -196,6 +196,11 @@ TEST_F(PictureResources, ColourCursorDecodesToItsPixelsMaskAndHotSpot) {
         }
     }
     Rsrc_ReleaseResource(handle);
+
+    HCURSOR native = FW_GetColorCursor(1000);
+    EXPECT_NE(native, nullptr);
+    DestroyCursor(native);
+    EXPECT_EQ(FW_GetColorCursor(1001), nullptr);
 }
 
 TEST_F(PictureResources, CacheSharesImagesAndFreesThemOnTheLastRelease) {
