@@ -8,6 +8,8 @@
 #include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Grpr.h"
+#include "renderengine/internal/Host.h"
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rayt.h"
@@ -19,7 +21,7 @@ namespace {
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
     kPendingReadCamera = 900, kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
-    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900,
+    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingGroupRecords = 900,
 };
 
 }  // namespace
@@ -32,7 +34,8 @@ void RFRM_SetFrameDefaults() {
     gFrame.frameDuration = 1.0 / 30.0;
 }
 
-void RFRM_ResetScene() {}
+// The groups of the last frame lived in job memory that the frame command gave back: forget them.
+void RFRM_ResetScene() { GRPR_ResetGroups(); }
 
 void RFRM_SetRenderOptions(uint32_t a, uint32_t b, uint32_t c, int32_t width, int32_t height, int32_t adaptiveLow,
                            int32_t adaptiveHigh, float lineThickness) {
@@ -106,4 +109,20 @@ void Map_ComputePixelFootprint(ShadingContext*) {}
 void RAYT_TraceForShader(ShadingContext*, float colour[3], double* distance, const double*, const double*) {
     colour[0] = colour[1] = colour[2] = 0.0f;
     *distance = 0.0;
+}
+
+// Group attributes, records and surface preparation. A group block cannot be read yet: its records would be
+// skipped unread, so reading one is an error rather than a group with wrong attributes.
+void GRPR_ConvertAttributes(RenderGroup* group, const AttributeRecord&) { group->attributes = AttributeBlock{}; }
+void GRPR_ReadGroupRecords(RenderGroup*) { Err_ReportInternal(kGrprCode, kPendingGroupRecords, 0, nullptr); }
+void GRPR_PrepareTransforms(RenderGroup*) {}
+void GRPR_SettleFlags(RenderGroup*, int32_t) {}
+void GRPR_PrepareSurfaces(RenderGroup*) {}
+void RRTN_AddFacet(FacetRecord* facet) { CLCS_AppendFacet(facet); }
+
+// Lights carry no lens effects yet, so a flare callback has no data blocks to resize.
+PlugCallHeader* LENS_HeaderOfLight(void*) { return nullptr; }
+// Copying a source's geometry under a duplicate's matrices comes with the hidden-surface stage.
+void Group_FillDuplicate(RenderGroup*, RenderGroup*, const double*, const double*) {
+    Err_ReportInternal(kHostCode, kHostPendingDuplicate, 0, nullptr);
 }
