@@ -8,6 +8,7 @@
 #include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
+#include "renderengine/internal/Light.h"
 #include "renderengine/internal/Scal.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Maps.h"
@@ -258,7 +259,10 @@ void CompressOutput(EngineFile* rendered, EngineFile*) { Err_ReportInternal(kOut
 void CTRL_ReadFrameRecords() {
     if (!Failed()) CTRL_LoadRecordSection();
     if (!Failed()) CTRL_ReadCamera();
-    // The lights, world, image planes, lens effects and groups follow the camera when scene input is built.
+    if (!Failed()) RFRM_BuildGammaTables();
+    if (!Failed()) CTRL_ReadLights();
+    if (!Failed()) CTRL_ReportFrameState();
+    if (!Failed()) CTRL_ReadWorldAndObjects();
     Arena_Free(gCtrl.sectionData);
     gCtrl.sectionData = nullptr;
 }

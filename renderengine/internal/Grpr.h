@@ -183,3 +183,22 @@ uint32_t CLCS_VertexIndex(RenderGroup* group, const void* vertex);   // 0 when n
 void CLCS_ShrinkLastBlocks(RenderGroup* group);
 void CLCS_FreeSpareFacetBlocks(RenderGroup* group);
 void CLCS_FreeStores(RenderGroup* group);
+
+// --- Counted records of the control file ---------------------------------------------------------------------
+// An i32 n at the control file's position: n >= 0, n payload bytes follow inline; n < 0, -n is an offset into
+// the record section where a u32 length and the payload stand.
+enum GrprCountedError : int32_t {
+    kGrprReferenceBeyondSection = 1, kGrprSectionLength = 2, kGrprSectionLengthOnFile = 3, kGrprUnknownTag = 17,
+};
+struct CountedRecord {
+    RecSource source;
+    const uint8_t* cursor;       // the memory source's cursor
+    uint32_t length;             // payload bytes
+    bool fromFile;               // read after a seek into the section on file
+    int64_t resumeAt;            // where the control-file reader goes on afterwards (fromFile)
+};
+// False (after a report, or when the job had failed) when there is nothing to read.
+bool GRPR_BeginCountedRecord(CountedRecord* record);
+void GRPR_EndCountedRecord(CountedRecord* record);
+// A counted raw block into new job memory (null when it is empty or none could be had); answers its length.
+int64_t GRPR_ReadCountedBlob(void** block);
