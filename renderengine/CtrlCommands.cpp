@@ -10,6 +10,7 @@
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Scal.h"
+#include "renderengine/internal/World.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/PostPasses.h"
@@ -261,8 +262,10 @@ void CTRL_ReadFrameRecords() {
     if (!Failed()) CTRL_ReadCamera();
     if (!Failed()) RFRM_BuildGammaTables();
     if (!Failed()) CTRL_ReadLights();
+    if (!Failed()) CTRL_ReadWorld();
+    if (!Failed()) CTRL_ReadImagePlanes();
+    if (!Failed()) CTRL_ReadObjectBlock();
     if (!Failed()) CTRL_ReportFrameState();
-    if (!Failed()) CTRL_ReadWorldAndObjects();
     Arena_Free(gCtrl.sectionData);
     gCtrl.sectionData = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/World.h"
 
 namespace {
 
@@ -61,6 +62,11 @@ void CTRL_ReportFrameState() {
     Line(out, "ambient %.6g %.6g %.6g sum %.6g %.6g %.6g", double(gLights.sceneAmbient[0]),
          double(gLights.sceneAmbient[1]), double(gLights.sceneAmbient[2]), double(gLights.ambientSum[0]),
          double(gLights.ambientSum[1]), double(gLights.ambientSum[2]));
+    const FrameWorld& w = gWorld;
+    Line(out, "world background %u %u %u level %d fog %d %.6g %.6g %.6g %.6g %.6g value %.6g", w.backgroundColour[1],
+         w.backgroundColour[2], w.backgroundColour[3], w.backgroundLevel, w.fogType, double(w.fogStart),
+         double(w.fogEnd), double(w.fogAmountStart), double(w.fogAmountRange), double(w.fogScale),
+         double(w.worldValue));
     Line(out, "groups %u", gGroupList.count);
     for (const RenderGroup* g = gGroupList.head; g != nullptr; g = g->next)
         Line(out, "group %d renderFlags %08x shadeFlags %08x vertexSize %u", g->sourceIndex, g->renderFlags,

@@ -15,13 +15,14 @@
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Shade.h"
+#include "renderengine/internal/World.h"
 
 namespace {
 
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
     kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
-    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingGroupRecords = 900, kPendingWorld = 900,
+    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingGroupRecords = 900, kPendingModelGeometry = 900,
 };
 
 }  // namespace
@@ -96,9 +97,11 @@ void GRPR_SettleFlags(RenderGroup*, int32_t) {}
 void GRPR_PrepareSurfaces(RenderGroup*) {}
 void RRTN_AddFacet(FacetRecord* facet) { CLCS_AppendFacet(facet); }
 
-// The world records, image planes and object block of a frame cannot be read yet; the frame stops here
-// rather than render without its groups.
-void CTRL_ReadWorldAndObjects() { Err_ReportInternal(kCtrlCode, kPendingWorld, 0, nullptr); }
+// A group's geometry from its model file: not read by this build, so the frame stops rather than render
+// without the group.
+void RFAC_ReadModelGeometry(EngineFile* modelFile, uint32_t, uint32_t) {
+    Err_ReportInternal(FourCC("RFAC"), kPendingModelGeometry, 0, modelFile);
+}
 // Copying a source's geometry under a duplicate's matrices comes with the hidden-surface stage.
 void Group_FillDuplicate(RenderGroup*, RenderGroup*, const double*, const double*) {
     Err_ReportInternal(kHostCode, kHostPendingDuplicate, 0, nullptr);

@@ -69,7 +69,6 @@ void CTRL_RunCommands(EngineFile* controlFile, bool previewAll);
 void CTRL_RenderFrame(EngineFile* target);
 void CTRL_ReadFrameRecords();
 void CTRL_ReadCamera();
-void CTRL_ReadWorldAndObjects();
 // The frame's state as text (derived values, lights, groups), handed to the host's observer when it set one.
 void CTRL_ReportFrameState();
 

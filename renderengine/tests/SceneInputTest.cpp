@@ -16,6 +16,7 @@
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/EngineCommon.h"
 #include "renderengine/internal/Grpr.h"
+#include "renderengine/internal/World.h"
 #include "renderengine/tests/ControlFileBuilder.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
@@ -39,6 +40,12 @@ struct Camera {
     double blurAspectY = 1.0;
 };
 
+// The world records after the ambient colour, and the object block's group entries (skip, offset, index,
+// plug-in word; model-file entries only).
+struct GroupEntry {
+    uint32_t offset, index;
+};
+
 struct Light {
     double translation[3];
     uint32_t kind;
@@ -48,7 +55,8 @@ struct Light {
     std::vector<uint32_t> tail;   // sub-record words that follow the intensity
 };
 
-void WriteFrame(ControlFileBuilder& b, const fs::path& output, const Camera& c, const std::vector<Light>& lights) {
+void WriteFrame(ControlFileBuilder& b, const fs::path& output, const Camera& c, const std::vector<Light>& lights,
+                const std::vector<GroupEntry>& groups) {
     b.Code(ctl::kMain).Ref(output);
     // Frame block: render options word 1 to 3, width, height, line setting, output levels.
     b.Word(4).Word(3).Word(0).Word(640).Word(480);
@@ -77,6 +85,15 @@ void WriteFrame(ControlFileBuilder& b, const fs::path& output, const Camera& c, 
         for (uint32_t w : l.tail) b.Word(w);
     }
     b.Word(0x00333366);   // ambient colour: 0x33, 0x33, 0x66
+    // World: background, fog type, fog colour, fog start, end and densities, world value.
+    b.Word(0x00FF0000).Word(1).Word(0x00808080);
+    for (float v : {10.0f, 2.0f, 0.75f, 0.25f, 0.5f}) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        b.Word(bits);
+    }
+    b.Word(uint32_t(groups.size()));
+    for (const GroupEntry& g : groups) b.Word(0).Word(g.offset).Word(g.index).Word(0);
     b.Code(ctl::kQuit);
 }
 
@@ -93,10 +110,11 @@ protected:
         fs::remove_all(folder, ignored);
     }
     fs::path Control() const { return folder / "job" / "scene.ccn"; }
-    std::vector<uint8_t> Job(const Camera& camera, const std::vector<Light>& lights) {
+    std::vector<uint8_t> Job(const Camera& camera, const std::vector<Light>& lights,
+                             const std::vector<GroupEntry>& groups = {}) {
         ControlFileBuilder builder(folder);
         builder.Init(1, folder / "job", folder / "job" / "frame.ovd");
-        WriteFrame(builder, folder / "job" / "frame.ovd", camera, lights);
+        WriteFrame(builder, folder / "job" / "frame.ovd", camera, lights, groups);
         return builder.Finish();
     }
     std::string RunHost(const std::string& options = "--frame-state") {
@@ -123,6 +141,8 @@ TEST_F(SceneInputTest, DefaultFrameShowsDerivedValuesAndLightsInTheHostsDump) {
     EXPECT_NE(decoded.find("\"aspectX\": 1.0"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("\"translation\": [0.0, 0.0, -10.0]"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("\"ambient\": [51, 51, 102]"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("\"fog\": [10.0, 2.0, 0.75, 0.25]"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("\"groups\": []"), std::string::npos) << decoded;
 
     std::string out = RunHost();
     auto has = [&](const std::string& line) { return out.find(line + "\n") != std::string::npos; };
@@ -136,9 +156,11 @@ TEST_F(SceneInputTest, DefaultFrameShowsDerivedValuesAndLightsInTheHostsDump) {
     EXPECT_TRUE(has("lights 1")) << out;
     EXPECT_TRUE(has("light 0 kind 2 flags 00000000 state 0 position 0 0 -10 colour 1 0.500008 0")) << out;
     EXPECT_TRUE(has("ambient 0.2 0.2 0.4 sum 0.4 0.4 0.4")) << out;
+    // Fog distances arrive as 10 then 2: swapped with their densities; a world value of 0.5 reads as 1.
+    EXPECT_TRUE(has("world background 255 0 0 level 76 fog 1 2 10 0.25 0.5 0.125 value 1")) << out;
     EXPECT_TRUE(has("groups 0")) << out;
-    // The object block is not read yet: the frame stops there with an error and the file stays.
-    EXPECT_TRUE(has("errorLibrary CTRL")) << out;
+    // The band renderer is not built: the frame stops after its scene with an error and the file stays.
+    EXPECT_TRUE(has("errorLibrary RLOP")) << out;
     EXPECT_TRUE(fs::exists(Control()));
 }
 
@@ -147,6 +169,7 @@ TEST_F(SceneInputTest, BadSceneRecordsGiveTheirErrorsAndKeepTheControlFile) {
         const char* name;
         Camera camera;
         std::vector<Light> lights;
+        std::vector<GroupEntry> groups;
         const char* library;
         int number;
         const char* kind;
@@ -163,16 +186,17 @@ TEST_F(SceneInputTest, BadSceneRecordsGiveTheirErrorsAndKeepTheControlFile) {
     Light projector{{0.0, 0.0, -10.0}, 2, 1u << 8, {65535, 65535, 65535}, 1.0f,
                     {99, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
     const Case cases[] = {
-        {"zero aspect x", zeroAspectX, {}, "CTRL", kCtrlAspectX, "-1"},
-        {"zero aspect y", zeroAspectY, {}, "CTRL", kCtrlAspectY, "-1"},
-        {"zero view scale", zeroViewScale, {}, "CTRL", kCtrlViewScale, "-1"},
-        {"negative perspective", negativePerspective, {}, "CTRL", kCtrlPerspective, "-1"},
-        {"zero neighbouring aspect", zeroBlurAspect, {}, "CTRL", kCtrlBlurAspectY, "-1"},
-        {"reference past the section", Camera{}, {lens}, "GRPR", kGrprReferenceBeyondSection, "-1"},
-        {"unresolved file index", Camera{}, {projector}, "ANIO", kAnioEntryWithoutPath, "-1"},
+        {"zero aspect x", zeroAspectX, {}, {}, "CTRL", kCtrlAspectX, "-1"},
+        {"zero aspect y", zeroAspectY, {}, {}, "CTRL", kCtrlAspectY, "-1"},
+        {"zero view scale", zeroViewScale, {}, {}, "CTRL", kCtrlViewScale, "-1"},
+        {"negative perspective", negativePerspective, {}, {}, "CTRL", kCtrlPerspective, "-1"},
+        {"zero neighbouring aspect", zeroBlurAspect, {}, {}, "CTRL", kCtrlBlurAspectY, "-1"},
+        {"reference past the section", Camera{}, {lens}, {}, "GRPR", kGrprReferenceBeyondSection, "-1"},
+        {"unresolved image file index", Camera{}, {projector}, {}, "ANIO", kAnioEntryWithoutPath, "-1"},
+        {"unresolved model file index", Camera{}, {}, {{0, 99}}, "ANIO", kAnioEntryWithoutPath, "-1"},
     };
     for (const Case& c : cases) {
-        enginetest::WriteAllBytes(Control(), Job(c.camera, c.lights));
+        enginetest::WriteAllBytes(Control(), Job(c.camera, c.lights, c.groups));
         std::string out = RunHost("");
         EXPECT_NE(out.find(std::string("errorLibrary ") + c.library + "\n"), std::string::npos) << c.name << "\n" << out;
         EXPECT_NE(out.find("errorNumber " + std::to_string(c.number) + "\n"), std::string::npos) << c.name << "\n" << out;

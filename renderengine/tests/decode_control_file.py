@@ -108,7 +108,18 @@ def decode_frame(data, position):
             raise Malformed("light flags %x: sub-records are not followed" % light["flags"])
         lights.append(light)
     ambient = list(r.take(">4B"))[1:]
-    return {"frame": frame, "camera": camera, "lights": lights, "ambient": ambient}
+    world = {"background": list(r.take(">4B"))[1:], "fogType": r.take(">i"), "fogColour": list(r.take(">4B"))[1:],
+             "fog": [r.take(">f") for _ in range(4)], "worldValue": r.take(">f")}
+    if frame["words"][2] & (1 << 7) or frame["words"][2] & (1 << 13) or frame["words"][2] & (1 << 6):
+        raise Malformed("gradients and image planes are not followed")
+    groups = []
+    for _ in range(r.take(">I")):
+        skip = r.take(">I")
+        r.position += skip
+        groups.append({"offset": r.take(">I"), "index": r.take(">I"), "plugin": r.take(">I")})
+        if groups[-1]["plugin"]:
+            raise Malformed("plug-in group data is not followed")
+    return {"frame": frame, "camera": camera, "lights": lights, "ambient": ambient, "world": world, "groups": groups}
 
 
 def decode_commands(data, offset):
