@@ -10,9 +10,15 @@
 BlockSerializer::BlockSerializer(Strm_Stream& stream, int32_t size, int32_t direction)
     : stream(stream), remaining(size), direction(direction) {}
 
+BlockSerializer BlockSerializer::LimitedWriter(Strm_Stream& stream, int32_t size) {
+    BlockSerializer writer(stream, size, kBlockWrite);
+    writer.limitWrites = true;
+    return writer;
+}
+
 bool BlockSerializer::Take(int32_t width) {
-    if (direction == kBlockWrite) return true;
-    if (direction != kBlockRead || stopped) return false;
+    if (direction == kBlockWrite && !limitWrites) return true;
+    if ((direction != kBlockRead && direction != kBlockWrite) || stopped) return false;
     if (remaining < width) {
         stopped = true;
         return false;
@@ -126,6 +132,12 @@ void BlockSerializer::Vec3f(float (&v)[3]) {
     if (!Take(12)) return;
     BlockSerializer whole(stream, 12, direction);
     for (float& x : v) whole.F32(x);
+}
+
+void BlockSerializer::Words3(uint32_t (&v)[3]) {
+    if (!Take(12)) return;
+    BlockSerializer whole(stream, 12, direction);
+    for (uint32_t& x : v) whole.U32(x);
 }
 
 void BlockSerializer::Mat4(M3D_Matrix& m) {

@@ -20,6 +20,9 @@ inline constexpr int32_t kBlockWrite = 1;
 class BlockSerializer {
 public:
     BlockSerializer(Strm_Stream& stream, int32_t size, int32_t direction);
+    // A writer that also stops at the first field the given size does not cover (the blocks of the
+    // render control file that are written shortened).
+    static BlockSerializer LimitedWriter(Strm_Stream& stream, int32_t size);
     bool IsActive() const { return direction == kBlockRead || direction == kBlockWrite; }
 
     void U8(uint8_t& v);
@@ -38,6 +41,7 @@ public:
     void Vec3(double (&v)[3]);
     void Vec3e(double (&v)[3]);
     void Vec3f(float (&v)[3]);
+    void Words3(uint32_t (&v)[3]);     // three u32 taken together
     void Mat4(M3D_Matrix& m);
     void Mat4e(M3D_Matrix& m);
     void Mat4f(float (&m)[16]);
@@ -53,6 +57,7 @@ private:
     int32_t remaining;
     int32_t direction;
     bool stopped = false;
+    bool limitWrites = false;
 };
 
 // ---- Group information block ('GINF', 858 bytes) -----------------------------------------------------
