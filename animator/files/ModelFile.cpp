@@ -137,6 +137,19 @@ bool Fact_ReadFileInfo(Strm_Stream& stream, int32_t size, FileInfoRecord& model)
     return found;
 }
 
+bool Fact_ReadModelFileInfo(Strm_Stream& stream, FileInfoRecord& model) {
+    bool found = false;
+    ForEachTopLevel(stream, [&](const ChunkHeader& top) {
+        if (top.tag != kChunkForm || top.type != kFactModel) return false;
+        ForEachMember(stream, top.size, [&](const ChunkIterator& it, uint64_t) {
+            if (it.tag == kChunkForm && (it.type == kFactHeader || it.type == kFactFileInfo))
+                found = Fact_ReadFileInfo(stream, it.size, model) || found;
+        });
+        return false;
+    });
+    return found;
+}
+
 // ---- Object directory -----------------------------------------------------------------------------------
 int32_t Fact_ListObjectsIn(Strm_Stream& stream, std::vector<FactObjectEntry>& entries) {
     size_t before = entries.size();
@@ -285,4 +298,41 @@ void Morph_ReadChunk(Strm_Stream& stream, MorphChunkRef& descriptor) {
     stream.SetPosition(uint64_t(descriptor.position));
     DL_FreeVectorArray(&descriptor.array);
     descriptor.array = ReadPoints(stream, descriptor.tag, descriptor.size);
+}
+
+namespace {
+void LoadTarget(MorphTargetFile& target, bool points, bool normals) {
+    if (!points && !normals) return;
+    Strm_FileStream stream(target.path, kStrm_Read);
+    User_SpinCursor();
+    for (MorphTargetFile::Group& g : target.groups) {
+        if (points) Morph_ReadChunk(stream, g.points);
+        if (normals) Morph_ReadChunk(stream, g.normals);
+    }
+}
+} // namespace
+
+void Morph_LoadTargetGeometry(std::vector<MorphTargetFile*>& targets) {
+    for (MorphTargetFile* target : targets)
+        if (target && !target->groups.empty()) LoadTarget(*target, true, true);
+}
+
+void Morph_LoadMissingTargetGeometry(std::vector<MorphTargetFile*>& targets) {
+    for (MorphTargetFile* target : targets) {
+        if (!target) continue;
+        bool reload = (target->flags & kMorphReloadBit) != 0, points = reload, normals = reload;
+        for (const MorphTargetFile::Group& g : target->groups) {
+            points = points || (!g.points.array && g.points.position > 0);
+            normals = normals || (!g.normals.array && g.normals.position > 0);
+        }
+        LoadTarget(*target, points, normals);
+        target->flags &= ~kMorphReloadBit;
+    }
+}
+
+void Morph_FreeTargetGeometry(MorphTargetFile& target) {
+    for (MorphTargetFile::Group& g : target.groups) {
+        DL_FreeVectorArray(&g.points.array);
+        DL_FreeVectorArray(&g.normals.array);
+    }
 }

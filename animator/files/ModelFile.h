@@ -64,6 +64,11 @@ void Fact_WriteFileHeader(Strm_Stream& stream, FileInfoRecord& record);
 // `model`, so the last one wins; other chunks are skipped. Answers whether one was found.
 bool Fact_ReadFileInfo(Strm_Stream& stream, int32_t size, FileInfoRecord& model);
 
+// The file information of a whole model file: 'FINF' records inside FORM 'FHDR' (where every writer
+// of the suite puts them) and inside a FORM 'FINF' at the model's level are both taken, the last one
+// read winning. False when the file holds none.
+bool Fact_ReadModelFileInfo(Strm_Stream& stream, FileInfoRecord& model);
+
 // ---- Object directory -----------------------------------------------------------------------------------
 struct FactChunkRef {
     uint32_t tag = kChunkUnknownTag;   // '????' when none
@@ -127,3 +132,24 @@ struct MorphChunkRef {
 // Nothing when the position is below 1. Otherwise seeks there, frees the loaded array and reads a new
 // one by the tag ('CORD', 'DCOR', 'XCOR' points, 'NVRT' normals; any other tag leaves it null).
 void Morph_ReadChunk(Strm_Stream& stream, MorphChunkRef& descriptor);
+
+// What the morph-target loaders need of a morph target: its model file, its flag word (bit 30 asks
+// for its geometry to be read again) and, per group, the point and normal chunks. The morph records
+// that own these belong to the deformation code.
+inline constexpr uint32_t kMorphReloadBit = 1u << 30;
+struct MorphTargetFile {
+    FS_Path path;
+    uint32_t flags = 0;
+    struct Group {
+        MorphChunkRef points;
+        MorphChunkRef normals;
+    };
+    std::vector<Group> groups;
+};
+// Reads the point and normal chunks of every group of every target. The files are opened read-only:
+// a missing file is never created. A missing file, a read error or a damaged chunk passes to the
+// caller; targets not reached yet keep their arrays.
+void Morph_LoadTargetGeometry(std::vector<MorphTargetFile*>& targets);
+// Reads only what is missing or marked for reading again; the reload mark is cleared once read.
+void Morph_LoadMissingTargetGeometry(std::vector<MorphTargetFile*>& targets);
+void Morph_FreeTargetGeometry(MorphTargetFile& target);

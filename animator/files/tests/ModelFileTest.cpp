@@ -439,3 +439,68 @@ TEST(ModelFile, DamagedFilesGiveErrors) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModelFile, FileInformationIsTakenFromTheHeaderAndFromAnInformationGroup) {
+    FileInfoRecord first{}, second{};
+    first.pointTotal = 8;
+    second.pointTotal = 99;
+    Bytes model = Written([&](Strm_Stream& s) {
+        Chunk_BeginForm(s, kFactModel);
+        Fact_WriteFileHeader(s, first);
+        Chunk_BeginForm(s, kFactFileInfo);
+        Chunk_BeginChunk(s, kFactFileInfo);
+        Prj_SerializeFileInfo(s, second, 0, kBlockWrite);
+        Chunk_EndForm(s);
+        Chunk_EndForm(s);
+        Chunk_EndForm(s);
+    });
+    Reader r(model);
+    FileInfoRecord read{};
+    ASSERT_TRUE(Fact_ReadModelFileInfo(r.stream, read));
+    EXPECT_EQ(read.pointTotal, 99u);
+    Reader headerOnly(SampleModel(false));
+    ASSERT_TRUE(Fact_ReadModelFileInfo(headerOnly.stream, read));
+    EXPECT_EQ(read.pointTotal, 6u);
+    EXPECT_EQ(read.polygonTotal, 2u);
+}
+
+TEST(ModelFile, MorphTargetsLoadTheirChunksAndNeverCreateMissingFiles) {
+    TempDir dir;
+    const std::string fac = dir.File("target.fac");
+    WriteFile(fac, SampleModel(false));
+    std::vector<FactObjectEntry> entries;
+    ASSERT_EQ(Fact_ListObjects(PathOf(fac), entries), 2);
+    MorphTargetFile target;
+    target.path = PathOf(fac);
+    for (const FactObjectEntry& e : entries) {
+        MorphTargetFile::Group g;
+        g.points = {int64_t(e.points.position), e.points.size, nullptr, e.points.tag};
+        g.normals = {int64_t(e.normals.position), e.normals.size, nullptr, e.normals.tag};
+        target.groups.push_back(g);
+    }
+    std::vector<MorphTargetFile*> targets = {&target};
+    Morph_LoadTargetGeometry(targets);
+    EXPECT_EQ(DL_Count(target.groups[0].points.array), 6);
+    EXPECT_EQ(DL_Count(target.groups[0].normals.array), 6);
+    EXPECT_EQ(target.groups[1].points.array, nullptr);   // the effector has no chunks
+
+    DLVectorArray* kept = target.groups[0].points.array;
+    Morph_LoadMissingTargetGeometry(targets);   // nothing missing, nothing marked: kept as is
+    EXPECT_EQ(target.groups[0].points.array, kept);
+    target.flags |= kMorphReloadBit;
+    Morph_LoadMissingTargetGeometry(targets);
+    EXPECT_EQ(target.flags & kMorphReloadBit, 0u);
+    EXPECT_EQ(DL_Count(target.groups[0].points.array), 6);
+    Morph_FreeTargetGeometry(target);
+
+    MorphTargetFile missing;
+    missing.path = PathOf(dir.File("gone.fac"));
+    missing.groups.push_back({{12, 12, nullptr, kFactPoints}, {}});
+    std::vector<MorphTargetFile*> gone = {&missing};
+    EXPECT_THROW(Morph_LoadTargetGeometry(gone), FS_Exception);
+    EXPECT_FALSE(std::ifstream(dir.File("gone.fac")).good());
+}
+
+} // namespace
