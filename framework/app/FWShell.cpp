@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -101,9 +102,13 @@ void ServeConnection(int fd) {
     }
     std::string data;
     char buffer[1024];
+    // A peer gets one second in all to send its command, so a silent one cannot stall the program.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 500) <= 0) break;
+        if (poll(&p, 1, int(left.count())) <= 0) break;
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n <= 0) break;
         data.append(buffer, size_t(n));
@@ -293,9 +298,11 @@ bool FW_DDEPeerAllowed(uint32_t peerUid) { return peerUid == geteuid(); }
 
 bool FW_SendToRunningInstance(const std::vector<std::string>& paths) {
     const std::string path = FW_DDESocketPath();
-    int probe = Connect(path);
-    if (probe < 0) return false;
-    close(probe);   // an empty command is refused by the server and harms nothing
+    if (paths.empty()) {
+        int probe = Connect(path);
+        if (probe >= 0) close(probe);
+        return probe >= 0;
+    }
     for (const std::string& document : paths) {
         int fd = Connect(path);
         if (fd < 0) return false;
@@ -312,6 +319,12 @@ bool FW_SendToRunningInstance(const std::vector<std::string>& paths) {
         if (left > 0) return false;
     }
     return true;
+}
+
+bool FW_HandOffToRunningInstance() {
+    const auto& arguments = FW_GetProgramArguments();
+    if (arguments.size() < 2) return false;
+    return FW_SendToRunningInstance(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
 }
 
 // ---- drag and drop ------------------------------------------------------------------------------

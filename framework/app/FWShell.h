@@ -55,6 +55,9 @@ bool FW_DDEPeerAllowed(uint32_t peerUid);
 // Sends "[Open(path)]" for each path to the running instance. False when none is listening.
 bool FW_SendToRunningInstance(const std::vector<std::string>& paths);
 inline constexpr size_t kFWMaxDDECommandBytes = 4096 + 16;
+// For the program's entry point, before it makes the application: hands the documents of the command
+// line to a running instance. True when one took them and this start should end.
+bool FW_HandOffToRunningInstance();
 
 // ---- drag and drop --------------------------------------------------------------------------------
 class FWDragScrap {
