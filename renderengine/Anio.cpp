@@ -56,12 +56,10 @@ char* ConvertedCopy(const char* name, int32_t errorNumber) {
     return copy;
 }
 
+// A regular file (or a link to one) at exactly this path.
 bool FileExistsAt(const char* path) {
-    if (path == nullptr || path[0] == 0) return false;
-    std::FILE* stream = std::fopen(path, "rb");
-    if (stream == nullptr) return false;
-    std::fclose(stream);
-    return true;
+    struct stat info{};
+    return path != nullptr && path[0] != 0 && stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 void ReplacePath(char*& field, char* replacement) {
@@ -389,7 +387,7 @@ void ANIO_Close(EngineFile* file) {
 bool ANIO_Delete(EngineFile* file) {
     if (file == nullptr || file->readFallback != 0 || !FileExistsAt(file->fullPath)) return false;
     if (file->open != 0) ANIO_Close(file);
-    std::remove(file->fullPath);
+    unlink(file->fullPath);  // never a folder
     file->exists = 0;
     return true;
 }
@@ -510,7 +508,13 @@ bool ANIO_LoadControlTable(EngineFile* controlFile) {
 }
 
 const char* ANIO_UserFolder() {
-    if (gUserFolder[0] != 0) return gUserFolder;
+    // The folder is remembered for the process, but made again if it was removed since (a cache
+    // cleaned between two jobs of one host).
+    if (gUserFolder[0] != 0) {
+        struct stat known{};
+        if (lstat(gUserFolder, &known) == 0 && S_ISDIR(known.st_mode)) return gUserFolder;
+        gUserFolder[0] = 0;
+    }
     char base[kEnginePathBytes];
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");

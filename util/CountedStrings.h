@@ -40,7 +40,7 @@ void Str_ResetPool();                                          // for tests: nex
 PStr* Str_PoolCopyPascal(PStr* destination, const PStr* source);
 PStr* Str_AppendPascal(PStr* destination, const PStr* source);
 void Str_AppendCharPascal(PStr* s, char c);
-PStr* Str_PoolConcat(const PStr* first, ...);                  // the list ends with a null
+PStr* Str_PoolConcat(const PStr* first, ...);   // ends with (const PStr*) nullptr
 int32_t Str_ComparePascalBytes(const PStr* a, const PStr* b);
 int32_t Str_FindCharPascal(char c, const PStr* s);             // 0 when absent
 int32_t Str_FindPascalIn(const PStr* needle, const PStr* haystack);

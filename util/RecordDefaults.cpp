@@ -86,7 +86,7 @@ void Lib_InitTMAP(MapRecord* m) {
     m->name2[0] = 0;
     Mat44d_Identity(&m->matrix7);
     m->name3[0] = 0;
-    for (int16_t& e : m->rect) e = 0;
+    m->rect = FWRect();
     SetTriple(m->triple10, 0, 0, 0);
     SetTriple(m->triple11, 1, 1, 1);
     m->word12 = 0;
@@ -110,7 +110,7 @@ void Lib_InitTATR(SurfaceAttributes* record) {
 
 void Lib_InitTMEI(MapExtraRecord* e, uint32_t projectionKind) {
     e->word1 = 0;
-    for (int16_t& r : e->rect) r = 0;
+    e->rect = FWRect();
     for (auto& t : e->triples) SetTriple(t, 0, 0, 0);
     e->word6 = 0;
     e->word7 = 0;

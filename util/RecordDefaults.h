@@ -4,6 +4,7 @@
 // so their layout is fixed to the byte (checked below).
 #pragma once
 
+#include "framework/util/FWRect.h"
 #include "util/Mat.h"
 
 #include <cstddef>
@@ -95,7 +96,7 @@ struct MapRecord {
     uint8_t pad6[2];
     Mat44d matrix7;
     RecordText name3;
-    int16_t rect[4];              // top, left, bottom, right
+    FWRect rect;
     double triple10[3];
     double triple11[3];
     uint32_t word12;
@@ -111,6 +112,7 @@ struct MapRecord {
     struct { double first[3]; double second[3]; } triplePairs[5];
 };
 inline constexpr std::size_t kMapRecordBytes = 720;
+static_assert(sizeof(FWRect) == 8);
 static_assert(sizeof(MapRecord) == kMapRecordBytes);
 static_assert(offsetof(MapRecord, name1) == 4);
 static_assert(offsetof(MapRecord, name2) == 38);
@@ -128,7 +130,7 @@ static_assert(offsetof(MapRecord, triplePairs) == 480);
 // Payload of "TMEI", "RMEI" and "BMEI".
 struct MapExtraRecord {
     uint32_t word1;
-    int16_t rect[4];
+    FWRect rect;
     double triples[3][3];
     uint16_t word6;
     uint32_t word7;

@@ -1,6 +1,7 @@
 // Resource bytes from the open resource files: the lookup the library reads through, and a private
 // copy of one resource (ResourceData).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -8,28 +9,33 @@
 
 class FWString;
 
-// Where the library finds resources. The program installs one source (its open resource files,
-// searched from the last opened); tests install an in-memory one. Nothing is installed at start, and
-// then every resource counts as missing. Process-wide, not thread-safe.
+// The bytes of one resource as stored (big-endian layout); data is null when the resource is missing.
+// The bytes belong to the source and stay valid while it holds the resource.
+struct ResourceBytes {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+
+// Where the library finds resources. By default the open resource files, searched from the last
+// opened (Rsrc_GetResource); tests may install an in-memory source. Process-wide, not thread-safe.
 class ResourceSource {
 public:
     virtual ~ResourceSource() = default;
-    // The bytes of a resource as stored (big-endian layout), or null when no file has it. The pointer
-    // stays valid while the source lives and the resource is not changed.
-    virtual const std::vector<uint8_t>* Find(uint32_t type, int16_t id) = 0;
+    virtual ResourceBytes Find(uint32_t type, int16_t id) = 0;
     // The resource's name as a counted string (length byte, up to 255 characters); false when missing.
     virtual bool GetName(uint32_t type, int16_t id, uint8_t name[256]) = 0;
 };
 
-void Rsrc_SetSource(ResourceSource* source);   // null: no resources
+void Rsrc_SetSource(ResourceSource* source);   // null: the open resource files again
 ResourceSource* Rsrc_GetSource();
+ResourceBytes Rsrc_FindBytes(uint32_t type, int16_t id);
 
 // A source holding resources in memory.
 class MemoryResourceSource final : public ResourceSource {
 public:
     void Add(uint32_t type, int16_t id, std::vector<uint8_t> bytes, const char* name = "");
     void Remove(uint32_t type, int16_t id);
-    const std::vector<uint8_t>* Find(uint32_t type, int16_t id) override;
+    ResourceBytes Find(uint32_t type, int16_t id) override;
     bool GetName(uint32_t type, int16_t id, uint8_t name[256]) override;
 
 private:

@@ -10,22 +10,17 @@ namespace {
 constexpr uint32_t kStrList = FourCC("STR#");
 
 // The string n (from 1) of a 'STR#' resource, or null when it is not wholly inside the data.
-const uint8_t* NthString(const std::vector<uint8_t>& r, int32_t n) {
-    if (r.size() < 2 || n < 1) return nullptr;
-    const int32_t count = (r[0] << 8) | r[1];
+const uint8_t* NthString(const ResourceBytes& r, int32_t n) {
+    if (!r.data || r.size < 2 || n < 1) return nullptr;
+    const int32_t count = (r.data[0] << 8) | r.data[1];
     if (n > count) return nullptr;
     size_t at = 2;
     for (int32_t i = 1; i < n; ++i) {
-        if (at >= r.size()) return nullptr;
-        at += 1 + size_t(r[at]);
+        if (at >= r.size) return nullptr;
+        at += 1 + size_t(r.data[at]);
     }
-    if (at >= r.size() || at + 1 + r[at] > r.size()) return nullptr;
-    return r.data() + at;
-}
-
-const std::vector<uint8_t>* FindResource(uint32_t type, int16_t id) {
-    ResourceSource* source = Rsrc_GetSource();
-    return source ? source->Find(type, id) : nullptr;
+    if (at >= r.size || at + 1 + r.data[at] > r.size) return nullptr;
+    return r.data + at;
 }
 
 }  // namespace
@@ -33,9 +28,7 @@ const std::vector<uint8_t>* FindResource(uint32_t type, int16_t id) {
 void MacRes_GetPascalString(PStr* destination, int16_t id, int32_t n) {
     if (!destination) return;
     destination[0] = 0;
-    const std::vector<uint8_t>* r = FindResource(kStrList, id);
-    if (!r) return;
-    if (const uint8_t* s = NthString(*r, n)) std::memcpy(destination, s, size_t(s[0]) + 1);
+    if (const uint8_t* s = NthString(Rsrc_FindBytes(kStrList, id), n)) std::memcpy(destination, s, size_t(s[0]) + 1);
 }
 
 void MacRes_GetString(FWString& string, int16_t id, int32_t n) {
@@ -45,9 +38,9 @@ void MacRes_GetString(FWString& string, int16_t id, int32_t n) {
 }
 
 int32_t MacRes_CountStrings(int16_t id) {
-    const std::vector<uint8_t>* r = FindResource(kStrList, id);
-    if (!r || r->size() < 2) return 0;
-    return ((*r)[0] << 8) | (*r)[1];
+    const ResourceBytes r = Rsrc_FindBytes(kStrList, id);
+    if (!r.data || r.size < 2) return 0;
+    return (r.data[0] << 8) | r.data[1];
 }
 
 // ---- StringList ------------------------------------------------------------------------------------
@@ -145,6 +138,23 @@ void StringList::ReleaseAdded(int32_t n) {
     if (k >= 1 && k <= int64_t(used.size())) used[size_t(k - 1)] = 0;
 }
 
+namespace {
+StringList* gSharedList = nullptr;   // process-wide, not thread-safe
+}
+
+void StringList_OpenShared(int16_t id) {
+    StringList* list = new StringList(id);
+    delete gSharedList;
+    gSharedList = list;
+}
+
+StringList* StringList_Shared() { return gSharedList; }
+
+void StringList_CloseShared() {
+    delete gSharedList;
+    gSharedList = nullptr;
+}
+
 // ---- Error-message tables ---------------------------------------------------------------------------
 
 namespace {
@@ -177,13 +187,13 @@ void ReadMessageField(const uint8_t* field, FWString& text) {
 // Reads count records of recordBytes after a 4-byte count, stopping at the first record cut short.
 template <typename Record>
 void ReadTable(uint32_t type, size_t recordBytes, std::vector<Record>& table, void (*read)(const uint8_t*, Record&)) {
-    const std::vector<uint8_t>* r = FindResource(type, 128);
-    if (!r || r->size() < 4) return;
-    const int32_t count = ReadInt32(r->data());
+    const ResourceBytes r = Rsrc_FindBytes(type, 128);
+    if (!r.data || r.size < 4) return;
+    const int32_t count = ReadInt32(r.data);
     size_t at = 4;
-    for (int32_t i = 0; i < count && at + recordBytes <= r->size(); ++i, at += recordBytes) {
+    for (int32_t i = 0; i < count && at + recordBytes <= r.size; ++i, at += recordBytes) {
         table.emplace_back();
-        read(r->data() + at, table.back());
+        read(r.data + at, table.back());
     }
 }
 
@@ -191,14 +201,14 @@ void ReadTable(uint32_t type, size_t recordBytes, std::vector<Record>& table, vo
 
 void ErrMsg_LoadTables() {
     ErrMsg_ClearTables();
-    if (const std::vector<uint8_t>* r = FindResource(FourCC("MERU"), 128); r && !r->empty()) {
-        uint32_t n = (*r)[0];
+    if (const ResourceBytes r = Rsrc_FindBytes(FourCC("MERU"), 128); r.data && r.size > 0) {
+        uint32_t n = r.data[0];
         if (n > 63) n = 63;
-        if (n > r->size() - 1) n = static_cast<uint32_t>(r->size() - 1);
-        gTemplate.Assign(reinterpret_cast<const char*>(r->data() + 1), n);
+        if (n > r.size - 1) n = static_cast<uint32_t>(r.size - 1);
+        gTemplate.Assign(reinterpret_cast<const char*>(r.data + 1), n);
     }
     // A missing range table leaves both tables empty: the exact table is read only after it.
-    if (!FindResource(FourCC("MERR"), 128)) return;
+    if (!Rsrc_FindBytes(FourCC("MERR"), 128).data) return;
     ReadTable<RangeMessage>(FourCC("MERR"), 72, gRanges, [](const uint8_t* p, RangeMessage& m) {
         m.lowest = ReadInt32(p);
         m.highest = ReadInt32(p + 4);

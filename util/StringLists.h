@@ -47,6 +47,12 @@ private:
     std::vector<uint8_t> used;        // 1 in use, 0 free, one per added slot
 };
 
+// The program's one string list, built at start-up from 'STR#' 26000 and released at exit.
+// Process-wide, user-interface thread only. Opening again replaces the list.
+void StringList_OpenShared(int16_t id = 26000);
+StringList* StringList_Shared();   // null while none is open
+void StringList_CloseShared();
+
 // Error-message tables from 'MERU', 'MERR' and 'MERC' id 128. Process-wide, not thread-safe.
 void ErrMsg_LoadTables();    // failures are swallowed; what was read before a failure is kept
 void ErrMsg_ClearTables();   // also clears the template

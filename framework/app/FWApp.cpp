@@ -8,7 +8,7 @@
 #include "framework/app/FWMenu.h"
 #include "framework/app/FWShell.h"
 #include "framework/app/FWWin32App.h"
-#include "framework/app/FWWindow.h"
+#include "framework/app/FWAppWindow.h"
 #include "framework/tarvik/Env_Exception.h"
 #include "framework/util/FWException.h"
 #include "framework/util/FWFileChooser.h"
@@ -138,8 +138,8 @@ FWApp::~FWApp() {
 bool FWApp::KeyDown(const FWEvent& event) {
     if (!event.IsControlDown()) return false;
     if (event.GetCharCode() == kFWCharTab && !FindWindowOfKind(kFWModalDialogKind)) {
-        std::vector<FWWindow*> shown;
-        for (FWWindow* w = FW_FrontWindow(); w; w = w->NextShown()) shown.push_back(w);
+        std::vector<FWAppWindow*> shown;
+        for (FWAppWindow* w = FW_FrontWindow(); w; w = w->NextShown()) shown.push_back(w);
         FWEventDispatcher* dispatcher = FW_GetEventDispatcher();
         auto at = std::find(shown.begin(), shown.end(), dispatcher->GetActiveWindow());
         if (shown.empty()) return true;
@@ -337,7 +337,7 @@ void FWApp::QuitCommand() {
 }
 
 bool FWApp::CanQuit() {
-    FWWindow* front = FW_FrontWindow();
+    FWAppWindow* front = FW_FrontWindow();
     if (front && front->GetKind() == kFWModalDialogKind) {
         MessageBeep(0);
         return false;
@@ -352,12 +352,12 @@ void FWApp::RemoveDocument(FWDocument* document) {
     if (currentDocument == document) currentDocument = documents.empty() ? nullptr : documents.front();
 }
 
-void FWApp::AddWindow(FWWindow* window) {
+void FWApp::AddWindow(FWAppWindow* window) {
     windows.push_back(window);
     FW_GetEventDispatcher()->WindowListChanged();
 }
 
-void FWApp::RemoveWindow(FWWindow* window) {
+void FWApp::RemoveWindow(FWAppWindow* window) {
     std::erase(windows, window);
     FWEventDispatcher* dispatcher = FW_GetEventDispatcher();
     if (dispatcher->GetActiveWindow() == window) dispatcher->ActivateWindow(nullptr);
@@ -370,19 +370,19 @@ void FWApp::SetCurrentDocument(FWDocument* document) {
     if (document) document->Activate(true);
 }
 
-FWWindow* FWApp::FindWindowOfKind(int32_t kind) {
-    for (FWWindow* w = FW_FrontWindow(); w; w = w->NextShown())
+FWAppWindow* FWApp::FindWindowOfKind(int32_t kind) {
+    for (FWAppWindow* w = FW_FrontWindow(); w; w = w->NextShown())
         if (w->GetKind() == kind) return w;
     return nullptr;
 }
 
-FWWindow* FWApp::FindLastWindowOfKind(int32_t kind) {
-    FWWindow* last = FindWindowOfKind(kind);
+FWAppWindow* FWApp::FindLastWindowOfKind(int32_t kind) {
+    FWAppWindow* last = FindWindowOfKind(kind);
     while (last && last->NextShown() && last->NextShown()->GetKind() == kind) last = last->NextShown();
     return last;
 }
 
-bool FWApp::IsFrameworkWindow(void* nativeHandle) { return FW_WindowFromHandle(static_cast<HWND>(nativeHandle)); }
+bool FWApp::IsFrameworkWindow(void* nativeHandle) { return FW_AppWindowFromHandle(static_cast<HWND>(nativeHandle)); }
 
 void FWApp::Suspend() {
     SuspendHook();

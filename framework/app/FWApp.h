@@ -12,7 +12,7 @@
 class FWDocument;
 class FWFileChooser;
 class FWIdleHackTimer;
-class FWWindow;
+class FWAppWindow;
 
 // The state record of a menu item that update operations change: bit 0x10 of flags is "disabled".
 class FWUserOp;
@@ -38,7 +38,7 @@ public:
     virtual void OpenFile(const std::string& path);
     virtual void GetStandardWindowRect(int32_t index, FWRect& rect);
     virtual void GetWindowLimitRect(FWRect& rect);
-    virtual void WindowClosing(FWWindow*) {}
+    virtual void WindowClosing(FWAppWindow*) {}
     virtual void SuspendHook() {}
     virtual void ResumeHook() {}
     virtual void GetPreferencesFolder(FWString& folder);
@@ -65,17 +65,17 @@ public:
     // Lists and the current document.
     void AddDocument(FWDocument* document);
     void RemoveDocument(FWDocument* document);
-    void AddWindow(FWWindow* window);
-    void RemoveWindow(FWWindow* window);
+    void AddWindow(FWAppWindow* window);
+    void RemoveWindow(FWAppWindow* window);
     FWDocument* GetCurrentDocument() const { return currentDocument; }
     void SetCurrentDocument(FWDocument* document);
-    const std::vector<FWWindow*>& GetWindows() const { return windows; }
+    const std::vector<FWAppWindow*>& GetWindows() const { return windows; }
     const std::vector<FWDocument*>& GetDocuments() const { return documents; }
     void SetKeepsSeveralDocuments(bool on) { keepsSeveralDocuments = on; }
 
     // Window queries over the shown windows, front to back.
-    FWWindow* FindWindowOfKind(int32_t kind);
-    FWWindow* FindLastWindowOfKind(int32_t kind);
+    FWAppWindow* FindWindowOfKind(int32_t kind);
+    FWAppWindow* FindLastWindowOfKind(int32_t kind);
     bool InfoPopupsSuppressed() { return false; }
     bool IsFrameworkWindow(void* nativeHandle);
 
@@ -86,7 +86,7 @@ public:
 private:
     void CloseCurrentDocument();
 
-    std::vector<FWWindow*> windows;
+    std::vector<FWAppWindow*> windows;
     std::vector<FWDocument*> documents;
     FWDocument* currentDocument = nullptr;
     bool keepsSeveralDocuments = false;

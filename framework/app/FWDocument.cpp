@@ -2,7 +2,7 @@
 #include "framework/app/FWDocument.h"
 
 #include "framework/app/FWApp.h"
-#include "framework/app/FWWindow.h"
+#include "framework/app/FWAppWindow.h"
 #include "framework/util/FWException.h"
 
 #include <cstdio>
@@ -17,8 +17,8 @@ FWDocument::FWDocument() {
 FWDocument::~FWDocument() {
     FWApp* app = FW_FindApp();
     if (!app) return;
-    std::vector<FWWindow*> windows = app->GetWindows();
-    for (FWWindow* window : windows)
+    std::vector<FWAppWindow*> windows = app->GetWindows();
+    for (FWAppWindow* window : windows)
         if (window->GetDocument() == this) delete window;
     app->RemoveDocument(this);
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class FWWindow;
+class FWAppWindow;
 class FWView;
 
 enum FWEventType : int32_t {
@@ -45,14 +45,14 @@ inline constexpr uint8_t kFWCharHome = 1, kFWCharEnd = 4, kFWCharTab = 9, kFWCha
 struct FWEvent {
     int32_t type = kFWNullEvent;
     int32_t time = 0;             // ticks of 1/60 s when the message was translated
-    FWWindow* window = nullptr;
+    FWAppWindow* window = nullptr;
     int32_t message = 0;          // by type: hit code, active flag, click count, key codes
     FWPoint localPoint;           // in the window's content
     FWPoint framePoint;           // in the frame window's client area
     uint16_t modifiers = 0;
 
     FWEvent() = default;
-    FWEvent(int32_t type, FWWindow* window, uint16_t modifiers) : type(type), window(window), modifiers(modifiers) {}
+    FWEvent(int32_t type, FWAppWindow* window, uint16_t modifiers) : type(type), window(window), modifiers(modifiers) {}
 
     bool IsControlDown() const { return modifiers & kFWModControl; }
     bool IsShiftDown() const { return modifiers & kFWModShift; }

@@ -6,29 +6,29 @@
 #include "framework/app/FWIdle.h"
 #include "framework/app/FWMenu.h"
 #include "framework/app/FWWin32App.h"
-#include "framework/app/FWWindow.h"
+#include "framework/app/FWAppWindow.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 FWEventDispatcher* gDispatcher = nullptr;
-std::vector<FWWindow*> gModalDialogs;
+std::vector<FWAppWindow*> gModalDialogs;
 
 // Windows closed inside an event wait here for the next idle time.
-std::vector<FWWindow*>& WindowsToDelete() {
-    static auto* windows = new std::vector<FWWindow*>;
+std::vector<FWAppWindow*>& WindowsToDelete() {
+    static auto* windows = new std::vector<FWAppWindow*>;
     return *windows;
 }
 
 void DeletePendingWindows() {
-    std::vector<FWWindow*> windows;
+    std::vector<FWAppWindow*> windows;
     windows.swap(WindowsToDelete());
-    for (FWWindow* window : windows) delete window;
+    for (FWAppWindow* window : windows) delete window;
 }
 
-bool IsShownWindow(FWWindow* window) {
-    for (FWWindow* w = FW_FrontWindow(); w; w = w->NextShown())
+bool IsShownWindow(FWAppWindow* window) {
+    for (FWAppWindow* w = FW_FrontWindow(); w; w = w->NextShown())
         if (w == window) return true;
     return false;
 }
@@ -51,8 +51,8 @@ void FW_InstallEventDispatcher(FWEventDispatcher* dispatcher) {
 }
 
 int32_t FW_GetModalCount() { return int32_t(gModalDialogs.size()); }
-FWWindow* FW_GetCurrentModalDialog() { return gModalDialogs.empty() ? nullptr : gModalDialogs.back(); }
-void FW_EnterModal(FWWindow* dialog) { gModalDialogs.push_back(dialog); }
+FWAppWindow* FW_GetCurrentModalDialog() { return gModalDialogs.empty() ? nullptr : gModalDialogs.back(); }
+void FW_EnterModal(FWAppWindow* dialog) { gModalDialogs.push_back(dialog); }
 void FW_LeaveModal() {
     if (!gModalDialogs.empty()) gModalDialogs.pop_back();
 }
@@ -94,8 +94,8 @@ FWEventHandler* FWEventDispatcher::SetTargetHandler(FWEventHandler* handler) {
     return previous;
 }
 
-FWWindow* FWEventDispatcher::ActivateWindow(FWWindow* window) {
-    FWWindow* previous = activeWindow;
+FWAppWindow* FWEventDispatcher::ActivateWindow(FWAppWindow* window) {
+    FWAppWindow* previous = activeWindow;
     if (window == activeWindow) return previous;
     if (activeWindow) activeWindow->Activate(false);
     activeWindow = window;
@@ -201,10 +201,10 @@ void FWEventDispatcher::DoActivate(FWEvent& event) {
 }
 
 void FWEventDispatcher::DoClose(FWEvent& event) {
-    FWWindow* window = event.window;
+    FWAppWindow* window = event.window;
     if (!window) return;
     const bool wasActive = window == activeWindow;
-    FWWindow* next = wasActive ? window->NextShown() : nullptr;
+    FWAppWindow* next = wasActive ? window->NextShown() : nullptr;
     if (window->CanClose()) {
         if (FWApp* app = FW_FindApp()) app->WindowClosing(window);
         FW_DeleteWindowLater(window);
@@ -213,7 +213,7 @@ void FWEventDispatcher::DoClose(FWEvent& event) {
 }
 
 void FWEventDispatcher::DoTitleClick(FWEvent& event) {
-    FWWindow* window = event.window;
+    FWAppWindow* window = event.window;
     if (!window) return;
     MakeDocumentCurrent(event);
     event.message = window->HitTestIcons(event.framePoint);
@@ -252,7 +252,7 @@ void FWEventDispatcher::TrackMouse() {
     HWND frame = FW_GetFrameWindow();
     if (frame) ScreenToClient(frame, &screen);
     FWPoint point(int16_t(screen.x), int16_t(screen.y));
-    FWWindow* window = frame ? FW_WindowAtPoint(point) : nullptr;
+    FWAppWindow* window = frame ? FW_WindowAtPoint(point) : nullptr;
     const bool moving = !(point == lastMousePoint);
     if (moving != wasMoving && !((GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON)) & 0x8000)) {
         restStart = FW_TickNow();
@@ -269,21 +269,21 @@ void FWEventDispatcher::TrackMouse() {
     }
 }
 
-void FW_NotifyOtherWindows(FWWindow* except) {
+void FW_NotifyOtherWindows(FWAppWindow* except) {
     FW_GetEventDispatcher()->TrackMouse();
     FWApp* app = FW_FindApp();
     if (!app) return;
-    std::vector<FWWindow*> windows = app->GetWindows();
-    for (FWWindow* window : windows)
+    std::vector<FWAppWindow*> windows = app->GetWindows();
+    for (FWAppWindow* window : windows)
         if (window != except) window->OtherWindowChanged();
 }
 
-void FW_PaintWindowNow(FWWindow* window) {
+void FW_PaintWindowNow(FWAppWindow* window) {
     FWEvent event(kFWPaintEvent, window, 0);
     FW_GetEventDispatcher()->DoPaint(event);
 }
 
-void FW_DeleteWindowLater(FWWindow* window) {
+void FW_DeleteWindowLater(FWAppWindow* window) {
     auto& pending = WindowsToDelete();
     if (std::find(pending.begin(), pending.end(), window) == pending.end()) pending.push_back(window);
 }
@@ -294,7 +294,7 @@ void FW_DisableCommand(FWUserOp* item) {
 
 void FW_UpdateEditCommand(FWUserOp* item, int32_t type) {
     if (!item) return;
-    FWWindow* active = FW_GetEventDispatcher()->GetActiveWindow();
+    FWAppWindow* active = FW_GetEventDispatcher()->GetActiveWindow();
     item->SetDisabled(!(active && active->CanEditCommand(type)));
 }
 

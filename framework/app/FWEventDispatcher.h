@@ -43,8 +43,8 @@ public:
     FWEventHandler* SetTargetHandler(FWEventHandler* handler);
     void RestoreTargetHandler(FWEventHandler* handler) { targetHandler = handler; }
     FWEventHandler* GetTargetHandler() const { return targetHandler; }
-    FWWindow* ActivateWindow(FWWindow* window);
-    FWWindow* GetActiveWindow() const { return activeWindow; }
+    FWAppWindow* ActivateWindow(FWAppWindow* window);
+    FWAppWindow* GetActiveWindow() const { return activeWindow; }
     FWEventHandler* FirstHandler(const FWEvent& event);
     void MakeDocumentCurrent(const FWEvent& event);
     void TrackMouse();
@@ -56,8 +56,8 @@ protected:
 
 private:
     FWEventHandler* targetHandler = nullptr;
-    FWWindow* windowUnderMouse = nullptr;
-    FWWindow* activeWindow = nullptr;
+    FWAppWindow* windowUnderMouse = nullptr;
+    FWAppWindow* activeWindow = nullptr;
     FWPoint lastMousePoint = FWPoint(-1, -1);
     bool wasMoving = false;
     int32_t restStart = 0;
@@ -70,14 +70,14 @@ void FW_InstallEventDispatcher(FWEventDispatcher* dispatcher);
 
 // The modal nesting count and the front modal dialog, kept by the modal loops.
 int32_t FW_GetModalCount();
-FWWindow* FW_GetCurrentModalDialog();
-void FW_EnterModal(FWWindow* dialog);
+FWAppWindow* FW_GetCurrentModalDialog();
+void FW_EnterModal(FWAppWindow* dialog);
 void FW_LeaveModal();
 
-void FW_NotifyOtherWindows(FWWindow* except);
-void FW_PaintWindowNow(FWWindow* window);
+void FW_NotifyOtherWindows(FWAppWindow* except);
+void FW_PaintWindowNow(FWAppWindow* window);
 // The window is deleted at the next idle time, not inside the event that closed it.
-void FW_DeleteWindowLater(FWWindow* window);
+void FW_DeleteWindowLater(FWAppWindow* window);
 
 // Standard edit commands for menu items (types 14 cut to 19 select none).
 void FW_DisableCommand(FWUserOp* item);
@@ -118,8 +118,8 @@ void FW_DeleteEventManager();
 // wake messages.
 void FW_TranslateMessage(MSG& message, FWEvent& event, bool& keepWaiting);
 
-HDC FW_BeginPaint(FWWindow* window);
-void FW_EndPaint(FWWindow* window, HDC hdc);
+HDC FW_BeginPaint(FWAppWindow* window);
+void FW_EndPaint(FWAppWindow* window, HDC hdc);
 
 bool FW_IsPunctuationKey(uint32_t vk);
 bool FW_IsDigitKey(uint32_t vk);

@@ -5,7 +5,7 @@
 #include "framework/app/FWIdle.h"
 #include "framework/app/FWShell.h"
 #include "framework/app/FWWin32App.h"
-#include "framework/app/FWWindow.h"
+#include "framework/app/FWAppWindow.h"
 
 namespace {
 FWEventManager* gManager = nullptr;
@@ -138,17 +138,17 @@ void FW_TranslateMessage(MSG& message, FWEvent& event, bool& keepWaiting) {
     if (IsKeyMessage(message.message) && frame && message.hwnd == frame && GetTopWindow(frame))
         message.hwnd = GetTopWindow(frame);
 
-    FWWindow* window = FW_WindowFromHandle(message.hwnd);
+    FWAppWindow* window = FW_AppWindowFromHandle(message.hwnd);
     POINT offset{0, 0};
     HWND target = message.hwnd;
-    if (!window && message.hwnd && FW_WindowFromHandle(GetParent(message.hwnd))) {
+    if (!window && message.hwnd && FW_AppWindowFromHandle(GetParent(message.hwnd))) {
         if (message.message == WM_PAINT) DispatchMessageA(&message);
         HWND parent = GetParent(message.hwnd);
         MapWindowPoints(message.hwnd, parent, &offset, 1);
-        window = FW_WindowFromHandle(parent);
+        window = FW_AppWindowFromHandle(parent);
         target = parent;
     }
-    FWWindow* front = FW_FrontWindow();
+    FWAppWindow* front = FW_FrontWindow();
     const bool blocking = front && (front->GetKind() == kFWModalDialogKind || front->GetKind() == kFWPopupWindowKind);
     event.time = FW_TickNow();
     event.modifiers = FW_GetModifierState();
@@ -228,8 +228,7 @@ void FW_TranslateMessage(MSG& message, FWEvent& event, bool& keepWaiting) {
         SetFocus(message.hwnd);
         if (window->IsSelectable() && FW_GetModalCount() == 0) window->Select();
         if (event.localPoint.v < 0) {
-            FWRect strip;
-            window->GetClientRect(strip);
+            FWRect strip = window->GetClientRect();
             strip.Grow(-3);
             strip.Offset(int16_t(-window->GetBorderWidth()), int16_t(-window->GetTitleHeight()));
             if (strip.Contains(event.localPoint)) {
@@ -262,13 +261,13 @@ void FW_TranslateMessage(MSG& message, FWEvent& event, bool& keepWaiting) {
     }
 }
 
-HDC FW_BeginPaint(FWWindow* window) {
+HDC FW_BeginPaint(FWAppWindow* window) {
     HDC hdc = BeginPaint(window->GetHandle(), &gPaint);
-    window->DrawFrame(hdc);
+    window->PaintFrame(hdc);
     return hdc;
 }
 
-void FW_EndPaint(FWWindow* window, HDC) { EndPaint(window->GetHandle(), &gPaint); }
+void FW_EndPaint(FWAppWindow* window, HDC) { EndPaint(window->GetHandle(), &gPaint); }
 
 bool FW_IsPunctuationKey(uint32_t vk) {
     return vk == 0x2A || (vk >= 0xBA && vk <= 0xC0) || (vk >= 0xDB && vk <= 0xE4) || vk == 0xE6 ||

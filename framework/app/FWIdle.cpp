@@ -1,26 +1,14 @@
-// Idle processes and message-queue timers.
+// Message-queue timers and the idle timer.
 #include "framework/app/FWIdle.h"
 
 #include "framework/app/FWEventDispatcher.h"
-#include "framework/app/FWWindow.h"
+#include "framework/app/FWAppWindow.h"
 #include "platform/win32/Win32.h"
 
-#include <iterator>
-#include <list>
 #include <map>
 #include <set>
 
 namespace {
-struct IdleList {
-    std::list<FWIdleProcess*> entries;
-    std::list<FWIdleProcess*>::iterator cursor = entries.end();
-};
-
-IdleList& TheIdleList() {
-    static auto* list = new IdleList;   // the program's whole life
-    return *list;
-}
-
 int32_t gTimeSlice = 30;
 
 struct RunningTimer {
@@ -39,8 +27,6 @@ std::map<uintptr_t, RunningTimer>& Running() {
     return *running;
 }
 
-int32_t Ticks() { return int32_t(uint64_t(GetTickCount()) * 60 / 1000); }
-
 void SetTimerFor(FWIdleTimer* timer, uint32_t milliseconds, bool oneShot) {
     FW_KillTimer(timer);
     UINT_PTR systemId = SetTimer(nullptr, 0, milliseconds, nullptr);
@@ -49,62 +35,6 @@ void SetTimerFor(FWIdleTimer* timer, uint32_t milliseconds, bool oneShot) {
 
 FWPoint gLastMouse(-16000, -16000);
 }  // namespace
-
-FWIdleProcess::~FWIdleProcess() {
-    if (registered) Stop();
-}
-
-void FWIdleProcess::Start() {
-    if (registered) return;
-    IdleList& list = TheIdleList();
-    registered = true;
-    list.entries.push_back(this);
-    if (list.entries.size() == 1) list.cursor = list.entries.begin();
-}
-
-void FWIdleProcess::Stop() {
-    if (!registered) return;
-    IdleList& list = TheIdleList();
-    for (auto it = list.entries.begin(); it != list.entries.end();) {
-        if (*it != this) {
-            ++it;
-            continue;
-        }
-        if (list.cursor == it) ++list.cursor;
-        it = list.entries.erase(it);
-    }
-    registered = false;
-}
-
-void FW_RunIdleProcesses() {
-    IdleList& list = TheIdleList();
-    if (list.entries.empty()) return;
-    if (gTimeSlice <= 0) {
-        // A process may stop others while it runs: walk a copy and skip the ones that left.
-        std::list<FWIdleProcess*> snapshot = list.entries;
-        for (FWIdleProcess* process : snapshot) {
-            bool present = false;
-            for (FWIdleProcess* p : list.entries) present = present || p == process;
-            if (present) process->Idle();
-        }
-        return;
-    }
-    const int32_t deadline = Ticks() + gTimeSlice;
-    auto next = [&list] { return list.cursor == list.entries.end() ? list.entries.begin() : list.cursor; };
-    // The pass ends when the next process already ran in it: a process that stops itself (the one
-    // the pass began with, say) cannot make the pass go round for the whole slice.
-    std::set<FWIdleProcess*> ran;
-    for (;;) {
-        auto entry = next();
-        FWIdleProcess* process = *entry;
-        list.cursor = std::next(entry);
-        ran.insert(process);
-        process->Idle();   // may stop itself: the cursor already stands after its entry
-        if (list.entries.empty()) return;
-        if (ran.count(*next())) return;
-        if (Ticks() - deadline >= 0) return;
-    }
-}
 
 void FW_SetIdleTimeSlice(int32_t ticks) { gTimeSlice = ticks; }
 int32_t FW_GetIdleTimeSlice() { return gTimeSlice; }
@@ -158,7 +88,7 @@ void FW_HandleTimerMessage(uintptr_t systemTimerId) {
 
 void FW_ResetMouseMoveTracking() { gLastMouse = FWPoint(-16000, -16000); }
 
-bool FW_WaitMouseMove(FWWindow* window, int16_t& h, int16_t& v) {
+bool FW_WaitMouseMove(FWAppWindow* window, int16_t& h, int16_t& v) {
     auto mouse = [window] {
         POINT p{0, 0};
         GetCursorPos(&p);

@@ -1,31 +1,14 @@
-// Idle processes, run in turn from the application's 10 ms timer, and message-queue timers whose
-// messages are ignored once their timer object is gone.
+// Message-queue timers whose messages are ignored once their timer object is gone, the application's
+// 10 ms idle timer, and waiting for the mouse to move.
 #pragma once
+
+#include "framework/app/FWIdleProcess.h"
 
 #include <cstdint>
 
-class FWWindow;
+class FWAppWindow;
 
-class FWIdleProcess {
-public:
-    FWIdleProcess() = default;
-    virtual ~FWIdleProcess();
-    FWIdleProcess(const FWIdleProcess&) = delete;
-    FWIdleProcess& operator=(const FWIdleProcess&) = delete;
-
-    virtual void Idle() = 0;
-    void Start();       // once; a second call does nothing
-    void Stop();        // nothing when not registered
-    bool IsRegistered() const { return registered; }
-
-private:
-    bool registered = false;
-};
-
-// Runs the registered processes: with a slice of 0 or less each once in list order; otherwise round
-// robin from where the previous call stopped until every one ran once or the slice is used up (at
-// least one runs).
-void FW_RunIdleProcesses();
+// The idle time slice in ticks, 30 at program start; the program's dispatcher sets 1.
 void FW_SetIdleTimeSlice(int32_t ticks);
 int32_t FW_GetIdleTimeSlice();
 
@@ -62,4 +45,4 @@ void FW_HandleTimerMessage(uintptr_t systemTimerId);
 void FW_ResetMouseMoveTracking();
 // Waits until the mouse moves away from the remembered point or the button is released; h and v get
 // the position in the window's content. True when a button is still down.
-bool FW_WaitMouseMove(FWWindow* window, int16_t& h, int16_t& v);
+bool FW_WaitMouseMove(FWAppWindow* window, int16_t& h, int16_t& v);

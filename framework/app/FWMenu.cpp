@@ -4,7 +4,7 @@
 #include "framework/app/FWApp.h"
 #include "framework/app/FWEventDispatcher.h"
 #include "framework/app/FWWin32App.h"
-#include "framework/app/FWWindow.h"
+#include "framework/app/FWAppWindow.h"
 #include "framework/util/FWUtilities.h"
 #include "platform/win32/Win32Shell.h"
 
@@ -19,7 +19,7 @@ uint32_t HashOf(const FWString& text) {
 }
 
 bool ActiveWindowIsModal() {
-    FWWindow* active = FW_GetEventDispatcher()->GetActiveWindow();
+    FWAppWindow* active = FW_GetEventDispatcher()->GetActiveWindow();
     return active && active->GetKind() == kFWModalDialogKind;
 }
 

@@ -363,7 +363,7 @@ FWDragScrap* FWDragItem::FindScrap(uint32_t type) const {
     return nullptr;
 }
 
-int32_t FW_StartDrag(const FWEvent&, FWWindow*, FWDragItem*) { return 0; }
+int32_t FW_StartDrag(const FWEvent&, FWAppWindow*, FWDragItem*) { return 0; }
 
 void FW_RegisterDropTarget(FWDragReceiver* receiver, HWND window, const FWRect& bounds) {
     for (DropArea& area : DropAreas())

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class FWWindow;
+class FWAppWindow;
 struct FWEvent;
 
 // ---- pending documents ----------------------------------------------------------------------------
@@ -96,7 +96,7 @@ private:
 };
 
 // The platform carries out no drag: the answer is always 0, so callers take the press as a click.
-int32_t FW_StartDrag(const FWEvent& event, FWWindow* window, FWDragItem* item);
+int32_t FW_StartDrag(const FWEvent& event, FWAppWindow* window, FWDragItem* item);
 void FW_RegisterDropTarget(FWDragReceiver* receiver, HWND window, const FWRect& bounds);
 void FW_UnregisterDropTarget(FWDragReceiver* receiver);
 FWDragReceiver* FW_FindDropTarget(HWND window, FWPoint point);

@@ -7,7 +7,8 @@
 #include "framework/app/FWIdle.h"
 #include "framework/app/FWMenu.h"
 #include "framework/app/FWShell.h"
-#include "framework/app/FWWindow.h"
+#include "framework/app/FWWin32Globals.h"
+#include "framework/app/FWAppWindow.h"
 #include "framework/tarvik/Rsrc_Resources.h"
 #include "framework/util/FWFileChooser.h"
 #include "platform/win32/Win32Shell.h"
@@ -17,13 +18,9 @@
 #include <unistd.h>
 
 namespace {
-struct AppGlobals {
-    HWND frame = nullptr;
-    int32_t resFile = -1;
-    const char* title = "Framework Application";
-    HBRUSH brushes[3] = {nullptr, nullptr, nullptr};
-};
-AppGlobals gGlobals;
+// What the native window part reads (frame window, class names, instance) lives in the platform
+// record; the brushes are kept here until teardown.
+HBRUSH gBrushes[3] = {nullptr, nullptr, nullptr};
 
 constexpr COLORREF kWindowBackground = RGB(204, 204, 204);
 constexpr uint32_t kMenuType = 0x4D454E55;   // 'MENU'
@@ -42,7 +39,7 @@ LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (FW_GetMenuMgr()->HandleMenuMessage(record, result)) return result;
     switch (message) {
     case WM_CREATE:
-        gGlobals.frame = hwnd;
+        FW_GetWin32Globals().SetFrameWindow(hwnd);
         FW_StartDDEServer();
         DragAcceptFiles(hwnd, TRUE);
         return 0;
@@ -58,7 +55,7 @@ LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    FWWindow* window = FW_WindowFromHandle(hwnd);
+    FWAppWindow* window = FW_AppWindowFromHandle(hwnd);
     switch (message) {
     case WM_SIZE:
         if (window) {
@@ -123,8 +120,8 @@ void RegisterClasses() {
         wc.style = spec.style;
         wc.lpfnWndProc = spec.proc;
         if (spec.brush >= 0) {
-            gGlobals.brushes[spec.brush] = CreateSolidBrush(kWindowBackground);
-            wc.hbrBackground = gGlobals.brushes[spec.brush];
+            gBrushes[spec.brush] = CreateSolidBrush(kWindowBackground);
+            wc.hbrBackground = gBrushes[spec.brush];
         }
         wc.lpszClassName = spec.name;
         RegisterClassA(&wc);
@@ -133,7 +130,7 @@ void RegisterClasses() {
 
 void LoadMenuBar() {
     int32_t previous = Rsrc_CurResFile();
-    Rsrc_UseResFile(gGlobals.resFile);
+    Rsrc_UseResFile(FW_GetAppResFile());
     Rsrc_Handle handle = Rsrc_Get1Resource(kMenuType, 2);
     Rsrc_UseResFile(previous);
     if (!handle) return;
@@ -149,7 +146,7 @@ bool RunFileDialog(FWFileChooser& request, FWFileDialogKind kind) {
     char file[260] = {};
     OPENFILENAMEA dialog{};
     dialog.lStructSize = 76;
-    dialog.hwndOwner = gGlobals.frame;
+    dialog.hwndOwner = FW_GetFrameWindow();
     dialog.lpstrFilter = filter.c_str();
     dialog.lpstrFile = file;
     dialog.nMaxFile = sizeof file;
@@ -177,6 +174,7 @@ bool FW_FindResourceFile(std::string& path) {
 }
 
 void FW_Win32StartUp(FWApp*) {
+    FWWin32Globals& globals = FW_GetWin32Globals();
     FW_SetFileDialogRunner(RunFileDialog);
     std::string path;
     if (!FW_FindResourceFile(path)) {
@@ -187,70 +185,80 @@ void FW_Win32StartUp(FWApp*) {
         FW_GetEventDispatcher()->Quit();
         return;
     }
-    gGlobals.resFile = Rsrc_OpenResFile(FWDynamicString(path.c_str()), 1);
-    if (gGlobals.resFile == 0) {
-        gGlobals.resFile = -1;
+    const int32_t file = Rsrc_OpenResFile(FWDynamicString(path.c_str()), 1);
+    if (file == 0) {
         MessageBoxA(nullptr, "Unable to load application resource file.", "Application Error", MB_ICONERROR);
         FW_GetEventDispatcher()->Quit();
         return;
     }
-    RegisterClasses();
-    gGlobals.frame = CreateWindowExA(0, "FrameWndClass", gGlobals.title,
-                                     WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_MAXIMIZE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    globals.SetResFile(file);
+    if (!globals.GetSkipClassRegistration()) RegisterClasses();
+    globals.SetFrameBrush(gBrushes[0]);
+    globals.SetChildBrush(gBrushes[1]);
+    globals.SetPopupBrush(gBrushes[2]);
+    HWND frame = CreateWindowExA(0, globals.GetFrameClassName(), globals.GetAppName(),
+                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_MAXIMIZE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, globals.GetInstance(), nullptr);
+    globals.SetFrameWindow(frame);
     LoadMenuBar();
-    if (gGlobals.frame) {
-        ShowWindow(gGlobals.frame, SW_SHOWMAXIMIZED);
-        UpdateWindow(gGlobals.frame);
+    globals.SetMainMenu(FW_GetMenuBar());
+    if (frame) {
+        ShowWindow(frame, SW_SHOWMAXIMIZED);
+        UpdateWindow(frame);
     }
 }
 
 void FW_Win32TearDown(FWApp*) {
-    if (gGlobals.resFile > 0) Rsrc_CloseResFile(gGlobals.resFile);
-    gGlobals.resFile = -1;
-    if (gGlobals.frame) {
-        if (HMENU bar = GetMenu(gGlobals.frame)) DestroyMenu(bar);
-        DragAcceptFiles(gGlobals.frame, FALSE);
-        DestroyWindow(gGlobals.frame);
+    FWWin32Globals& globals = FW_GetWin32Globals();
+    if (globals.GetResFile() > 0) Rsrc_CloseResFile(globals.GetResFile());
+    globals.SetResFile(-1);
+    if (HWND frame = globals.GetFrameWindow()) {
+        if (HMENU bar = GetMenu(frame)) DestroyMenu(bar);
+        DragAcceptFiles(frame, FALSE);
+        DestroyWindow(frame);
     }
-    gGlobals.frame = nullptr;
-    for (HBRUSH& brush : gGlobals.brushes) {
+    globals.SetFrameWindow(nullptr);
+    globals.SetMainMenu(nullptr);
+    for (HBRUSH& brush : gBrushes) {
         if (brush) DeleteObject(brush);
         brush = nullptr;
     }
+    globals.SetFrameBrush(nullptr);
+    globals.SetChildBrush(nullptr);
+    globals.SetPopupBrush(nullptr);
     for (const char* name : {"FrameWndClass", "PopupWndClass", "GLWndClass", "PopupMenuWndClass"})
         UnregisterClassA(name, nullptr);
     FW_StopDDEServer();
     FW_SetFileDialogRunner(nullptr);
 }
 
-HWND FW_GetFrameWindow() { return gGlobals.frame; }
-HMENU FW_GetMenuBar() { return gGlobals.frame ? GetMenu(gGlobals.frame) : nullptr; }
-int32_t FW_GetAppResFile() { return gGlobals.resFile; }
-void FW_SetAppTitle(const char* title) { gGlobals.title = title ? title : "Framework Application"; }
+HWND FW_GetFrameWindow() { return FW_GetWin32Globals().GetFrameWindow(); }
+HMENU FW_GetMenuBar() { return FW_GetFrameWindow() ? GetMenu(FW_GetFrameWindow()) : nullptr; }
+int32_t FW_GetAppResFile() { return FW_GetWin32Globals().GetResFile() > 0 ? FW_GetWin32Globals().GetResFile() : -1; }
+void FW_SetAppTitle(const char* title) { FW_GetWin32Globals().SetAppName(title ? title : "Framework Application"); }
 
-FWWindow* FW_FrontWindow() {
-    if (!gGlobals.frame) return nullptr;
-    for (HWND h = GetTopWindow(gGlobals.frame); h; h = GetWindow(h, GW_HWNDNEXT))
-        if (FWWindow* w = FW_WindowFromHandle(h); w && w->IsShown()) return w;
+FWAppWindow* FW_FrontWindow() {
+    if (!FW_GetFrameWindow()) return nullptr;
+    for (HWND h = GetTopWindow(FW_GetFrameWindow()); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (FWAppWindow* w = FW_AppWindowFromHandle(h); w && w->IsShown()) return w;
     return nullptr;
 }
 
-FWWindow* FW_WindowAtPoint(FWPoint framePoint) {
-    if (!gGlobals.frame) return nullptr;
+FWAppWindow* FW_WindowAtPoint(FWPoint framePoint) {
+    if (!FW_GetFrameWindow()) return nullptr;
     POINT p{framePoint.h, framePoint.v};
-    ClientToScreen(gGlobals.frame, &p);
+    ClientToScreen(FW_GetFrameWindow(), &p);
     HWND h = WindowFromPoint(p);
     if (h && GetDlgCtrlID(h) == kFWStandInControlId) h = GetParent(h);
     if (!h) return nullptr;
-    if (GetParent(h) == gGlobals.frame) return FW_WindowFromHandle(h);
-    if (GetParent(h) && GetParent(GetParent(h)) == gGlobals.frame) return FW_WindowFromHandle(GetParent(h));
+    if (GetParent(h) == FW_GetFrameWindow()) return FW_AppWindowFromHandle(h);
+    if (GetParent(h) && GetParent(GetParent(h)) == FW_GetFrameWindow()) return FW_AppWindowFromHandle(GetParent(h));
     return nullptr;
 }
 
 void FW_GetScreenRect(FWRect& rect) {
     RECT r{0, 0, 0, 0};
-    if (gGlobals.frame) GetClientRect(gGlobals.frame, &r);
+    if (FW_GetFrameWindow()) GetClientRect(FW_GetFrameWindow(), &r);
     rect = FWRect(int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom));
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 class FWApp;
-class FWWindow;
+class FWAppWindow;
 
 // The control id of a child window that stands for its parent in hit tests and input.
 inline constexpr int kFWStandInControlId = 4096;
@@ -26,8 +26,8 @@ HMENU FW_GetMenuBar();
 int32_t FW_GetAppResFile();             // -1 while none is open
 void FW_SetAppTitle(const char* title); // before start-up
 
-FWWindow* FW_FrontWindow();
-FWWindow* FW_WindowAtPoint(FWPoint framePoint);
+FWAppWindow* FW_FrontWindow();
+FWAppWindow* FW_WindowAtPoint(FWPoint framePoint);
 // The frame window's client area: the framework's screen.
 void FW_GetScreenRect(FWRect& rect);
 

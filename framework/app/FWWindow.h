@@ -1,90 +1,92 @@
-// The least of a framework window that the event core needs: a child window of the frame window
-// registered under its native handle, with the operations the dispatcher calls. Views, stored
-// layouts and the framework-drawn frame build on it.
+// The native half of a framework window: its native child window of the frame window, the map from
+// native handles to framework windows, stacking, showing, size, position, coordinates and
+// invalidation. The rest of the window (views, events, frame drawing) hooks in through the
+// protected virtual operations, which do nothing here.
 #pragma once
 
-#include "framework/app/FWEvent.h"
+#include "framework/app/FWColor.h"
+#include "framework/app/FWGeometry.h"
+#include "framework/util/FWString.h"
 #include "platform/win32/Win32.h"
 
 #include <cstdint>
 
-class FWDocument;
+class FWWindow;
 
-// Window kinds that the event core tells apart.
-enum FWWindowKind : int32_t {
-    kFWDocumentWindowKind = 0,
-    kFWModalDialogKind = 1,
-    kFWModelessDialogKind = 2,
-    kFWPaletteKind = 3,
-    kFWPopupWindowKind = 4,
+// One per framework window.
+class CWin32WDStuff {
+public:
+    CWin32WDStuff();
+    virtual ~CWin32WDStuff() = default;
+    COLORREF contentColor;        // standard colour 0 until set
+    HWND nativeHandle = nullptr;
 };
 
-class FWWindow : public FWEventHandler {
+// Window kinds: 0 ordinary windows and modeless dialogs, 1 modal dialogs, 3, 4 pop-up windows;
+// any other kind has no native window.
+class FWWindow {
 public:
-    // Makes the native child of the frame window (hidden) and adds the window to the application.
-    FWWindow(FWWindowKind kind, const FWRect& bounds, FWDocument* document = nullptr);
-    ~FWWindow() override;
+    explicit FWWindow(int32_t kind);
+    virtual ~FWWindow();
     FWWindow(const FWWindow&) = delete;
     FWWindow& operator=(const FWWindow&) = delete;
 
-    HWND GetHandle() const { return handle; }
-    FWWindowKind GetKind() const { return kind; }
-    FWDocument* GetDocument() const { return document; }
+    void CreateNativePart();
+    HWND GetNativeHandle() const { return native ? native->nativeHandle : nullptr; }
+    // Bounds in frame-window client coordinates; they become the client area.
+    void CreateNativeWindow(const FWRect& bounds);
+    void AttachNativeWindow(HWND host);
+    void DestroyNativePart();
 
     void Show();
     void Hide();
-    bool IsShown() const;
-    void Select();                                  // brings the window to the front
-    FWWindow* NextShown() const;                    // the next shown framework window behind, or null
-    void GetClientRect(FWRect& rect) const;         // the native client area, from (0, 0)
+    void Select();
+    FWWindow* NextVisibleWindow() const;
 
-    // Offsets of the content inside the client area: title-strip height and border width; both 0 while
-    // the window draws its frame.
-    int16_t GetTitleHeight() const { return frameMode ? 0 : titleHeight; }
-    int16_t GetBorderWidth() const { return frameMode ? 0 : borderWidth; }
-    void SetContentOffsets(int16_t title, int16_t border) { titleHeight = title; borderWidth = border; }
-    void SetFrameMode(bool on) { frameMode = on; }
+    void SetTitle(const FWString& title, bool lock);
+    void SetContentColor(FWColor32 colour);
+    void InvalidateRect(const FWRect* local);   // null: the whole client area
 
-    // ---- operations of the event core --------------------------------------------------------
-    virtual void Activate(bool active) { isActive = active; }
-    bool IsActive() const { return isActive; }
-    virtual void Moved() {}
-    virtual void Resized() {}
-    virtual void Zoom() {}
-    virtual void Draw(const FWEvent&, HDC) {}
-    virtual void DrawFrame(HDC) {}
-    virtual void OtherWindowChanged() {}
-    virtual void MouseEnter() {}
-    virtual void MouseOver() {}
-    virtual void MouseLeave() {}
-    virtual bool CanActivate() { return kind != kFWPopupWindowKind; }
-    virtual bool CanClose() { return true; }
-    virtual bool IsSelectable() { return kind != kFWPopupWindowKind; }
-    virtual bool IsResizable() { return false; }
-    virtual bool IsDraggable() { return true; }
-    virtual bool TrackResize(const FWEvent&) { return false; }
-    virtual bool TitleMouseDownHook(const FWEvent&) { return false; }
-    // -1 close icon, -2 zoom icon, -3 the third icon; anything else the strip itself.
-    virtual int32_t HitTestIcons(FWPoint) { return 0; }
-    virtual bool TrackIcon(int32_t, FWPoint) { return false; }
-    virtual void OwnerIconHit() {}
-    virtual void DragWindow(const FWEvent&) {}
-    // Edit commands by event type 14 (cut) to 19 (select none).
-    virtual bool CanEditCommand(int32_t) { return false; }
-    virtual void DoEditCommand(int32_t, const FWEvent&) {}
+    void SetSize(int16_t width, int16_t height);
+    void MoveTo(int32_t h, int32_t v);
+    void GetPosition(int32_t& h, int32_t& v) const;
+    const FWRect& GetClientRect();
+    void GetContentRect(FWRect& rect);
+    void GetMouse(FWPoint& point) const;
+    void GlobalToLocal(FWPoint& point) const;
+    void LocalToGlobal(FWPoint& point) const;
 
-    // The chain goes on at the window's document, or at the application.
-    FWEventHandler* GetNextHandlerFor(const FWEvent&) override;
+    int32_t GetKind() const { return kind; }
+    bool IsShown() const { return shown; }
+    bool IsActive() const { return active; }
+    const FWString& GetTitle() const { return title; }
+    CWin32WDStuff* GetNative() const { return native; }
 
-private:
-    HWND handle = nullptr;
-    FWWindowKind kind;
-    FWDocument* document;
     int16_t titleHeight = 0;
     int16_t borderWidth = 0;
-    bool frameMode = false;
-    bool isActive = false;
+    bool drawingFrame = false;
+
+protected:
+    // Hooks of the rest of the window; empty here.
+    virtual bool CanActivate() { return true; }
+    virtual void DrawFrame() {}
+    virtual void AdjustSize(FWPoint&) {}
+    virtual void ShowRootView(bool) {}
+    virtual void WindowShown() {}    // the dispatcher may make it the active window
+    virtual void WindowHidden() {}   // the dispatcher re-checks its active window
+
+private:
+    int32_t kind;
+    CWin32WDStuff* native = nullptr;
+    bool shown = false;
+    bool active = false;
+    FWStr<255> title;
+    bool titleLocked = false;
+    FWRect clientRect;
+    FWWindow* host = nullptr;
 };
 
-// The framework window registered for a native handle, or null.
-FWWindow* FW_WindowFromHandle(HWND hwnd);
+FWWindow* FW_WindowFromHandle(HWND handle);
+void FW_BringToFront(HWND handle);
+RECT FW_RectToNative(const FWRect& rect);
+FWRect FW_RectFromNative(const RECT& rect);

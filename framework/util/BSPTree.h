@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/util/FWRay.h"
+#include "framework/util/SerialStream.h"
 
 #include <array>
 #include <cstdint>
@@ -13,9 +14,24 @@
 
 // ---- Boxes ----
 
+// Stored form: the class version byte 1, min x, y, z, max x, y, z as 32-bit floats, the valid flag as
+// an unsigned byte. The version read back is not checked.
 template <class T>
 class extent3 {
 public:
+    virtual void WriteTo(SerialStream& stream) const {
+        stream.WriteClassVersion("extent3<T>", 1);
+        for (T v : min) stream.WriteFloat32(static_cast<float>(v));
+        for (T v : max) stream.WriteFloat32(static_cast<float>(v));
+        stream.WriteUInt8(valid);
+    }
+    virtual void ReadFrom(SerialStream& stream) {
+        stream.ReadClassVersion("extent3<T>");
+        for (T& v : min) v = static_cast<T>(stream.ReadFloat32());
+        for (T& v : max) v = static_cast<T>(stream.ReadFloat32());
+        valid = stream.ReadUInt8();
+    }
+
     // An empty box becomes the point; otherwise each side grows to take the point in.
     void Extend(T x, T y, T z) {
         const T p[3] = {x, y, z};

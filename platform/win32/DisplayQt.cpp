@@ -1,6 +1,9 @@
 // The Qt back end: each top-level window is a Qt window showing the composed backing images;
 // Qt's input becomes the layer's input state and messages.
 #include "platform/win32/internal/Layer.h"
+#include "platform/win32/MacRoman.h"
+
+#include <QClipboard>
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -137,6 +140,12 @@ public:
         for (auto& [hwnd, window] : windows) window->setCursor(QCursor(shape));
     }
     void SetScreenSize(int width, int height) override { override_ = QRect(0, 0, width, height); }
+    bool HasClipboardText() override { return !QGuiApplication::clipboard()->text().isEmpty(); }
+    std::string ClipboardText() override { return MacRoman_FromUtf8(QGuiApplication::clipboard()->text().toStdString()); }
+    void SetClipboardText(const std::string& macRoman) override {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(MacRoman_ToUtf8(macRoman)));
+    }
+    void ClearClipboard() override { QGuiApplication::clipboard()->clear(); }
 
 private:
     std::map<HWND, FrameWindow*> windows;

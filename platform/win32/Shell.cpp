@@ -1,31 +1,15 @@
-// The window layer's clipboard, common file dialogs and debugger output.
+// The window layer's common file dialogs, dropped files and debugger output.
 #include "platform/win32/Win32Shell.h"
-
-#include "platform/win32/MacRoman.h"
-#include "platform/win32/Win32Test.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <algorithm>
-#include <optional>
 #include <string>
 
 namespace {
-struct GlobalBlock {
-    size_t size;
-    // the bytes follow
-    char* Bytes() { return reinterpret_cast<char*>(this + 1); }
-};
-
 struct ShellState {
-    bool clipboardOpen = false;
-    std::optional<std::string> headlessText;    // the in-process clipboard
-    HGLOBAL handedOut = nullptr;                 // the block GetClipboardData gave, freed at close
     std::deque<std::string> dialogAnswers;
     std::vector<Win32ShellTest::FileDialogRecord> dialogs;
     std::vector<std::string> debugOutput;
@@ -34,29 +18,6 @@ struct ShellState {
 ShellState& State() {
     static auto* state = new ShellState;   // kept for the program's life
     return *state;
-}
-
-QClipboard* HostClipboard() {
-    if (Win32Test::CurrentBackend() != Win32Test::BackendKind::Qt || !QGuiApplication::instance()) return nullptr;
-    return QGuiApplication::clipboard();
-}
-
-std::optional<std::string> ClipboardText() {
-    if (QClipboard* host = HostClipboard()) {
-        QString text = host->text();
-        if (text.isNull()) return std::nullopt;
-        return MacRoman_FromUtf8(text.toStdString());
-    }
-    return State().headlessText;
-}
-
-void SetClipboardText(const std::optional<std::string>& text) {
-    if (QClipboard* host = HostClipboard()) {
-        if (text) host->setText(QString::fromStdString(MacRoman_ToUtf8(*text)));
-        else host->clear();
-        return;
-    }
-    State().headlessText = text;
 }
 
 BOOL RunFileDialog(OPENFILENAMEA* request, bool save) {
@@ -79,70 +40,6 @@ BOOL RunFileDialog(OPENFILENAMEA* request, bool save) {
 }
 }  // namespace
 
-HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {
-    void* memory = flags & GMEM_ZEROINIT ? std::calloc(1, sizeof(GlobalBlock) + bytes)
-                                         : std::malloc(sizeof(GlobalBlock) + bytes);
-    if (!memory) return nullptr;
-    auto* block = static_cast<GlobalBlock*>(memory);
-    block->size = bytes;
-    return block;
-}
-
-void* GlobalLock(HGLOBAL block) { return block ? static_cast<GlobalBlock*>(block)->Bytes() : nullptr; }
-BOOL GlobalUnlock(HGLOBAL block) { return block ? TRUE : FALSE; }
-size_t GlobalSize(HGLOBAL block) { return block ? static_cast<GlobalBlock*>(block)->size : 0; }
-HGLOBAL GlobalFree(HGLOBAL block) {
-    std::free(block);
-    return nullptr;
-}
-
-BOOL OpenClipboard(HWND) {
-    ShellState& state = State();
-    if (state.clipboardOpen) return FALSE;
-    state.clipboardOpen = true;
-    return TRUE;
-}
-
-BOOL CloseClipboard() {
-    ShellState& state = State();
-    if (!state.clipboardOpen) return FALSE;
-    state.clipboardOpen = false;
-    GlobalFree(state.handedOut);
-    state.handedOut = nullptr;
-    return TRUE;
-}
-
-BOOL EmptyClipboard() {
-    if (!State().clipboardOpen) return FALSE;
-    SetClipboardText(std::nullopt);
-    return TRUE;
-}
-
-BOOL IsClipboardFormatAvailable(UINT format) {
-    return format == CF_TEXT && ClipboardText().has_value() ? TRUE : FALSE;
-}
-
-void* SetClipboardData(UINT format, void* data) {
-    if (!State().clipboardOpen || format != CF_TEXT || !data) return nullptr;
-    auto* block = static_cast<GlobalBlock*>(data);
-    // The text ends at its first zero byte, or at the block's end.
-    SetClipboardText(std::string(block->Bytes(), strnlen(block->Bytes(), block->size)));
-    GlobalFree(data);
-    return data;
-}
-
-void* GetClipboardData(UINT format) {
-    ShellState& state = State();
-    if (!state.clipboardOpen || format != CF_TEXT) return nullptr;
-    std::optional<std::string> text = ClipboardText();
-    if (!text) return nullptr;
-    GlobalFree(state.handedOut);
-    state.handedOut = GlobalAlloc(GHND, text->size() + 1);
-    if (!state.handedOut) return nullptr;
-    std::memcpy(GlobalLock(state.handedOut), text->c_str(), text->size() + 1);
-    return state.handedOut;
-}
-
 BOOL GetOpenFileNameA(OPENFILENAMEA* request) { return RunFileDialog(request, false); }
 BOOL GetSaveFileNameA(OPENFILENAMEA* request) { return RunFileDialog(request, true); }
 
@@ -160,8 +57,6 @@ void Win32ShellTest::ResetShell() {
     state.dialogAnswers.clear();
     state.dialogs.clear();
     state.debugOutput.clear();
-    state.headlessText.reset();
-    if (state.clipboardOpen) CloseClipboard();
 }
 
 struct Win32Drop {

@@ -1,4 +1,4 @@
-// The window layer's menus, clipboard, common file dialogs, message-box answers and debugger output:
+// The window layer's menus, common file dialogs, dropped files, message-box answers and debugger output:
 // the Win32 calls the application core makes beyond windows, messages and GDI.
 #pragma once
 
@@ -34,28 +34,6 @@ BOOL IsMenu(HMENU menu);
 BOOL SetMenu(HWND hwnd, HMENU menu);               // the window's menu bar
 HMENU GetMenu(HWND hwnd);
 BOOL DrawMenuBar(HWND hwnd);
-
-// ---- clipboard ------------------------------------------------------------------------------------
-// Text is Mac Roman on this side; the Qt back end hands it to the host's clipboard as UTF-8, the
-// headless back end keeps it in the process.
-using HGLOBAL = void*;
-inline constexpr UINT CF_TEXT = 1, CF_BITMAP = 2;
-inline constexpr UINT GMEM_MOVEABLE = 0x2, GMEM_ZEROINIT = 0x40, GHND = 0x42;
-
-HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
-void* GlobalLock(HGLOBAL block);
-BOOL GlobalUnlock(HGLOBAL block);
-size_t GlobalSize(HGLOBAL block);
-HGLOBAL GlobalFree(HGLOBAL block);                 // null on success
-
-BOOL OpenClipboard(HWND owner);
-BOOL CloseClipboard();
-BOOL EmptyClipboard();
-BOOL IsClipboardFormatAvailable(UINT format);
-// The clipboard takes the block over. Only CF_TEXT is carried; other formats are refused.
-void* SetClipboardData(UINT format, void* data);
-// A block the clipboard owns, valid until the clipboard closes; null when the format is not there.
-void* GetClipboardData(UINT format);
 
 // ---- common file dialogs --------------------------------------------------------------------------
 using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
@@ -103,7 +81,7 @@ struct FileDialogRecord {
 };
 std::vector<FileDialogRecord> FileDialogs();
 std::vector<std::string> DebugOutput();
-void ResetShell();                 // forgets queued answers, records and the in-process clipboard
+void ResetShell();                 // forgets queued answers and records
 }  // namespace Win32ShellTest
 
 // ---- dropped files --------------------------------------------------------------------------------

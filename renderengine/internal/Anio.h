@@ -122,3 +122,19 @@ void ANIO_SelectHostResources();
 void ANIO_SelectFileResources(EngineFile* file);
 void ANIO_EndJob();
 void ANIO_ArenaHook();
+
+// --- Names other engine parts use for the same operations ---------------------------------------------------
+inline bool ANIO_CheckFile(EngineFile* file) { return ANIO_Exists(file); }
+inline EngineFile* ANIO_CopyFile(const EngineFile* file) { return ANIO_CloneFile(file); }
+inline unsigned char* ANIO_FileFolder(const EngineFile* file) { return ANIO_FolderName(file); }
+inline unsigned char* ANIO_FileName(const EngineFile* file) { return ANIO_LeafName(file); }
+inline const char* ANIO_FilePath(const EngineFile* file) { return ANIO_FullPath(file); }
+inline uint32_t ANIO_FileType(EngineFile* file) { return ANIO_TypeFromName(file); }
+inline bool ANIO_LoadFileTable(EngineFile* file) { return ANIO_LoadControlTable(file); }
+inline void ANIO_NameHash(const EngineFile* file, uint32_t identity[2]) { ANIO_FileIdentity(file, identity); }
+inline bool ANIO_SameNameHash(const EngineFile* file, const uint32_t stored[2]) { return ANIO_SameIdentity(file, stored); }
+inline bool ANIO_SameFile(const EngineFile* a, const EngineFile* b) { return ANIO_SamePath(a, b); }
+inline std::FILE* ANIO_OpenForUpdate(EngineFile* file) { return ANIO_OpenUpdate(file); }
+inline void ANIO_ReadRaw(EngineFile* file, void* buffer, uint64_t n) { ANIO_Read(file, buffer, n); }
+inline void ANIO_WriteRaw(EngineFile* file, const void* buffer, uint64_t n) { ANIO_Write(file, buffer, n); }
+inline void ANIO_SetPosition(EngineFile* file, int64_t position) { ANIO_Seek(file, position); }

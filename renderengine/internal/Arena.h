@@ -73,3 +73,14 @@ uint64_t ANIO_MemoryBudget(uint64_t reserve);
 uint64_t ANIO_AvailableAddressSpace();
 void* ANIO_SystemAllocate(uint64_t bytes);
 void ANIO_SystemFree(void* block);
+
+// --- Names other engine parts use for the same operations ---------------------------------------------------
+inline uint64_t Arena_BlockCost(uint64_t size) { return Arena_GrossSize(size); }
+inline uint64_t Arena_DefaultBudget(uint64_t reserve) { return ANIO_MemoryBudget(reserve); }
+inline void* Arena_PluginAllocate(uint64_t size) { return Arena_AllocatePlugIn(size); }
+inline void Arena_PluginFree(void* p) { Arena_FreePlugIn(p); }
+inline void* Arena_PluginResize(void* p, uint64_t size) { return Arena_ResizePlugIn(p, size); }
+inline void Arena_FreePluginBlocks() { Arena_ReleasePlugInTo(nullptr); }
+inline void Arena_ReleaseToMark(void* mark) { Arena_ReleaseJobTo(mark); }
+inline void Arena_Release() { Arena_Shutdown(); }
+inline uint64_t Sys_FreeAddressSpace() { return ANIO_AvailableAddressSpace(); }

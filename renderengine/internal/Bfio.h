@@ -112,3 +112,15 @@ void BFIO_PutInt16At(EngineFile* file, uint32_t v, int64_t position);
 void BFIO_PutInt32At(EngineFile* file, uint32_t v, int64_t position);
 
 void BFIO_ReverseBytes(void* bytes, int64_t n);
+
+// --- Names other engine parts use for the same operations ---------------------------------------------------
+inline int64_t BFIO_FileLength(EngineFile* file) { return BFIO_Length(file); }
+inline bool BFIO_NextTag(EngineFile* file, int64_t* remaining, uint32_t* tag) { return BFIO_ReadChunkWord(file, remaining, tag); }
+inline uint32_t BFIO_ReadFourCC(EngineFile* file) { return BFIO_ReadInt32(file); }
+inline int32_t BFIO_ReadSignedInt32(EngineFile* file) { return static_cast<int32_t>(BFIO_ReadInt32(file)); }
+inline uint16_t BFIO_ReadUInt16(EngineFile* file) { return BFIO_ReadInt16(file); }
+inline void BFIO_ReadSwapped(EngineFile* file, void* target, int64_t n) { BFIO_ReadBytesReversed(file, target, n); }
+inline void BFIO_ReadSmall(EngineFile* file, void* target, int64_t n) { BFIO_ReadBytes(file, target, n); }
+inline void BFIO_SeekForWriting(EngineFile* file, int64_t position) { BFIO_SeekWrite(file, position); }
+inline void BFIO_CloseWriting(EngineFile* file) { BFIO_CloseWrite(file); }
+inline void Swap_Bytes(void* bytes, int64_t n) { BFIO_ReverseBytes(bytes, n); }

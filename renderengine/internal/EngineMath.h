@@ -22,3 +22,14 @@ void Mat3f_NormalizeRows(float m[9]);
 void Mat4_Translate(double m[16], double x, double y, double z);
 void Mat4_Scale(double m[16], double x, double y, double z);  // factors below 1e-10 in size become +-1e-10
 void Mat4_TransformPoint(double* x, double* y, double* z, const double m[16]);
+
+// --- Names other engine parts use for the same operations ---------------------------------------------------
+inline void Math_CrossProduct(const double a[3], const double b[3], double* x, double* y, double* z) {
+    Vec_CrossD(a[0], a[1], a[2], b[0], b[1], b[2], x, y, z);
+}
+inline void Math_MatrixProduct(double a[16], const double b[16]) { Mat4_Multiply(a, b); }
+inline void Math_MatrixProductFloat(float a[16], const float b[16]) { Mat4f_Multiply(a, b); }
+inline void Math_Matrix3ProductFloat(float a[9], const float b[9]) { Mat3f_Multiply(a, b); }
+inline void Math_SetIdentity(double m[16]) { Mat4_SetIdentity(m); }
+inline void Math_Normalize3(double* x, double* y, double* z) { Vec_NormalizeD(x, y, z); }
+inline void Math_NormalizeFloat3(float* x, float* y, float* z) { Vec_NormalizeF(x, y, z); }

@@ -45,3 +45,10 @@ const char* Err_UserErrorText(int32_t number);
 
 void Err_ResetJobErrors();
 void Err_EndJob();
+
+// --- Names other engine parts use for the same operations ---------------------------------------------------
+inline void Err_ClearJobError() { Err_ResetJobErrors(); }
+inline void Err_ReportPlugin(uint32_t libraryCode, int32_t number, int64_t value, const unsigned char* description,
+                             const EngineFile* plugInFile) {
+    Err_ReportPlugIn(libraryCode, number, value, description, plugInFile);
+}

@@ -32,3 +32,8 @@ bool Num_CleanDouble(double* value);          // -0.0 becomes +0.0 (true); else 
 double Num_DoubleFromBits(uint64_t bits);     // -0.0, infinities and NaN give 0.0
 // A real from text in the "C" locale, read as an extended real and narrowed to double; 0.0 when none.
 double Num_RealFromText(const char* text);
+
+// --- Names other engine parts use for the same operations ---------------------------------------------------
+// Note the argument order: top, left, bottom, right here; Rec_SetRect takes left, top, right, bottom.
+inline void Rec_RectFromShorts(const int16_t rect16[4], EngineRect* rect) { Rect_FromRect16(rect16, rect); }
+inline void Color_RgbToHsv(float* r, float* g, float* b) { Color_RGBToHSV(r, g, b); }

@@ -48,3 +48,9 @@ PStr PStr_FromReal(double x, int digits);     // digits >= 0: trailing zeros dro
 PStr PStr_ElapsedTime(int64_t seconds);       // "1 Min.  0 Sec.", "1Hr 0Min 0Sec", "1D 1H 1M 1S"
 // Clock text relative to today: "3:07:09PM Today". now = 1 takes the system clock; time = 0 means now.
 PStr PStr_ClockTime(std::time_t time, std::time_t now);
+
+// --- Names other engine parts use for the same operations ---------------------------------------------------
+inline PStr PStr_FromClockTime(std::time_t time, std::time_t now) { return PStr_ClockTime(time, now); }
+inline PStr PStr_FromDuration(int64_t seconds) { return PStr_ElapsedTime(seconds); }
+inline PStr PStr_FromGrouped(int64_t n) { return PStr_FromIntGrouped(n); }
+inline char* PStr_ToCBuffer(ConstPStr s, char* buffer) { return PStr_ToCStringInto(s, buffer); }

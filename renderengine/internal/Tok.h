@@ -18,3 +18,10 @@ int32_t Tok_ReadIntThenNextLine(EngineFile* file);
 double Tok_ReadRealThenNextLine(EngineFile* file);
 unsigned char* Tok_ReadRestThenNextLine(EngineFile* file);
 void Tok_StripLeading(unsigned char* s);                 // commas and codes up to 32
+
+// --- Names other engine parts use for the same operations ---------------------------------------------------
+inline unsigned char* Tok_NextWord(EngineFile* file) { return Tok_NextToken(file); }
+inline int32_t Tok_NextInteger(EngineFile* file) { return Tok_ReadInt(file); }
+inline int32_t Tok_ReadInteger(EngineFile* file) { return Tok_ReadIntThenNextLine(file); }
+inline double Tok_ReadReal(EngineFile* file) { return Tok_ReadRealThenNextLine(file); }
+inline unsigned char* Tok_ReadLine(EngineFile* file) { return Tok_ReadRestThenNextLine(file); }

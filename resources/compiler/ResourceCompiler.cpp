@@ -17,11 +17,17 @@
 //         cstring "abc"                  # the text and a 0 byte
 //         file "picture.bin"             # a file's bytes, relative to the manifest's folder
 //     }
+//     resource 'crsr' 1000 {             # picture types take an image (PNG), encoded for the type:
+//         image "help.png" hotspot 3 5   # 'PICT' 'OVPV' 'argb' 'cicn' 'crsr' 'ppat' 'ICN#' 'ics#' 'icm#'
+//     }                                  # 'icl8' 'ics8' 'icm8' 'icl4' 'ics4' 'icm4'; 'crsr' takes
+//                                        # a hot spot (row, column), 0 0 when none is given
 //
 // Texts are converted from UTF-8 to Mac Roman; a character without a Mac Roman form is an error.
 // Quoted texts know the escapes \" \\ \n \r \t and \xHH (one byte, taken as it is).
 //
 // Sections: Mac Roman; reading the manifest; encoders; the resource fork; the MacBinary wrapper; main.
+#include "resources/compiler/PictureEncoders.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -300,6 +306,27 @@ void ReadBody(Lexer& lexer, Resource& resource, const std::string& folder, std::
             std::string content = ReadWholeFile(path);
             inputs.insert(path);
             resource.data.insert(resource.data.end(), content.begin(), content.end());
+        } else if (word == "image") {
+            if (!rescomp::IsPictureType(resource.type)) lexer.Fail(item.line, "this resource type takes no image");
+            Token t = lexer.Next();
+            if (t.kind != TokenKind::Text) lexer.Fail(t.line, "a quoted file name is expected after image");
+            std::string path = !t.text.empty() && t.text[0] == '/' ? t.text : folder + "/" + t.text;
+            int hotSpotV = 0, hotSpotH = 0;
+            Lexer::State before = lexer.Save();
+            Token next = lexer.Next();
+            if (next.kind == TokenKind::Word && next.text == "hotspot") {
+                hotSpotV = static_cast<int>(Number(lexer, lexer.Next(), -32768, 32767));
+                hotSpotH = static_cast<int>(Number(lexer, lexer.Next(), -32768, 32767));
+            } else {
+                lexer.Restore(before);
+            }
+            try {
+                Bytes encoded = rescomp::EncodePicture(resource.type, rescomp::LoadImageFile(path), hotSpotV, hotSpotH);
+                resource.data.insert(resource.data.end(), encoded.begin(), encoded.end());
+            } catch (const rescomp::PictureError& error) {
+                lexer.Fail(item.line, error.what());
+            }
+            inputs.insert(path);
         } else {
             lexer.Fail(item.line, "unknown item: " + word);
         }

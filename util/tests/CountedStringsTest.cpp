@@ -50,6 +50,11 @@ TEST(CountedStrings, ConversionsCutAt255) {
     EXPECT_EQ(inPlace[0], 3);
     Str_PascalToCInPlace(inPlace);
     EXPECT_STREQ(inPlace, "abc");
+    const std::string half(150, 'h');
+    P ab("ab"), h(half);
+    PStr* joined = Str_PoolConcat(ab.b, h.b, h.b, static_cast<const PStr*>(nullptr));
+    EXPECT_EQ(joined[0], 255);
+    EXPECT_EQ(S(joined).substr(0, 3), "abh");
     FWStr<255> fw;
     Str_PascalToString(nullptr, fw);
     EXPECT_TRUE(fw.IsEmpty());

@@ -35,7 +35,7 @@ TEST(RecordDefaults, SurfaceBytesAtTheirOffsets) {
 
 TEST(RecordDefaults, MapRecordAndProjectionKinds) {
     MapRecord m;
-    std::memset(&m, 0xAB, sizeof m);
+    std::memset(static_cast<void*>(&m), 0xAB, sizeof m);   // stale bytes the initialiser must overwrite
     Lib_InitTMAP(&m);
     EXPECT_EQ(m.count17, 1u);
     EXPECT_EQ(m.triplePairs[4].second[2], 1.0);
@@ -50,7 +50,7 @@ TEST(RecordDefaults, MapRecordAndProjectionKinds) {
     };
     for (const Case& k : cases) {
         MapExtraRecord e;
-        std::memset(&e, 0xAB, sizeof e);
+        std::memset(static_cast<void*>(&e), 0xAB, sizeof e);
         for (double& p : e.params) p = kept;
         Lib_InitTMEI(&e, k.kind);
         EXPECT_EQ(e.word1, 0u);

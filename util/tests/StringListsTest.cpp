@@ -89,6 +89,12 @@ TEST_F(StringListTest, StringListFindsAddsAndReusesSlots) {
         list.GetPascalString(n, p);
         EXPECT_EQ(p[0], 0);
     }
+    StringList_OpenShared();
+    ASSERT_NE(StringList_Shared(), nullptr);
+    EXPECT_EQ(StringList_Shared()->CountResourcePart(), 3);
+    StringList_CloseShared();
+    EXPECT_EQ(StringList_Shared(), nullptr);
+
     StringList missing(1234);
     EXPECT_EQ(missing.CountResourcePart(), 0);
     EXPECT_EQ(missing.FindOrAddPascal(p), 1);

@@ -9,7 +9,7 @@
 #include "framework/app/FWIdle.h"
 #include "framework/app/FWShell.h"
 #include "framework/app/FWWin32App.h"
-#include "framework/app/FWWindow.h"
+#include "framework/app/FWAppWindow.h"
 #include "framework/util/FWException.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32Test.h"
@@ -58,10 +58,10 @@ public:
     std::vector<std::vector<std::string>> batches;
 };
 
-class TestWindow : public FWWindow {
+class TestWindow : public FWAppWindow {
 public:
     TestWindow(FWWindowKind kind, const FWRect& bounds, FWDocument* document = nullptr)
-        : FWWindow(kind, bounds, document) {}
+        : FWAppWindow(kind, bounds, document) {}
     bool KeyDown(const FWEvent& event) override {
         keys.push_back(event.message);
         if (throwOnKey) {

@@ -223,7 +223,7 @@ TEST_F(AppTest, FocusActivatesTheWindowWhateverTheEventBeforeIt) {
     ASSERT_TRUE(dispatcher->PollEvent(event));
     ASSERT_EQ(event.type, kFWActivateEvent);
     dispatcher->Dispatch(event);
-    EXPECT_TRUE(window.IsActive());
+    EXPECT_TRUE(window.IsActiveWindow());
 }
 
 namespace {

@@ -113,7 +113,7 @@ TEST_F(CoreTest, TargetHandlerStartsEveryChain) {
 
 // ---- idle processes and timers -------------------------------------------------------------------
 
-TEST_F(CoreTest, IdleProcessesRegisterOnceAndRunRoundRobinOrAllAtOnce) {
+TEST_F(CoreTest, IdleProcessesRegisterOnceAndSurviveStoppingWhileTheyRun) {
     std::string log;
     NamedIdle a(log, 'a'), b(log, 'b'), c(log, 'c');
     a.Start();
@@ -122,27 +122,19 @@ TEST_F(CoreTest, IdleProcessesRegisterOnceAndRunRoundRobinOrAllAtOnce) {
     c.Start();
     NamedIdle unregistered(log, 'x');
     unregistered.Stop();
-
-    FW_SetIdleTimeSlice(0);
     FW_RunIdleProcesses();
     EXPECT_EQ(log, "abc");
 
-    // With a large slice each runs once per call, starting where the previous call stopped.
-    FW_SetIdleTimeSlice(6000);
+    // A process that stops itself and the next one while it runs ends only those two.
     log.clear();
-    b.then = [&] { b.then = nullptr; throw std::runtime_error("ignored"); };
-    EXPECT_THROW(FW_RunIdleProcesses(), std::runtime_error);   // a pass cut short after b
-    EXPECT_EQ(log, "ab");
-    log.clear();
-    FW_RunIdleProcesses();
-    EXPECT_EQ(log, "cab");
-
-    // A process that stops itself while it runs does not break the pass.
-    log.clear();
-    c.then = [&] { c.Stop(); };
+    a.then = [&] {
+        a.Stop();
+        b.Stop();
+    };
     FW_RunIdleProcesses();
     FW_RunIdleProcesses();
-    EXPECT_EQ(log, "cabab");
+    EXPECT_EQ(log, "acc");
+    c.Stop();
 }
 
 TEST_F(CoreTest, TimersFireOnceOrRepeatAndADeletedTimerIsIgnored) {
@@ -304,8 +296,8 @@ TEST_F(CoreTest, WhileAModalDialogIsActiveMenusWithoutPicturesGreyOnOpening) {
     (void)app;
     FWMenuMgr* mgr = FW_GetMenuMgr();
     mgr->SetRootMenu(MakeTree());
-    struct ModalStub : FWWindow {
-        ModalStub() : FWWindow(kFWModalDialogKind, FWRect(0, 0, 10, 10)) {}
+    struct ModalStub : FWAppWindow {
+        ModalStub() : FWAppWindow(kFWModalDialogKind, FWRect(0, 0, 10, 10)) {}
     } dialog;
     FW_GetEventDispatcher()->ActivateWindow(&dialog);
     HMENU file = GetSubMenu(mgr->GetMenuBarHandle(), 0);

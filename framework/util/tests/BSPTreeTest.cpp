@@ -319,4 +319,27 @@ TEST(BSPTree, ExtentGrowsFromEmpty) {
     EXPECT_EQ(e.min[2], 7.0f);   // a side that does not compare takes the point
 }
 
+TEST(BSPTree, StoredExtentReadsBackWithTheSameCornersAndFlag) {
+    extent3<float> e;
+    e.Extend(-1.5f, 2, 3);
+    e.Extend(4, 5.25f, -6);
+    SerialStream out(nullptr, 0, SerialStream::kWriting);
+    e.WriteTo(out);
+    ASSERT_EQ(out.GetSize(), 26u);
+    const unsigned char* bytes = out.GetMemoryBlock();
+    const unsigned char head[] = {0x01, 0xBF, 0xC0, 0x00, 0x00};   // version 1, min x -1.5 big-endian
+    EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + 5), std::vector<unsigned char>(head, head + 5));
+    EXPECT_EQ(bytes[25], 1);
+    std::vector<unsigned char> copy(bytes, bytes + 26);
+    copy[0] = 7;   // another version is read the same way
+    SerialStream in(copy.data(), 26, SerialStream::kReading);
+    extent3<float> back;
+    back.ReadFrom(in);
+    EXPECT_EQ(back.valid, 1);
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(back.min[a], e.min[a]);
+        EXPECT_EQ(back.max[a], e.max[a]);
+    }
+}
+
 }  // namespace

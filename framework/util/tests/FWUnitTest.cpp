@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <string>
 
@@ -266,6 +267,25 @@ TEST(FWValueScanners, EdgeCasesOfEachKind) {
     EXPECT_EQ(FWU_GetValueScanner(5, true), FWU_GetValueScanner(5, false));
     EXPECT_NE(FWU_GetValueScanner(0, true), FWU_GetValueScanner(0, false));
     EXPECT_EQ(FWU_GetValueScanner(6, false), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FWUnitLocale, TextsUseThePointUnderADecimalCommaLocale) {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
+        GTEST_SKIP() << "no decimal-comma locale installed";
+    FWStr<63> text;
+    gFWMeter.Format(1.5, text);
+    EXPECT_STREQ(text.GetText(), "1.5m");
+    double value = 0;
+    FWLengthUnit* unit = nullptr;
+    EXPECT_TRUE(FWU_ParseLength(FWStr<63>("2.25cm"), value, unit));
+    EXPECT_EQ(value, 2.25);
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace

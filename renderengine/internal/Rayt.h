@@ -1,0 +1,4 @@
+// The ray tracer's job- and frame-level entry points.
+#pragma once
+
+void RAYT_ResetFrameState();

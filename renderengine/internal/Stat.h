@@ -1,0 +1,48 @@
+// Status and progress reporting: the only writers of the status, progress, frame and info fields of the
+// parameter block. Every write compares first and raises the field's change flag only when it differs.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+struct EngineFile;
+
+enum StatEvent : int32_t {
+    kStatResetJob = 1, kStatShowMapRender = 2, kStatShowRenderSettings = 3, kStatSetPreviewArea = 4,
+    kStatShowTimeAndSize = 5, kStatShowSceneStatistics = 6,
+};
+
+void Stat_SetReporting(bool on);
+void Stat_SetStatus(const unsigned char* activity, const unsigned char* noun, int32_t first, int32_t last,
+                    int32_t current, uint32_t stageTotal, uint32_t frameHeight, uint32_t stageDone, uint32_t bandDone,
+                    uint32_t bandTop, uint32_t bandBottom, const uint32_t colours[4]);
+void Stat_SetSimpleStatus(const unsigned char* activity, const unsigned char* noun, int32_t first, int32_t last,
+                          int32_t current, uint32_t stageTotal, uint32_t stageDone);
+void Stat_UpdateProgress(uint32_t stageDone, uint32_t bandDone, int32_t current);
+void Stat_UpdateStageProgress(uint32_t stageDone, int32_t current);
+void Stat_CompleteProgress();
+
+// Frame range of the job, from the interpreter's INIT values.
+struct StatJob {
+    int32_t firstFrame;
+    uint32_t frameCount;
+    int32_t frameIncrement;
+    uint32_t framesDone;
+    bool fieldsMode;
+    std::time_t startTime;
+    uint64_t outputBytesWritten;   // kept up to date by the image writers
+};
+extern StatJob gStatJob;
+
+void Stat_InitFrameRange();
+void Stat_SetFrameRange();
+void Stat_SetCurrentFrame();
+void Stat_SetOutputFile(EngineFile* file);
+void Stat_Event(int32_t event);
+
+// Info item t (1..57): writes the text when it differs and raises the item's flags.
+void Stat_SetInfo(int item, const unsigned char* text);
+const unsigned char* Stat_StatusLine();
+
+// The fraction clamp: not above 0 (NaN included) gives 0, 1 or more gives 1.
+float Stat_Clamp(float fraction);
