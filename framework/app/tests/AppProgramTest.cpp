@@ -323,6 +323,29 @@ TEST_F(AppTest, SecondStartHandsItsDocumentOverThroughTheLocalSocket) {
     EXPECT_FALSE(FW_DDEPeerAllowed(0) && geteuid() != 0);
 }
 
+// The second start, run as a program of its own by the test below.
+TEST(SecondStartChild, HandsItsDocumentToTheRunningProgram) {
+    const char* document = std::getenv("FW_APP_SECOND_START_DOC");
+    if (!document) GTEST_SKIP() << "runs only as the second start";
+    const char* argv[] = {"prog", document};
+    FW_SetProgramArguments(2, argv);
+    EXPECT_TRUE(FW_HandOffToRunningInstance());
+}
+
+TEST_F(AppTest, SecondStartInAnotherProcessHandsOverItsDocument) {
+    TestApp* app = Start();
+    ASSERT_TRUE(FW_DDEServerRunning());
+    const std::string document = Touch("second start.prj");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "env FW_APP_SECOND_START_DOC='" + document + "' '" + self +
+                                "' --gtest_filter=SecondStartChild.* >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    FWEvent event;
+    FW_GetEventDispatcher()->PollEvent(event);
+    ASSERT_EQ(app->batches.size(), 1u);
+    EXPECT_EQ(app->batches[0], std::vector<std::string>{document});
+}
+
 TEST_F(AppTest, NoServerWithoutAPrivateFolder) {
     const std::filesystem::path run = folder / "run";
     std::filesystem::create_directories(run / "fw-dde");
