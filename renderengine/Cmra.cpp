@@ -11,6 +11,7 @@
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Rec.h"
+#include "renderengine/internal/Rplg.h"
 #include "renderengine/internal/PStr.h"
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rfrm.h"
@@ -234,6 +235,7 @@ extern "C" uint8_t ZizeruVadi(CameraParamBlock* block) {
     gSpareCallback = block->spareCallback;
     ANIO_ResetJobFiles();
     ANIO_SetApplicationFolder(block->applicationPath);
+    RPLG_SetLibraryFolders(block->plugInFolder, block->shaderFolder);
     uint8_t result = 0;
     CMRA_ReadPreferences(block->memoryBudget);
     if (!Err_Aborted()) {

@@ -54,9 +54,17 @@ struct CameraParamBlock {
     // The folder the host allows the job to write into and delete from, besides the control file's own folder
     // and the engine's per-user folder; null or empty: none.
     const char* outputFolder;
+    // The folders whose libraries a job may load: plug-ins and procedural shader libraries named by the
+    // control file load only when they lie inside the folder of their kind; null or empty: none load.
+    const char* plugInFolder;
+    const char* shaderFolder;
 };
 
 // Runs one render job. Answers 1 when the control file was opened (then a nonzero errorNumber or cancel
 // tells that the job failed or stopped), 0 when nothing was rendered: wrong block version, a control file
 // that could not be opened (its error is in the error fields), or a failure before the control file.
 extern "C" uint8_t ZizeruVadi(CameraParamBlock* block);
+
+// A host that wants to see each frame's scene as the engine read it sets an observer; it is called once per
+// frame render, after the frame's records are read, with a text of one "name value" line per item.
+extern "C" void Rastrel_SetFrameObserver(void (*observer)(const char* text));

@@ -9,8 +9,6 @@
 namespace {
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
-void CopyMatrix(const double src[4][4], double dst[4][4]) { std::memcpy(dst, src, sizeof(double[4][4])); }
-
 // A custom type word (bit 15) locks by its own bits; the numbered types lock by a fixed table.
 bool Locked(const ConstraintBlock* block, int bit, bool typeLocks) {
     if (!block) return false;
@@ -31,13 +29,6 @@ void Xform_InitParams(TransformParams* block) {
     for (double& s : block->scale) s = 1.0;
 }
 
-void Xform_InitRecord(TransformRecord* record) {
-    if (!record) return;
-    for (int i = 0; i < 3; ++i) record->vector1[i] = record->vector2[i] = 1.0;
-    for (int m = 0; m < 10; ++m)
-        if (m != 3) M3D_MatIdentity(record->matrices[m]);
-}
-
 void Xform_GetParamPosition(const TransformParams* block, double out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = block ? block->position[i] : 0.0;
 }
@@ -56,16 +47,6 @@ void Xform_GetParamRotation(const TransformParams* block, double out[4][4]) {
     M3D_MatTranslate(out, -block->position[0], -block->position[1], -block->position[2]);
     M3D_MatRotateEuler(out, 5, block->rotation[0] * kRadiansPerDegree, block->rotation[1] * kRadiansPerDegree,
                        block->rotation[2] * kRadiansPerDegree);
-}
-
-void Xform_GetTransformMatrix(const TransformRecord* record, double out[4][4]) {
-    if (record) CopyMatrix(record->matrices[5], out);
-    else M3D_MatIdentity(out);
-}
-
-void Xform_GetAxisMatrix(const TransformRecord* record, double out[4][4]) {
-    if (record) CopyMatrix(record->matrices[0], out);
-    else M3D_MatIdentity(out);
 }
 
 void Constraint_Init(ConstraintBlock* block, int32_t type) {

@@ -1,8 +1,9 @@
-// The placement blocks every full element carries: the transform-parameter block, the constraint block
-// and the transform record, with the few operations on them that the scene records need. The transform
-// code of the hierarchy builds on these and owns the meaning of the matrices it alone reads.
+// The placement blocks every full element carries besides its transform record: the transform-parameter
+// block and the constraint block, with the few operations on them that the scene records need.
 #pragma once
 #include <cstdint>
+
+#include "animator/scene/TransformRecord.h"
 
 // The element's own placement (248 bytes, no pointers).
 struct TransformParams {
@@ -23,25 +24,13 @@ struct ConstraintBlock {
 };
 static_assert(sizeof(ConstraintBlock) == 200);
 
-// The composed transform (1328 bytes): two vectors and ten matrices. Matrix n of the text is
-// matrices[n - 1]: 1 the axis matrix, 2 the rotation frame, 5 position-to-world, 6 the composed
-// transform; the others belong to the transform code.
-struct TransformRecord {
-    double vector1[3];
-    double vector2[3];
-    double matrices[10][4][4];
-};
-static_assert(sizeof(TransformRecord) == 1328);
 
 void Xform_InitParams(TransformParams* block);      // identity, scale (1, 1, 1), every vector zero
-void Xform_InitRecord(TransformRecord* record);     // vectors (1, 1, 1); matrices 1-3, 5-10 identity; 4 untouched
 void Xform_GetParamPosition(const TransformParams* block, double out[3]);
 void Xform_SetParamOffset(TransformParams* block, const double offset[3]);
 void Xform_SetParamMatrix(TransformParams* block, const double matrix[4][4]);   // its rotation part
 // Identity translated by minus the position, then rotated by the angles in rotation order 5.
 void Xform_GetParamRotation(const TransformParams* block, double out[4][4]);
-void Xform_GetTransformMatrix(const TransformRecord* record, double out[4][4]);   // matrix 6
-void Xform_GetAxisMatrix(const TransformRecord* record, double out[4][4]);        // matrix 1
 
 void Constraint_Init(ConstraintBlock* block, int32_t type);   // flag word 0, vectors zero
 bool Constraint_MoveFreeX(const ConstraintBlock* block);

@@ -33,31 +33,15 @@ void DiskImage::SetResourceId(int32_t id) {
 }
 
 void DiskImage::AllocateStorage(const FWRect& newBounds) {
+    const int64_t width = int64_t(newBounds.right) - newBounds.left, height = int64_t(newBounds.bottom) - newBounds.top;
+    if (width > 32767 || height > 32767 || (width > 0 && height > 0 && width * height > kDiskImageMaxPixels))
+        throw DiskImageDamagedX("picture too large to decode");
+    delete mask;
+    mask = nullptr;
+    FreePixels();
     bounds = newBounds;
-    pixels.clear();
-    mask.clear();
-    if (newBounds.IsEmpty()) return;
-    const int64_t count = int64_t(Width()) * Height();
-    if (count > kDiskImageMaxPixels) throw DiskImageDamagedX("picture too large to decode");
-    pixels.assign(size_t(count), 0);
-}
-
-void DiskImage::BuildMaskFromAlpha() {
-    mask.clear();
-    if (!HasStorage()) return;
-    bool opaque = true;
-    for (uint32_t p : pixels) opaque = opaque && (p >> 24) == 255;
-    if (opaque) return;
-    const size_t rowBytes = (size_t(Width()) + 7) / 8;
-    mask.assign(rowBytes * size_t(Height()), 0);
-    for (int32_t i = 0; i < Height(); ++i) {
-        uint32_t* row = PixelRow(i);
-        for (int32_t j = 0; j < Width(); ++j) {
-            if ((row[j] >> 24) != 0) continue;
-            row[j] = 0;
-            mask[size_t(i) * rowBytes + size_t(j / 8)] |= uint8_t(0x80 >> (j % 8));
-        }
-    }
+    depth = 32;
+    if (!newBounds.IsEmpty()) AllocatePixels();
 }
 
 void DiskImage::DecodeResource(FWStream& stream) {

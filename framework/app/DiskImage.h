@@ -6,6 +6,7 @@
 // DiskImageDamagedX, never with a read or write outside a buffer.
 #pragma once
 
+#include "framework/app/ImageBuffer.h"
 #include "framework/util/FWException.h"
 #include "framework/util/FWRect.h"
 #include "framework/util/FWStream.h"
@@ -21,7 +22,7 @@ constexpr uint32_t FW_FourCC(const char (&code)[5]) {
            uint32_t(uint8_t(code[3]));
 }
 
-// A 32-bit framework colour 0xAARRGGBB (memory order blue, green, red, alpha).
+// The 32-bit value 0xAARRGGBB of a framework colour (memory order blue, green, red, alpha).
 constexpr uint32_t FW_MakeColor32(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue) {
     return uint32_t(alpha) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
 }
@@ -62,14 +63,15 @@ enum class PictCountKind { Byte, Word };
 // Largest number of pixels a decoded picture may have (a damaged size must not allocate gigabytes).
 inline constexpr int64_t kDiskImageMaxPixels = int64_t(1) << 26;
 
-class DiskImage {
+// A picture decoded into 32-bit image-buffer storage.
+class DiskImage : public ImageBuffer {
 public:
     DiskImage();
     explicit DiskImage(const FWString& fileName);
     // Decodes the resource at once; throws DiskImageAllocateFailureX when there is none, and passes the
     // decoders' exceptions on.
     DiskImage(int32_t resourceId, uint32_t resourceType);
-    virtual ~DiskImage();
+    ~DiskImage() override;
     DiskImage(const DiskImage&) = delete;
     DiskImage& operator=(const DiskImage&) = delete;
 
@@ -87,21 +89,17 @@ public:
     // Number of images in the cache (for tests and leak checks).
     static int32_t CacheSize();
 
-    // ---- pixel storage (32-bit, top row first) ----
-    FWRect bounds;
-    int32_t Width() const { return bounds.right - bounds.left; }
-    int32_t Height() const { return bounds.bottom - bounds.top; }
-    bool HasStorage() const { return !pixels.empty(); }
-    uint32_t* PixelRow(int32_t row) { return pixels.data() + size_t(row) * size_t(Width()); }
-    uint32_t Pixel(int32_t row, int32_t column) const { return pixels[size_t(row) * size_t(Width()) + size_t(column)]; }
-    // Sets bounds and allocates zeroed storage; an empty rectangle leaves no storage. Throws
-    // DiskImageDamagedX for more than kDiskImageMaxPixels pixels.
+    // ---- pixel access (32-bit values 0xAARRGGBB, top row first) ----
+    bool HasStorage() const { return pixels != nullptr; }
+    uint32_t* PixelRow(int32_t row) { return reinterpret_cast<uint32_t*>(pixels + size_t(row) * size_t(rowBytes)); }
+    uint32_t Pixel(int32_t row, int32_t column) const {
+        return reinterpret_cast<const uint32_t*>(pixels + size_t(row) * size_t(rowBytes))[column];
+    }
+    // Sets the bounds and allocates zeroed 32-bit storage without a mask; an empty rectangle leaves no
+    // storage. Throws DiskImageDamagedX for a rectangle wider or higher than 32767 pixels or of more
+    // than kDiskImageMaxPixels pixels.
     void AllocateStorage(const FWRect& newBounds);
-    // 1-bit mask from alpha: 1 where alpha is 0 (transparent), rows of (width + 7) / 8 bytes, MSB first;
-    // empty when every pixel is opaque. Transparent pixels become 0.
-    void BuildMaskFromAlpha();
-    const std::vector<uint8_t>& Mask() const { return mask; }
-    bool HasMask() const { return !mask.empty(); }
+    bool HasMask() const { return mask != nullptr; }
 
     // ---- fields ----
     int32_t resourceId = 0;
@@ -111,10 +109,9 @@ public:
     int32_t channelMode = 0;       // 0 none, 1 grey, 2 red, 3 green, 4 blue, 5 alpha as grey
     uint8_t matte = 0;
     uint8_t useOwnBackground = 0;
-    uint32_t ownBackground = 0;
-    uint32_t fileBackground = 0;
+    FWColor32 ownBackground;
+    FWColor32 fileBackground;
     uint8_t channelAsGrey = 0;
-    uint8_t flags = 0;
 
     // ---- PICT pictures ----
     void ReadPicture(FWStream& stream);
@@ -144,17 +141,15 @@ public:
     void ReadArgb(FWStream& stream);
     void DecodeRuns(FWStream& stream, int64_t pixelCount, int32_t valueForm);
     void TransformPixel(uint8_t* bgra) const;
-    static void CompositeOver(uint8_t* bgra, uint32_t background);
+    static void CompositeOver(uint8_t* bgra, FWColor32 background);
 
 private:
     void DecodeResource(FWStream& stream);
     // Decodes rows of indexed (1, 2, 4, 8), 16- and 32-bit pixels of a colour icon or pattern; only red,
     // green and blue are written.
     void DecodeIconRows(FWStream& stream, int32_t rowBytes, int32_t pixelSize, const PictColorTable& table);
-    void StoreRunPixel(const uint8_t* bgra);
+    void StorePixel(const uint8_t* bgra);
 
-    std::vector<uint32_t> pixels;
-    std::vector<uint8_t> mask;
     std::vector<uint32_t> palette;   // the frame being decoded only
     int64_t storePosition = 0;       // pixels stored by DecodeRuns so far
     bool runsCompressed = true;      // false: the frame's elements are stored one by one

@@ -84,8 +84,13 @@ void DiskImage::ReadFrame(FWStream& stream, bool allocate) {
     frameBounds.left = stream.ReadSInt16();
     frameBounds.bottom = stream.ReadSInt16();
     frameBounds.right = stream.ReadSInt16();
-    bounds = frameBounds;
-    if (allocate) AllocateStorage(frameBounds);
+    if (allocate) {
+        AllocateStorage(frameBounds);
+    } else {
+        // Bounds without storage: pixels of other bounds must not stay behind them.
+        AllocateStorage(FWRect());
+        bounds = frameBounds;
+    }
     fileDepth = stream.ReadUInt8();
     Skip(stream, 9);   // kind and the rectangle of stored rows
     const uint8_t compression = stream.ReadUInt8();
@@ -97,7 +102,7 @@ void DiskImage::ReadFrame(FWStream& stream, bool allocate) {
     if (fileDepth == 24 && alphaBits == 8) fileDepth = 32;
     if (!allocate || !HasStorage()) return;
     if (!ReadPalette(stream, count)) return;
-    fileBackground = backgroundIndex < count ? palette[size_t(backgroundIndex)] : kOpaqueBlack;
+    fileBackground = FWColor32::FromARGB(backgroundIndex < count ? palette[size_t(backgroundIndex)] : kOpaqueBlack);
     runsCompressed = compression != 0;
     DecodeRuns(stream, int64_t(Width()) * Height(), fileDepth);
     palette.clear();
@@ -114,22 +119,23 @@ void DiskImage::ReadArgb(FWStream& stream) {
     DecodeRuns(stream, int64_t(width) * height, 32);
 }
 
-void DiskImage::StoreRunPixel(const uint8_t* bgra) {
+void DiskImage::StorePixel(const uint8_t* bgra) {
     uint8_t pixel[4];
     std::memcpy(pixel, bgra, 4);
     TransformPixel(pixel);
-    pixels[size_t(storePosition)] = FW_MakeColor32(pixel[3], pixel[2], pixel[1], pixel[0]);
+    const int32_t width = Width();
+    PixelRow(int32_t(storePosition / width))[storePosition % width] = FW_MakeColor32(pixel[3], pixel[2], pixel[1], pixel[0]);
     ++storePosition;
 }
 
 void DiskImage::DecodeRuns(FWStream& stream, int64_t pixelCount, int32_t valueForm) {
     storePosition = 0;
     if (!HasStorage()) return;
-    pixelCount = std::min<int64_t>(pixelCount, int64_t(pixels.size()));
+    pixelCount = std::min<int64_t>(pixelCount, int64_t(Width()) * Height());
     auto paletteColor = [&](uint32_t index) { return index < palette.size() ? palette[index] : kOpaqueBlack; };
     auto storeColor = [&](uint32_t color) {
         const uint8_t bgra[4] = {uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16), uint8_t(color >> 24)};
-        StoreRunPixel(bgra);
+        StorePixel(bgra);
     };
     uint8_t element[4];
     switch (valueForm) {
@@ -185,9 +191,9 @@ void DiskImage::DecodeRuns(FWStream& stream, int64_t pixelCount, int32_t valueFo
     }
 }
 
-void DiskImage::CompositeOver(uint8_t* bgra, uint32_t background) {
+void DiskImage::CompositeOver(uint8_t* bgra, FWColor32 background) {
     const uint32_t a = bgra[3];
-    const uint8_t back[3] = {uint8_t(background), uint8_t(background >> 8), uint8_t(background >> 16)};
+    const uint8_t back[3] = {background.blue, background.green, background.red};
     for (int k = 0; k < 3; ++k) bgra[k] = a ? uint8_t((bgra[k] * a + (255 - a) * back[k]) / 255) : back[k];
     bgra[3] = 0;
 }
@@ -211,11 +217,11 @@ void DiskImage::TransformPixel(uint8_t* bgra) const {
     default: break;
     }
     if (fileDepth != 32 || channelMode == 5) return;
-    const uint32_t background = useOwnBackground ? ownBackground : fileBackground;
+    const FWColor32 background = useOwnBackground ? ownBackground : fileBackground;
     if (matte) CompositeOver(bgra, background);
     if (!stored[0] && !stored[1] && !stored[2] && !stored[3]) {
-        b = uint8_t(background);
-        g = uint8_t(background >> 8);
-        r = uint8_t(background >> 16);
+        b = background.blue;
+        g = background.green;
+        r = background.red;
     }
 }

@@ -218,7 +218,7 @@ void DiskImage::ReadPattern(FWStream& stream) {
         const uint8_t green = uint8_t(stream.ReadUInt16() >> 8);
         const uint8_t blue = uint8_t(stream.ReadUInt16() >> 8);
         AllocateStorage(SquareBounds(8));
-        std::fill(pixels.begin(), pixels.end(), FW_MakeColor32(255, red, green, blue));
+        Fill(FWColor32{blue, green, red, 255});
     } else if (type == 1) {
         const int64_t pixMapOffset = stream.ReadUInt32();
         const int64_t pixDataOffset = stream.ReadUInt32();
@@ -237,7 +237,7 @@ void DiskImage::ReadPattern(FWStream& stream) {
         Skip(stream, 8);
         const int64_t tableOffset = stream.ReadUInt32();
         AllocateStorage(patternBounds);
-        std::fill(pixels.begin(), pixels.end(), FW_MakeColor32(255, 0, 0, 0));
+        Fill(FWColor32{0, 0, 0, 255});
 
         Seek(stream, start + tableOffset);
         Skip(stream, 6);

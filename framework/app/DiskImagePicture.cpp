@@ -58,31 +58,36 @@ int64_t MeasurePackedRow(FWStream& stream, uint32_t count, bool words) {
     return n == 0 ? produced : -1;
 }
 
-// Pixel maps with rows under 8 bytes are stored unpacked. Our render engine packs them anyway, each row
-// behind a 16-bit count: take that form when every row parses exactly as such and unpacks to at least
-// the pixels of the row.
-bool HasCountedNarrowRows(FWStream& stream, const PictPixMapHeader& header) {
-    if (!header.isPixMap || RowBytesOf(header) >= 8 || header.height <= 0) return false;
-    if (header.packType != 3 && header.packType != 4) return false;
+// Pixel maps with rows under 8 bytes are stored unpacked. Some writers pack them anyway: our render
+// engine behind 16-bit counts, other programs behind byte counts. Take a packed form when every row
+// parses exactly as such and unpacks to at least the pixels of the row; a byte count is never 0, so a
+// 0 byte starts a 16-bit count.
+enum class NarrowRows { Unpacked, ByteCounts, WordCounts };
+
+NarrowRows NarrowRowForm(FWStream& stream, const PictPixMapHeader& header) {
+    if (!header.isPixMap || RowBytesOf(header) >= 8 || header.height <= 0) return NarrowRows::Unpacked;
+    if (header.packType != 3 && header.packType != 4) return NarrowRows::Unpacked;
     const uint32_t start = stream.GetPosition();
     int64_t needed = (int64_t(header.width) * header.pixelSize + 7) / 8;
     if (header.packType == 4) needed = int64_t(header.width) * std::min<int32_t>(header.componentCount, 4);
-    bool counted = true;
+    const bool words = header.packType == 3 && header.pixelSize == 16;
+    NarrowRows form = NarrowRows::Unpacked;
     try {
-        for (int32_t row = 0; row < header.height && counted; ++row) {
-            const uint32_t count = stream.ReadUInt16();
-            if (count < 2) {
-                counted = false;
+        form = stream.ReadUInt8() == 0 ? NarrowRows::WordCounts : NarrowRows::ByteCounts;
+        stream.SetPosition(start);
+        for (int32_t row = 0; row < header.height; ++row) {
+            const uint32_t count = form == NarrowRows::WordCounts ? stream.ReadUInt16() : stream.ReadUInt8();
+            const int64_t produced = count < 2 ? -1 : MeasurePackedRow(stream, count, words);
+            if (produced < needed || produced > needed + 128) {
+                form = NarrowRows::Unpacked;
                 break;
             }
-            const int64_t produced = MeasurePackedRow(stream, count, header.packType == 3 && header.pixelSize == 16);
-            counted = produced >= needed && produced <= needed + 128;
         }
     } catch (const FWException&) {
-        counted = false;
+        form = NarrowRows::Unpacked;
     }
     stream.SetPosition(start);
-    return counted;
+    return form;
 }
 
 uint32_t TableColor(const PictColorTable& table, uint32_t index) {
@@ -204,16 +209,18 @@ void DiskImage::ScatterPlane(size_t count, const uint8_t* plane, uint8_t* destin
 void DiskImage::SkipPixelData(FWStream& stream, const PictPixMapHeader& header) {
     const int32_t rb = RowBytesOf(header);
     int32_t packType = header.packType;
-    if (rb < 8) packType = HasCountedNarrowRows(stream, header) ? 5 : 1;
+    PictCountKind kind = CountKindFor(rb);
+    if (rb < 8) {
+        const NarrowRows form = NarrowRowForm(stream, header);
+        if (form == NarrowRows::Unpacked) packType = 1;
+        kind = form == NarrowRows::WordCounts ? PictCountKind::Word : PictCountKind::Byte;
+    }
     switch (packType) {
     case 1: Skip(stream, int64_t(rb) * header.height); break;
     case 2: Skip(stream, int64_t(rb) * header.height * 3 / 4); break;
     case 3:
     case 4:
-        for (int32_t row = 0; row < header.height; ++row) SkipPackedRow(stream, CountKindFor(rb));
-        break;
-    case 5:
-        for (int32_t row = 0; row < header.height; ++row) SkipPackedRow(stream, PictCountKind::Word);
+        for (int32_t row = 0; row < header.height; ++row) SkipPackedRow(stream, kind);
         break;
     default: break;
     }
@@ -226,11 +233,9 @@ void DiskImage::DrawPixelData(FWStream& stream, const FWRect& destination, const
     int32_t packType = header.packType;
     PictCountKind kind = CountKindFor(rb);
     if (rb < 8) {
-        if (HasCountedNarrowRows(stream, header)) {
-            kind = PictCountKind::Word;
-        } else {
-            packType = 1;
-        }
+        const NarrowRows form = NarrowRowForm(stream, header);
+        if (form == NarrowRows::Unpacked) packType = 1;
+        kind = form == NarrowRows::WordCounts ? PictCountKind::Word : PictCountKind::Byte;
     }
     if (packType < 1 || packType > 4) throw DiskImageDamagedX("pixel data of an unknown packing type");
     // 8 bytes a pixel: type-4 planes unpack into the first half and are spread into the second.

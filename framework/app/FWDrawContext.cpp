@@ -2,6 +2,7 @@
 #include "framework/app/FWDrawContext.h"
 
 #include "framework/app/FWColor.h"
+#include "framework/app/FWWindow.h"
 #include "framework/app/ImageBuffer.h"
 
 namespace {
@@ -33,6 +34,10 @@ CWin32DCStuff::CWin32DCStuff(ImageBuffer* image) {
         originV = -image->bounds.top;
     }
 }
+
+CWin32DCStuff::CWin32DCStuff(FWWindow* w) : CWin32DCStuff(w ? w->GetNativeHandle() : nullptr) {}
+
+CWin32DCStuff::CWin32DCStuff(FWWindow* w, HDC paintDc) : CWin32DCStuff(w ? w->GetNativeHandle() : nullptr, paintDc) {}
 
 CWin32DCStuff::CWin32DCStuff(HWND w, HDC paintDc) {
     SetDefaults();

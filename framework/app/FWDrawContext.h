@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class FWWindow;
 class ImageBuffer;
 
 // Font number (0 system, 1 application), size in points, style bits (bold 1, italic 2, underline 4).
@@ -25,8 +26,10 @@ public:
 
     CWin32DCStuff();                               // no target
     explicit CWin32DCStuff(ImageBuffer* image);    // a memory context for drawing into the image
-    CWin32DCStuff(HWND window, HDC paintDc);       // a context from a window's paint cycle, left alone at the end
-    explicit CWin32DCStuff(HWND window);           // a context obtained from the window, given back at the end
+    explicit CWin32DCStuff(FWWindow* window);      // obtained from the window's native window, given back at the end
+    CWin32DCStuff(FWWindow* window, HDC paintDc);  // from the window's paint cycle, left alone at the end
+    CWin32DCStuff(HWND window, HDC paintDc);
+    explicit CWin32DCStuff(HWND window);           // a bare native window (the OpenGL windows')
     virtual ~CWin32DCStuff();
     CWin32DCStuff(const CWin32DCStuff&) = delete;
     CWin32DCStuff& operator=(const CWin32DCStuff&) = delete;

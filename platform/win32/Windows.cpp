@@ -360,7 +360,21 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD) {
 
 // ---- geometry ----
 
+namespace {
+// The desktop stands for the screen in the geometry queries.
+bool ScreenRectOf(HWND hwnd, RECT* rect) {
+    if (!rect || hwnd != GetDesktopWindow()) return false;
+    QRect screen = Win32_Layer().display->ScreenRect();
+    *rect = RECT{screen.left(), screen.top(), screen.left() + screen.width(), screen.top() + screen.height()};
+    return true;
+}
+}  // namespace
+
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
+    if (ScreenRectOf(hwnd, rect)) {
+        rect->right -= rect->left; rect->bottom -= rect->top; rect->left = rect->top = 0;
+        return TRUE;
+    }
     if (!Win32_IsLive(hwnd) || !rect) return FALSE;
     QSize size = hwnd->ClientSize();
     *rect = RECT{0, 0, size.width(), size.height()};
@@ -368,6 +382,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
 }
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
+    if (ScreenRectOf(hwnd, rect)) return TRUE;
     if (!Win32_IsLive(hwnd) || !rect) return FALSE;
     QPoint origin = Win32_ClientOrigin(hwnd) - QPoint(hwnd->Border(), hwnd->Border());
     *rect = RECT{origin.x(), origin.y(), origin.x() + hwnd->rect.width(), origin.y() + hwnd->rect.height()};

@@ -416,7 +416,7 @@ ArgbImage LoadImageFile(const std::string& path) {
 }
 
 bool IsPictureType(uint32_t type) {
-    for (const char* code : {"PICT", "argb", "ICN#", "ics#", "icm#", "icl8", "ics8", "icm8", "icl4", "ics4", "icm4",
+    for (const char* code : {"PICT", "OVPV", "argb", "ICN#", "ics#", "icm#", "icl8", "ics8", "icm8", "icl4", "ics4", "icm4",
                              "cicn", "crsr", "ppat"}) {
         char c[5] = {code[0], code[1], code[2], code[3], 0};
         if (Code(c) == type) return true;
@@ -425,7 +425,7 @@ bool IsPictureType(uint32_t type) {
 }
 
 std::vector<uint8_t> EncodePicture(uint32_t type, const ArgbImage& image, int hotSpotV, int hotSpotH) {
-    if (type == Code("PICT")) return EncodePict(image);
+    if (type == Code("PICT") || type == Code("OVPV")) return EncodePict(image);
     if (type == Code("argb")) return EncodeArgb(image);
     if (type == Code("ICN#")) return EncodeIconBits(image, 32);
     if (type == Code("ics#")) return EncodeIconBits(image, 16);

@@ -18,7 +18,7 @@
 //         file "picture.bin"             # a file's bytes, relative to the manifest's folder
 //     }
 //     resource 'crsr' 1000 {             # picture types take an image (PNG), encoded for the type:
-//         image "help.png" hotspot 3 5   # 'PICT' 'argb' 'cicn' 'crsr' 'ppat' 'ICN#' 'ics#' 'icm#'
+//         image "help.png" hotspot 3 5   # 'PICT' 'OVPV' 'argb' 'cicn' 'crsr' 'ppat' 'ICN#' 'ics#' 'icm#'
 //     }                                  # 'icl8' 'ics8' 'icm8' 'icl4' 'ics4' 'icm4'; 'crsr' takes
 //                                        # a hot spot (row, column), 0 0 when none is given
 //

@@ -57,14 +57,14 @@ inline void RunCommand(const std::string& command) {
 }
 
 // A binary PPM's pixels as 0xFFRRGGBB (maximum value 255 only).
-struct RgbImage {
+struct PpmImage {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
 };
 
-inline RgbImage ReadPpm(const std::string& path) {
+inline PpmImage ReadPpm(const std::string& path) {
     const Bytes bytes = ReadFile(path);
-    RgbImage image;
+    PpmImage image;
     size_t at = 0;
     auto token = [&] {
         std::string t;
@@ -90,7 +90,7 @@ inline RgbImage ReadPpm(const std::string& path) {
     return image;
 }
 
-inline void WritePpm(const std::string& path, const RgbImage& image) {
+inline void WritePpm(const std::string& path, const PpmImage& image) {
     std::string text = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
     Bytes bytes(text.begin(), text.end());
     for (uint32_t p : image.pixels) {

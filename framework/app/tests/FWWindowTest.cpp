@@ -1,8 +1,10 @@
 // The native half of framework windows, driven through the headless window layer.
 #include "framework/app/FWWindow.h"
+#include "framework/app/ImageBuffer.h"
 #include "framework/app/FWWin32Globals.h"
 #include "platform/win32/tests/LayerFixture.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -119,6 +121,46 @@ TEST_F(FWWindowTest, ClosingRemovesTheHandleAndTheNativeWindow) {
     EXPECT_FALSE(IsWindow(handle));
     auto none = Open(2, FWRect(0, 0, 50, 50));   // a kind without a native window
     EXPECT_EQ(none->GetNativeHandle(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FWWindowTest, DrawingContextsOnAWindowAndFromItsPaintCycle) {
+    auto w = std::make_unique<FWWindow>(0);
+    w->CreateNativeWindow(FWRect(0, 0, 40, 30));
+    HWND handle = w->GetNativeHandle();
+    {
+        CWin32DCStuff own(w.get());
+        ASSERT_NE(own.dc, nullptr);
+        EXPECT_EQ(own.kind, CWin32DCStuff::kWindowDc);
+        EXPECT_EQ(own.backColor, RGB(204, 204, 204));
+        RECT r{0, 0, 2, 2};
+        FillRect(own.dc, &r, GetStockObject(BLACK_BRUSH));
+    }
+    EXPECT_EQ(Win32Test::BackingPixel(handle, 1, 1) & 0xFFFFFF, 0u);
+    // A context made on the paint cycle's device context leaves it usable afterwards.
+    InvalidateRect(handle, nullptr, FALSE);
+    PAINTSTRUCT ps;
+    HDC paint = BeginPaint(handle, &ps);
+    { CWin32DCStuff given(w.get(), paint); EXPECT_EQ(given.dc, paint); }
+    RECT r{5, 5, 6, 6};
+    EXPECT_EQ(FillRect(paint, &r, GetStockObject(BLACK_BRUSH)), 1);
+    EndPaint(handle, &ps);
+    EXPECT_EQ(Win32Test::BackingPixel(handle, 5, 5) & 0xFFFFFF, 0u);
+}
+
+TEST_F(FWWindowTest, ImageContextDrawsAtTheImagesOwnCoordinates) {
+    ImageBuffer image(FWRect(20, 10, 30, 20), 32, 0);   // top 10, left 20
+    FWDrawContext& context = image.GetDrawContext();
+    CWin32DCStuff* native = context.GetNative();
+    native->SelectImage(&image);
+    SetPixel(native->dc, 20 + native->originH, 10 + native->originV, RGB(255, 0, 0));
+    native->DeselectImage();
+    uint32_t v;
+    std::memcpy(&v, image.PixelAt(0, 0), 4);
+    EXPECT_EQ(v & 0xFFFFFF, 0xFF0000u);
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 #include "framework/app/DiskImage.h"
 #include "framework/app/tests/DiskImageTestSupport.h"
 
+#include "platform/win32/tests/LayerFixture.h"
+
 #include <gtest/gtest.h>
 
 using namespace diskimage_test;
 
 namespace {
+
+class PictDecoder : public LayerTest {};
 
 void DecodePicture(DiskImage& image, const Bytes& bytes) { DecodeAs(image, &DiskImage::ReadPicture, bytes); }
 
@@ -17,8 +21,8 @@ Bytes PictureResource(const std::string& path) {
     return Bytes(file.begin() + 512, file.end());
 }
 
-RgbImage TestPattern(int width, int height, int colors) {
-    RgbImage image{width, height, {}};
+PpmImage TestPattern(int width, int height, int colors) {
+    PpmImage image{width, height, {}};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             uint32_t p;
@@ -39,6 +43,9 @@ struct EncoderCase {
     const char* name;
     int width, height, colors;   // colors 0: every pixel its own colour
     const char* command;         // %in% and %out% stand for the files
+    // ImageMagick packs rows under 8 bytes, which its own reader (like the standard) takes unpacked:
+    // there the source image is the reference.
+    bool sourceIsReference = false;
 };
 
 std::string Expand(std::string command, const std::string& in, const std::string& out) {
@@ -48,7 +55,7 @@ std::string Expand(std::string command, const std::string& in, const std::string
     return command;
 }
 
-class PictIndependentEncoder : public ::testing::TestWithParam<EncoderCase> {};
+class PictIndependentEncoder : public LayerTest, public ::testing::WithParamInterface<EncoderCase> {};
 
 // RGB must match what an independent decoder makes of the same file (netpbm's picttoppm is not in
 // Debian, so ImageMagick's reader is the reference); the decoder adds alpha 255.
@@ -58,7 +65,7 @@ TEST_P(PictIndependentEncoder, DecodesToTheSamePixelsAsAnIndependentDecoder) {
     WritePpm(folder / "in.ppm", TestPattern(c.width, c.height, c.colors));
     RunCommand(Expand(c.command, folder / "in.ppm", folder / "out.pict"));
     RunCommand("convert '" + folder / "out.pict" + "' '" + folder / "ref.ppm" + "'");
-    const RgbImage reference = ReadPpm(folder / "ref.ppm");
+    const PpmImage reference = ReadPpm(folder / (c.sourceIsReference ? "in.ppm" : "ref.ppm"));
     ASSERT_EQ(reference.width, c.width);
     ASSERT_EQ(reference.height, c.height);
 
@@ -83,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         EncoderCase{"Netpbm8BitWordCounts", 300, 5, 60, "ppmtopict '%in%' > '%out%' 2>/dev/null"},
         EncoderCase{"Magick24BitByteCounts", 37, 9, 0, "convert '%in%' -type TrueColor 'PICT:%out%'"},
         EncoderCase{"Magick24BitWordCounts", 90, 7, 0, "convert '%in%' -type TrueColor 'PICT:%out%'"},
-        EncoderCase{"Magick8BitPalette", 37, 9, 16, "convert '%in%' -type Palette 'PICT:%out%'"}),
+        EncoderCase{"Magick8BitPalette", 37, 9, 16, "convert '%in%' -type Palette 'PICT:%out%'"},
+        EncoderCase{"Magick24BitNarrow", 1, 9, 0, "convert '%in%' -type TrueColor 'PICT:%out%'", true},
+        EncoderCase{"Magick8BitNarrow", 5, 9, 4, "convert '%in%' -type Palette 'PICT:%out%'", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- hand-made pictures ----
@@ -107,7 +116,7 @@ Writer& DirectPixMap(Writer& w, int rowBytes, int height, int width, int packTyp
     return w;
 }
 
-TEST(PictDecoder, VersionOnePictureDecodesNothing) {
+TEST_F(PictDecoder, VersionOnePictureDecodesNothing) {
     Writer w;
     w.U16(0).Rect(0, 0, 2, 2).U16(0x1101).U16(0xFF00);
     DiskImage image;
@@ -117,7 +126,7 @@ TEST(PictDecoder, VersionOnePictureDecodesNothing) {
 
 // Our render engine writes every row count in 16 bits and packs even rows under 8 bytes; both forms
 // must read back beside the standard ones.
-TEST(PictDecoder, ReadsTheRenderEnginesNarrowRowsAndWordCounts) {
+TEST_F(PictDecoder, ReadsTheRenderEnginesNarrowRowsAndWordCounts) {
     // One pixel wide: row bytes 4, four planes packed behind a 16-bit count.
     Writer w = PictureStart(2, 1);
     w.U16(0x009A);
@@ -145,7 +154,7 @@ TEST(PictDecoder, ReadsTheRenderEnginesNarrowRowsAndWordCounts) {
     for (int x = 0; x < 3; ++x) EXPECT_EQ(counted.Pixel(0, x), 0xFF112233u);
 }
 
-TEST(PictDecoder, UnpackedNarrowRowsOfTheStandardForm) {
+TEST_F(PictDecoder, UnpackedNarrowRowsOfTheStandardForm) {
     Writer w = PictureStart(2, 1);
     w.U16(0x009A);
     DirectPixMap(w, 4, 2, 1, 4, 3);
@@ -160,7 +169,7 @@ TEST(PictDecoder, UnpackedNarrowRowsOfTheStandardForm) {
 
 // A plain bitmap (16 pixels a row, 2 bytes) draws black and white; it follows an odd-length opcode with
 // its pad byte, a long comment, and a bits opcode in mode 1 that must be skipped without drawing.
-TEST(PictDecoder, OpcodeWalkSkipsWhatItDoesNotDraw) {
+TEST_F(PictDecoder, OpcodeWalkSkipsWhatItDoesNotDraw) {
     Writer w = PictureStart(2, 16);
     w.U16(0x0004).U8(1).U8(0);                              // TxFace, 1 byte and a pad byte
     w.U16(0x00A1).U16(100).U16(6).Zeros(6);                 // LongComment

@@ -18,11 +18,17 @@ namespace {
 using PlatformTest = LayerTest;
 
 TEST_F(PlatformTest, TickCountAdvancesSixtyAnIdleSecond) {
+    // A loaded machine may sleep longer than asked: the ticks are held against the time that passed.
+    auto start = std::chrono::steady_clock::now();
     int32_t before = FW_TickCount();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     int32_t ticks = FW_TickCount() - before;
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(ticks, 59);
-    EXPECT_LE(ticks, 61);
+    EXPECT_NEAR(ticks, seconds * 60.0, 1.5);
+    if (seconds < 1.02) {
+        EXPECT_LE(ticks, 61);
+    }
 }
 
 TEST_F(PlatformTest, KeyTableMapsCharactersToTheirKeys) {

@@ -2,6 +2,8 @@
 // paint and timer messages, keys, and a modal tracking loop that polls scripted mouse input.
 #include "platform/win32/tests/LayerFixture.h"
 
+#include <clocale>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -64,6 +66,10 @@ TEST_F(WindowsTest, GeometryCountsTheBorderAndFindsTheFrontWindowAtAPoint) {
     ShowWindow(front, SW_HIDE);
     EXPECT_EQ(WindowFromPoint(POINT{100 + 160, 50 + 70}), child);
     EXPECT_EQ(WindowFromPoint(POINT{2000, 2000}), nullptr);
+    RECT desktop;
+    ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &desktop));
+    EXPECT_EQ(desktop.right, 800);
+    EXPECT_EQ(desktop.bottom, 600);
 }
 
 TEST_F(WindowsTest, PostedMessagesComeBeforePaintAndPaintBeforeTimers) {
@@ -291,6 +297,55 @@ TEST_F(WindowsTest, MessageBoxesAnswerFromTheQueueAndRecordTheirText) {
     EXPECT_EQ(MessageBoxA(nullptr, "Unable to load application resource file.", "Application Error", MB_ICONERROR), 2);
     EXPECT_EQ(MessageBoxA(nullptr, "second", "x", MB_OK), 1);
     EXPECT_EQ(Win32Test::MessageBoxTexts(), (std::vector<std::string>{"Unable to load application resource file.", "second"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LayerStart, NumbersStayInTheCLocaleAfterQtStarts) {
+    if (!std::setlocale(LC_NUMERIC, "de_DE.utf8")) GTEST_SKIP() << "no decimal-comma locale installed";
+    std::setlocale(LC_NUMERIC, "C");
+    std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "win32_number_after_start").string();
+    FILE* p = popen(("LC_ALL=de_DE.utf8 '" + program + "' 2>/dev/null").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[64] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_STREQ(line, "1.5\n");
+}
+
+}  // namespace
+
+namespace {
+
+using ClipboardTest = LayerTest;
+
+TEST_F(ClipboardTest, TextGoesOutAndComesBackWhole) {
+    std::string text(100, 'x');   // longer than any fixed buffer of the callers
+    text += "\x8A";               // Mac Roman a with diaeresis
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_FALSE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    HGLOBAL block = GlobalAlloc(GHND, text.size() + 1);
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    EXPECT_EQ(SetClipboardData(CF_TEXT, block), block);
+    CloseClipboard();
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
+    HGLOBAL data = GetClipboardData(CF_TEXT);
+    ASSERT_NE(data, nullptr);
+    const char* got = static_cast<const char*>(GlobalLock(data));
+    EXPECT_EQ(lstrlenA(got), int(text.size()));
+    EXPECT_EQ(std::string(got), text);
+    GlobalUnlock(data);
+    EXPECT_EQ(GetClipboardData(CF_BITMAP), nullptr);
+    CloseClipboard();
+    EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);   // only while open
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// What the shader host needs of the shading stage: the shading context and sample it is handed, the light
+// test and list, the map-kind helpers and the ray tracer's query for shaders.
+//
+// These are the least the shader host relies on; the shading stage and the ray tracer complete them.
+#pragma once
+
+#include <cstdint>
+
+// The part of a shading sample that a shader instance reads and writes.
+struct ShadeSampleSlot {
+    double position[3];              // camera space
+    const double* objectMatrix;      // 4 x 4 doubles, row-vector convention; null: identity
+    float normal[3];
+    float colour[3];
+    float value;
+    float additive[3][3];            // fed by options 0x8000, 0x80000 and 0x100000
+};
+
+// The shading context of a band (or of a ray) as the shader host reads it.
+struct ShadingContext {
+    float lightTestFloats[3];        // handed to the light test
+    float ambient[3];
+    uint8_t lightAccess;             // nonzero: light and ray queries allowed
+    ShadeSampleSlot* sample;
+};
+
+struct LightRecord;
+
+// The frame's light list (null when the frame has no light) and a light's successor, flag word and the results
+// of its last test.
+LightRecord* Light_FirstOfFrame();
+LightRecord* Light_Next(const LightRecord* light);
+uint32_t Light_Flags(const LightRecord* light);
+void Light_TestResults(const LightRecord* light, float* intensity, float colour[3], float* factor, float direction[3]);
+// Whether the light reaches the point of the context; on true its test results are set.
+bool Light_TestPoint(ShadingContext* context, LightRecord* light, const float floats[3], float factor);
+
+// Sets 0x400000 when bit 7 of the map kind word is set, then the attribute bit of the map kind.
+void Map_KindAttributeBits(int32_t mapKindWord, uint32_t* attributeWord);
+// Applies a map value (followed by its colour) to the context by the map kind.
+void Map_ApplyValueByKind(ShadingContext* context, const float* valueAndColour, int32_t mapKindWord);
+void Map_ComputePixelFootprint(ShadingContext* context);
+void RAYT_TraceForShader(ShadingContext* context, float colour[3], double* distance, const double direction[3],
+                         const double origin[3]);

@@ -1,0 +1,283 @@
+// Shader libraries: loading once per job from the shader folder, the call order and the filtered words the
+// library sees, and how the shading calls blend its outputs into a sample.
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "renderengine/internal/Anio.h"
+#include "renderengine/internal/Arena.h"
+#include "renderengine/internal/Err.h"
+#include "renderengine/internal/Rec.h"
+#include "renderengine/internal/Rplg.h"
+#include "renderengine/internal/Scal.h"
+#include "renderengine/internal/Shade.h"
+#include "renderengine/tests/ControlFileBuilder.h"
+#include "renderengine/tests/EngineTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The test library's parameter block (see tests/libraries/TestShader.cpp).
+struct Parameters {
+    uint32_t attributeWord;
+    uint32_t optionWord;
+    float colour[3];
+    float value;
+    float gradient[3];
+};
+
+enum TableIndex : int32_t { kIndexShader = 1, kIndexNoShade = 2, kIndexOutside = 3, kIndexMissing = 4 };
+
+class ShaderHostTest : public enginetest::EngineJobTest {
+protected:
+    void SetUp() override {
+        EngineJobTest::SetUp();
+        fs::path built = fs::path(std::getenv("SUITE_BINARY_DIR")) / "renderengine" / "testlibs";
+        shaders = folder / "Shaders";
+        fs::create_directories(shaders);
+        fs::create_directories(folder / "job");
+        fs::copy_file(built / "test_shader.so", shaders / "Marble.shd");
+        fs::copy_file(built / "test_shader_noshade.so", shaders / "Broken.shd");
+        fs::copy_file(built / "test_shader.so", folder / "job" / "Marble.shd");
+        RPLG_SetLibraryFolders(nullptr, shaders.c_str());
+
+        enginetest::ControlFileBuilder builder(folder);
+        builder.Code(ctl::kDelt).Ref(folder / "job" / "unused");
+        builder.Code(ctl::kDelt).Ref(shaders / "Marble.shd");
+        builder.Code(ctl::kDelt).Ref(shaders / "Broken.shd");
+        builder.Code(ctl::kDelt).Ref(folder / "job" / "Marble.shd");
+        builder.Code(ctl::kDelt).Ref(shaders / "Missing.shd");
+        enginetest::WriteAllBytes(folder / "job" / "Zedivu.ccn", builder.Finish());
+        bool exists = false;
+        control = ANIO_OpenByName((folder / "job" / "Zedivu.ccn").c_str(), &exists);
+        ASSERT_TRUE(exists);
+        ASSERT_TRUE(ANIO_LoadControlTable(control));
+
+        log = nullptr;
+        SCAL_ResetLibraries();
+        gShaderSwitches = {0, true, true, true, false, 0};
+        Rec_SetIdentity4d(transform);
+        owner = {nullptr, transform, nullptr, 0, 7};
+    }
+    void TearDown() override {
+        SCAL_UnloadLibraries();
+        if (logHandle != nullptr) dlclose(logHandle);
+        ANIO_DisposeFile(control);
+        RPLG_SetLibraryFolders(nullptr, nullptr);
+        EngineJobTest::TearDown();
+    }
+
+    ShaderInstance* Create(int32_t index, const Parameters& p, float amount = 1.0f, const float* falloff = nullptr) {
+        ShaderRecord record;
+        Rec_DefaultShader(&record);
+        record.amount = amount;
+        record.libraryIndex = index;
+        record.parameterSize = sizeof p;
+        record.parameterData = static_cast<uint8_t*>(Arena_Allocate(sizeof p));
+        std::memcpy(record.parameterData, &p, sizeof p);
+        MapListHeader* before = owner.mapList;
+        SCAL_CreateInstance(control, &owner, &record, falloff);
+        EXPECT_EQ(record.parameterData, nullptr);
+        MapListHeader* last = owner.mapList;
+        while (last != nullptr && last->next != nullptr) last = last->next;
+        return last == nullptr || (before != nullptr && last == before) ? nullptr : reinterpret_cast<ShaderInstance*>(last);
+    }
+
+    // The library's own log of its calls, reached through a handle on the loaded library.
+    std::string Log() {
+        if (log == nullptr) {
+            logHandle = dlopen((shaders / "Marble.shd").c_str(), RTLD_NOW | RTLD_NOLOAD);
+            if (logHandle == nullptr) return "";
+            log = static_cast<char*>(dlsym(logHandle, "TestShaderLog"));
+        }
+        std::string text = log;
+        log[0] = 0;
+        return text;
+    }
+
+    fs::path shaders;
+    EngineFile* control = nullptr;
+    double transform[16];
+    ShaderOwner owner;
+    void* logHandle = nullptr;
+    char* log = nullptr;
+};
+
+TEST_F(ShaderHostTest, LibraryIsCalledInOrderWithFilteredWordsAndItsColourBlendsIntoTheSample) {
+    // Ray-traced shaders and the displacement and normal features are off for this frame (render flag 30).
+    gShaderSwitches.renderFlags = 1u << 30;
+    gShaderSwitches.rayTracedShaders = false;
+    Parameters p{0x1, 0x2000 | 0x10000 | 0x40000 | 0x4000, {1.0f, 0.5f, 0.25f}, 0.0f, {0, 0, 0}};
+    ShaderInstance* instance = Create(kIndexShader, p, 0.5f);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_FALSE(Err_Aborted());
+    EXPECT_EQ(instance->header.kind, kMapKindShader);
+    EXPECT_EQ(instance->call.optionWord, 0x2000u);
+    EXPECT_EQ(instance->call.attributeWord, 0x400009u);
+
+    SCAL_InitializeInstance(&owner, instance);
+    ShadeSampleSlot sample{};
+    ShadingContext context{};
+    instance->call.sample = &sample;
+    SCAL_ShadeSurface(instance, &context);
+    EXPECT_EQ(sample.colour[0], 0.5f);
+    EXPECT_EQ(sample.colour[1], 0.25f);
+    EXPECT_EQ(sample.colour[2], 0.125f);
+    SCAL_FinishInstance(instance);
+    EXPECT_EQ(Log(),
+              "HostInfo host=4f564152 version=2\n"
+              "Information size=36\n"
+              "Initialize data=1\n"
+              "Shade option=2000 attribute=400009\n"
+              "Finish\n");
+    EXPECT_EQ(instance->libraryFile, nullptr);
+}
+
+TEST_F(ShaderHostTest, LibraryLoadsOncePerJobAndIsSharedByInstances) {
+    Parameters p{0x1, 0x2000, {1, 1, 1}, 0, {0, 0, 0}};
+    ASSERT_NE(Create(kIndexShader, p), nullptr);
+    ASSERT_NE(Create(kIndexShader, p), nullptr);
+    EXPECT_EQ(SCAL_LibraryCount(), 1);
+    auto* first = reinterpret_cast<ShaderInstance*>(owner.mapList);
+    auto* second = reinterpret_cast<ShaderInstance*>(owner.mapList->next);
+    EXPECT_EQ(first->library, second->library);
+    SCAL_FinishInstance(first);
+    SCAL_FinishInstance(second);
+    SCAL_UnloadLibraries();
+    EXPECT_EQ(SCAL_LibraryCount(), 0);
+    EXPECT_FALSE(Err_Aborted());
+}
+
+TEST_F(ShaderHostTest, BrokenOutsideAndMissingLibrariesAreReportedAndAttachNothing) {
+    struct Case {
+        int32_t index;
+        int32_t kind;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {kIndexNoShade, kErrorSystem, kScalLoad},
+        {kIndexOutside, kErrorInternal, kScalNotAllowed},
+        {kIndexMissing, kErrorInternal, kScalFileMissing},
+    };
+    for (const Case& c : cases) {
+        Err_ResetJobErrors();
+        owner.mapList = nullptr;
+        Parameters p{0x1, 0x2000, {1, 1, 1}, 0, {0, 0, 0}};
+        EXPECT_EQ(Create(c.index, p), nullptr);
+        EXPECT_EQ(gJobErrors.libraryCode, kScalCode) << c.index;
+        EXPECT_EQ(gJobErrors.kind, c.kind) << c.index;
+        EXPECT_EQ(gJobErrors.number, c.number) << c.index;
+        EXPECT_EQ(SCAL_LibraryCount(), 0);
+    }
+}
+
+TEST_F(ShaderHostTest, SwitchesAndPassesDropInstancesOrKinds) {
+    Parameters p{0x1, 0x0, {1, 1, 1}, 0, {0, 0, 0}};
+    gShaderSwitches.renderFlags = 0x80000000u;   // shaders off for the frame
+    EXPECT_EQ(Create(kIndexShader, p), nullptr);
+    gShaderSwitches.renderFlags = 0;
+    gShaderSwitches.reducedShading = true;         // attribute 0x1 goes, and without 0x1000 the instance goes
+    EXPECT_EQ(Create(kIndexShader, p), nullptr);
+    p.optionWord = 0x1000;
+    ASSERT_NE(Create(kIndexShader, p), nullptr);
+    gShaderSwitches.reducedShading = false;
+    gShaderSwitches.singleGroupId = 9;             // another group renders alone: only 0x400000 stays
+    p.attributeWord = 0x100000;
+    p.optionWord = 0;
+    EXPECT_EQ(Create(kIndexShader, p), nullptr);
+    owner.groupId = 9;
+    ASSERT_NE(Create(kIndexShader, p), nullptr);
+    EXPECT_FALSE(Err_Aborted());
+}
+
+TEST_F(ShaderHostTest, MapKindOneLivesOnlyWhileRenderFlag30IsClear) {
+    Parameters p{0x1, 0x0, {1, 1, 1}, 0, {0, 0, 0}};
+    ShaderRecord record;
+    for (uint32_t flags : {0u, 1u << 30}) {
+        gShaderSwitches.renderFlags = flags;
+        Rec_DefaultShader(&record);
+        record.libraryIndex = kIndexShader;
+        record.mapKindWord = 1;
+        record.parameterSize = sizeof p;
+        record.parameterData = static_cast<uint8_t*>(Arena_Allocate(sizeof p));
+        std::memcpy(record.parameterData, &p, sizeof p);
+        owner.mapList = nullptr;
+        SCAL_CreateInstance(control, &owner, &record, nullptr);
+        ASSERT_NE(owner.mapList, nullptr);
+        EXPECT_EQ(reinterpret_cast<ShaderInstance*>(owner.mapList)->call.mapKindWord, flags == 0 ? 1 : 0);
+    }
+}
+
+TEST_F(ShaderHostTest, FalloffScalesTheAmountAndEndsTheCallAtItsDistance) {
+    const float falloff[3] = {2.0f, 0.0f, 0.0f};
+    Parameters p{0x1, 0x2000, {1.0f, 1.0f, 1.0f}, 0, {0, 0, 0}};
+    ShaderInstance* instance = Create(kIndexShader, p, 1.0f, falloff);
+    ASSERT_NE(instance, nullptr);
+    SCAL_InitializeInstance(&owner, instance);
+    ShadingContext context{};
+    ShadeSampleSlot sample{};
+    sample.position[0] = 1.5;
+    instance->call.sample = &sample;
+    SCAL_ShadeSurface(instance, &context);
+    EXPECT_EQ(sample.colour[0], 0.25f);
+    Log();
+    sample = ShadeSampleSlot{};
+    sample.position[0] = -2.0;
+    SCAL_ShadeSurface(instance, &context);
+    EXPECT_EQ(sample.colour[0], 0.0f);
+    EXPECT_EQ(Log(), "");   // not called
+    SCAL_FinishInstance(instance);
+}
+
+TEST_F(ShaderHostTest, CoverageTestNormalAndQueriesOutsideACall) {
+    Parameters p{0x1, 0x1000, {0, 0, 0}, 0.4f, {0, 0, 0}};
+    ShaderInstance* instance = Create(kIndexShader, p, 1.0f);
+    ASSERT_NE(instance, nullptr);
+    SCAL_InitializeInstance(&owner, instance);
+    ShadingContext context{};
+    context.ambient[0] = 0.3f;
+    ShadeSampleSlot sample{};
+    instance->call.sample = &sample;
+    EXPECT_FALSE(SCAL_TestCoverage(instance, &context));
+    instance->call.amount = 0.5f;                  // 0.4 x 0.5 + 0.5 = 0.7
+    EXPECT_TRUE(SCAL_TestCoverage(instance, &context));
+    EXPECT_EQ(instance->call.optionWord, 0x1000u); // the words are put back
+    EXPECT_EQ(instance->call.additive1[0], 0.3f);  // the shader's light query got the ambient step
+    instance->call.amount = 0.0f;
+    Log();
+    EXPECT_TRUE(SCAL_TestCoverage(instance, &context));
+    EXPECT_EQ(Log(), "");
+
+    // A gradient of zero leaves the normal exactly as it was, not even renormalised.
+    float n[3] = {0.0f, 0.0f, 2.0f};
+    instance->call.amount = 1.0f;
+    SCAL_ShadeNormal(instance, &context, &n[0], &n[1], &n[2]);
+    EXPECT_EQ(n[2], 2.0f);
+    SCAL_FinishInstance(instance);
+
+    float colour[3] = {1, 1, 1};
+    double distance = 5.0, direction[3] = {0, 0, 1}, origin[3] = {0, 0, 0};
+    SCAL_TraceRay(colour, &distance, direction, origin);
+    EXPECT_EQ(colour[0], 0.0f);
+    EXPECT_EQ(distance, 0.0);
+}
+
+TEST_F(ShaderHostTest, GradientPerturbsTheNormalThroughTheFrame) {
+    Parameters p{0x1, 0x10000, {0, 0, 0}, 0, {1.0f, 0.0f, 0.0f}};
+    ShaderInstance* instance = Create(kIndexShader, p, 1.0f);
+    ASSERT_NE(instance, nullptr);
+    SCAL_InitializeInstance(&owner, instance);
+    ShadingContext context{};
+    float n[3] = {0.0f, 0.0f, 1.0f};
+    SCAL_ShadeNormal(instance, &context, &n[0], &n[1], &n[2]);
+    // n - (1, 0, 0), normalised.
+    EXPECT_FLOAT_EQ(n[0], -0.70710677f);
+    EXPECT_FLOAT_EQ(n[2], 0.70710677f);
+    SCAL_FinishInstance(instance);
+}
+
+}  // namespace
