@@ -41,16 +41,8 @@ bool GetBit(const NodeHeader* element, int16_t bit, int16_t low, int16_t high) {
 
 void CopyMatrix(const double src[4][4], double dst[4][4]) { std::memcpy(dst, src, sizeof(double[4][4])); }
 
-// Matrix n (1-10) of the element's transform record.
-constexpr M3D_Matrix TransformRecord::* kMatrices[10] = {
-    &TransformRecord::axis,      &TransformRecord::unscaledPlacement, &TransformRecord::animation,
-    &TransformRecord::transformCopy, &TransformRecord::rest,       &TransformRecord::transform,
-    &TransformRecord::fullChain, &TransformRecord::savedRest,         &TransformRecord::savedTransform,
-    &TransformRecord::savedChain,
-};
-
 void GetMatrix(const NodeHeader* element, int index, double out[4][4]) {
-    if (const ElementRecord* f = Elem_AsFull(element)) CopyMatrix(f->transform.*kMatrices[index - 1], out);
+    if (const ElementRecord* f = Elem_AsFull(element)) CopyMatrix(Xform_MatrixNumber(f->transform, index), out);
     else M3D_MatIdentity(out);
 }
 
@@ -190,7 +182,7 @@ void Elem_GetTransformRecord(const NodeHeader* e, TransformRecord* out) {
     }
 }
 void Elem_SetTransformMatrix(NodeHeader* e, const double m[4][4]) {
-    if (ElementRecord* f = Elem_AsFull(e)) CopyMatrix(m, f->transform.transform);
+    if (ElementRecord* f = Elem_AsFull(e)) CopyMatrix(m, Xform_MatrixNumber(f->transform, 6));
 }
 void Elem_GetTransformMatrix(const NodeHeader* e, double out[4][4]) { GetMatrix(e, 6, out); }
 bool Elem_GetAxisMatrix(const NodeHeader* e, double out[4][4]) {

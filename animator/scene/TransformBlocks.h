@@ -1,9 +1,10 @@
-// The placement blocks every full element carries besides its transform record: the transform-parameter
-// block and the constraint block, with the few operations on them that the scene records need.
+// The placement blocks every full element carries: the transform-parameter block, the constraint block
+// and the transform record, with the few operations on them that the scene records need. The transform
+// code of the hierarchy builds on these and owns the meaning of the matrices it alone reads.
 #pragma once
-#include <cstdint>
-
 #include "animator/scene/TransformRecord.h"
+
+#include <cstdint>
 
 // The element's own placement (248 bytes, no pointers).
 struct TransformParams {
@@ -24,6 +25,10 @@ struct ConstraintBlock {
 };
 static_assert(sizeof(ConstraintBlock) == 200);
 
+// Matrix n (1 to 10) of the composed transform, in the order of its fields: 1 the axis matrix,
+// 2 the rotation frame, 5 position-to-world, 6 the composed transform.
+M3D_Matrix& Xform_MatrixNumber(TransformRecord& record, int n);
+const M3D_Matrix& Xform_MatrixNumber(const TransformRecord& record, int n);
 
 void Xform_InitParams(TransformParams* block);      // identity, scale (1, 1, 1), every vector zero
 void Xform_GetParamPosition(const TransformParams* block, double out[3]);

@@ -213,13 +213,13 @@ TEST_F(Intervals, KeepInPlaceUnderTranslatedParentStoresOffset) {
     NodeHeader* e = E('X');
     ElementRecord* f = Elem_AsFull(e);
     ElementRecord* p = Elem_AsFull(E('Y'));
-    f->transform.transform[3][0] = 5;    // element at x = 5 in the world
-    p->transform.transform[3][0] = 2;    // parent at x = 2
-    f->transform.animation[1][1] = 7;    // matrix 3 is reset
+    Xform_MatrixNumber(f->transform, 6)[3][0] = 5;    // element at x = 5 in the world
+    Xform_MatrixNumber(p->transform, 6)[3][0] = 2;    // parent at x = 2
+    Xform_MatrixNumber(f->transform, 3)[1][1] = 7;    // matrix 3 is reset
     Ivl_Add(&f->attachList, kAttachList, E('Y'), 0, 10);
     Elem_ApplyAttachInterval(e, 1, true);
     EXPECT_DOUBLE_EQ(f->transformParams.offset[0], 3);
-    EXPECT_DOUBLE_EQ(f->transform.animation[1][1], 1);
+    EXPECT_DOUBLE_EQ(Xform_MatrixNumber(f->transform, 3)[1][1], 1);
     EXPECT_EQ(f->attachList->currentIndex, 1);
 }
 
