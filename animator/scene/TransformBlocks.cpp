@@ -9,8 +9,6 @@
 namespace {
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
-void CopyMatrix(const double src[4][4], double dst[4][4]) { std::memcpy(dst, src, sizeof(double[4][4])); }
-
 // A custom type word (bit 15) locks by its own bits; the numbered types lock by a fixed table.
 bool Locked(const ConstraintBlock* block, int bit, bool typeLocks) {
     if (!block) return false;
@@ -31,7 +29,6 @@ void Xform_InitParams(TransformParams* block) {
     for (double& s : block->scale) s = 1.0;
 }
 
-
 void Xform_GetParamPosition(const TransformParams* block, double out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = block ? block->position[i] : 0.0;
 }
@@ -51,8 +48,6 @@ void Xform_GetParamRotation(const TransformParams* block, double out[4][4]) {
     M3D_MatRotateEuler(out, 5, block->rotation[0] * kRadiansPerDegree, block->rotation[1] * kRadiansPerDegree,
                        block->rotation[2] * kRadiansPerDegree);
 }
-
-
 
 void Constraint_Init(ConstraintBlock* block, int32_t type) {
     if (!block) return;
