@@ -9,6 +9,7 @@
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Maps.h"
+#include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rfrm.h"
@@ -81,9 +82,6 @@ void QTUT_AddSoundAndFlatten(EngineFile**, EngineFile** movie, uint32_t) {
     Err_ReportInternal(kQtutCode, kPendingAddSound, 0, movie != nullptr ? *movie : nullptr);
 }
 
-bool Qfx_CreateDevice(const unsigned char*, uint32_t) { return false; }  // no device is installed
-void Qfx_Finish() {}
-void Qfx_Abort() {}
 
 // The frame has no lights until the light block is read; the shading stage's light test reaches nothing.
 LightRecord* Light_FirstOfFrame() { return nullptr; }
@@ -107,3 +105,6 @@ void RAYT_TraceForShader(ShadingContext*, float colour[3], double* distance, con
     colour[0] = colour[1] = colour[2] = 0.0f;
     *distance = 0.0;
 }
+
+// The description of a written file ends as a text attached to the file, which this platform does not keep.
+void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}
