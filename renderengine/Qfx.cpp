@@ -37,7 +37,7 @@ HResult gLastResult = kClassNotRegistered;
 const unsigned char kCompilingQfx[] = "\x0d" "Compiling QFX";
 const unsigned char kFacet[] = "\x05" "Facet";
 
-int32_t Q(double x) { return std::max(0, int32_t(std::floor(std::min(x, 1.0) * 255.9))); }
+int32_t Q(double x) { return x > 0.0 ? int32_t(std::floor(std::min(x, 1.0) * 255.9)) : 0; }
 int32_t R(double x) { return int32_t(x < 0 ? x - 0.5 : x + 0.5); }
 double Fraction(uint32_t byte) { return double(byte) / 255.0; }
 
@@ -243,7 +243,7 @@ void Qfx_FillLine(const PixelWord* row, int32_t bufferRow, int32_t width) {
                 if (M == 0.0) {
                     if (wv < A) {
                         d = A - wv;
-                        v = (A - d) / (1.0 - d);
+                        v = d < 1.0 ? (A - d) / (1.0 - d) : 0.0;  // a fully covered black pixel without warp
                     } else {
                         v = A;
                         d = 0.0;

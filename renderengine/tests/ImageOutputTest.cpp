@@ -112,6 +112,7 @@ protected:
     // The native file as the independent reader sees it.
     struct ReadFrame {
         int depth, kind, alpha, compression, width, height, colours, index;
+        std::string nearText, farText;
         Bytes palette, pixels;
     };
     std::vector<ReadFrame> ReadNative(const fs::path& path, int* count) {
@@ -126,9 +127,8 @@ protected:
             } else if (word == "frame") {
                 ReadFrame f{};
                 int64_t length;
-                std::string nearText, farText;
                 in >> f.depth >> f.kind >> f.alpha >> f.compression >> f.width >> f.height >> length >> f.colours >>
-                    f.index >> nearText >> farText;
+                    f.index >> f.nearText >> f.farText;
                 frames.push_back(f);
             } else if (word == "palette" || word == "pixels") {
                 std::string hex;
@@ -446,6 +446,89 @@ TEST_F(ImageOutputTest, BandsWithoutContentWriteTheBackground) {
         Bytes expected;
         for (int i = 0; i < w * h; ++i) expected.insert(expected.end(), c.pixel.begin(), c.pixel.end());
         EXPECT_EQ(frames[0].pixels, expected);
+    }
+}
+
+TEST_F(ImageOutputTest, FloatDepthFramesKeepTheirFloatsAndRange) {
+    const int32_t w = 5, h = 3;
+    std::vector<float> depths = {1.5f, 1.5f, 2.25f, 0.0f, 7.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, -1.0f, 8.5f, 2.0f, 2.0f, 4.0f};
+    const fs::path path = folder / "depth.ovd";
+    EngineFile* file = Open(path);
+    gImageOutput.floatDepth = true;
+    SetFrame(0, w, h);
+    Out_BeginFrame(file);
+    std::vector<void*> rows;
+    for (int32_t y = 0; y < h; ++y) rows.push_back(&depths[size_t(y * w)]);
+    EngineRect band{0, 0, h, w, w, h};
+    Out_WriteBand(file, rows.data(), &band, true, false);
+    gImageOutput.nearDepth = 0.5f;  // as the depth sampling leaves them
+    gImageOutput.farDepth = 8.5f;
+    Out_EndFrame(file);
+    ANIO_DisposeFile(file);
+    int count = 0;
+    std::vector<ReadFrame> frames = ReadNative(path, &count);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].depth, 32);
+    EXPECT_EQ(frames[0].kind, 2);
+    EXPECT_EQ(frames[0].colours, 4);
+    EXPECT_EQ(frames[0].nearText, "0.5");
+    EXPECT_EQ(frames[0].farText, "8.5");
+    Bytes expected;
+    for (float d : depths) {
+        uint32_t bits;
+        std::memcpy(&bits, &d, 4);
+        for (int i = 3; i >= 0; --i) expected.push_back(uint8_t(bits >> (8 * i)));
+    }
+    EXPECT_EQ(frames[0].pixels, expected);
+}
+
+TEST_F(ImageOutputTest, FieldPassesMergeIntoOneFrame) {
+    const int32_t w = 12, h = 7;
+    for (int32_t bits : {24, 8, 1}) {
+        Image first = Pattern(w, h, 1, false), second = Pattern(w, h, 2, false);
+        if (bits == 1)
+            for (Image* im : {&first, &second})
+                for (PixelWord& p : im->pixels)
+                    p = (Pixel_Byte(p, 1) & 1) != 0 ? Px(255, 0, 0, 0) : Px(255, 255, 255, 255);
+        for (bool oddFirst : {false, true}) {
+            SCOPED_TRACE(std::to_string(bits) + (oddFirst ? " odd first" : " even first"));
+            const fs::path path = folder / "fields.ovd";
+            const fs::path fieldPath = folder / "field.ovt";
+            fs::remove(path);
+            EngineFile* file = Open(path);
+            EngineFile* field = Open(fieldPath);
+            Out_Reset();
+            SetFrame(bits, w, h);
+            gImageOutput.fields = true;
+            gImageOutput.oddFieldFirst = oddFirst;
+            gImageOutput.fieldFile = field;
+            WriteFrame(file, first, 3);
+            EXPECT_FALSE(fs::exists(path));  // the first pass leaves only the field file
+            EXPECT_TRUE(fs::exists(fieldPath));
+            gImageOutput.secondPass = true;
+            WriteFrame(file, second, 2);
+            EXPECT_FALSE(fs::exists(fieldPath));
+            ANIO_DisposeFile(file);
+            ANIO_DisposeFile(field);
+            ASSERT_FALSE(Err_Aborted());
+            int count = 0;
+            std::vector<ReadFrame> frames = ReadNative(path, &count);
+            ASSERT_EQ(frames.size(), 1u);
+            // An even-first frame takes its even rows from the first pass.
+            Image merged{w, h, {}};
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    merged.pixels.push_back(((y & 1) == (oddFirst ? 1 : 0)) ? first.At(x, y) : second.At(x, y));
+            Bytes expected;
+            for (PixelWord p : merged.pixels) {
+                const uint8_t g = uint8_t((19595u * Pixel_Byte(p, 1) + 38470u * Pixel_Byte(p, 2) +
+                                           7471u * Pixel_Byte(p, 3)) >> 16);
+                if (bits == 24) expected.insert(expected.end(), {Pixel_Byte(p, 1), Pixel_Byte(p, 2), Pixel_Byte(p, 3)});
+                else if (bits == 8) expected.push_back(uint8_t(255 - g));
+                else expected.push_back(p == Px(255, 0, 0, 0) ? 1 : 0);
+            }
+            EXPECT_EQ(frames[0].pixels, expected);
+        }
     }
 }
 
