@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "renderengine/Rastrel.h"
 #include "renderengine/internal/Anio.h"
+#include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Bfio.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Out.h"
@@ -530,6 +533,33 @@ TEST_F(ImageOutputTest, FieldPassesMergeIntoOneFrame) {
             EXPECT_EQ(frames[0].pixels, expected);
         }
     }
+}
+
+TEST_F(ImageOutputTest, ThePreviewShowsTheBackgroundOfABandWithoutContent) {
+    const int32_t w = 6, h = 4;
+    auto block = std::make_unique<CameraParamBlock>();
+    std::vector<unsigned char> preview(size_t(w * h * 4), 0xEE);
+    block->previewPixels = preview.data();
+    block->previewRowBytes = w * 4;
+    block->previewRect[2] = w;
+    block->previewRect[3] = h;
+    gBlock = block.get();
+    const fs::path path = folder / "preview.ovd";
+    EngineFile* file = Open(path);
+    SetFrame(32, w, h);
+    Out_SetBackground(10, 20, 30);
+    gImageOutput.preview = true;
+    WriteFrame(file, Pattern(w, h, 1, true), 2, false, false);
+    ANIO_DisposeFile(file);
+    gBlock = nullptr;
+    for (int32_t i = 0; i < w * h; ++i)
+        ASSERT_EQ(Bytes(preview.begin() + i * 4, preview.begin() + i * 4 + 4), (Bytes{30, 20, 10, 255})) << i;
+    EXPECT_EQ(block->previewDirty[2], w);
+    EXPECT_EQ(block->previewDirty[3], h);
+    int count = 0;
+    std::vector<ReadFrame> frames = ReadNative(path, &count);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].pixels, Bytes(size_t(w * h * 4), 0));  // the file holds transparent pixels
 }
 
 // --- Movies -------------------------------------------------------------------------------------------------------------
