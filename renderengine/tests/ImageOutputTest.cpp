@@ -1,5 +1,6 @@
 // Image output: the run-length codecs, native image files read back by an independent reader, movies
 // read by ffprobe and ffmpeg, PICT pictures read by ImageMagick, the Animation line codes and the QFX lines.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@
 
 #include "renderengine/Rastrel.h"
 #include "renderengine/internal/Anio.h"
+#include "renderengine/internal/Arena.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Bfio.h"
 #include "renderengine/internal/Err.h"
@@ -641,6 +643,63 @@ TEST_F(MovieTest, TwoAnimationFramesDecodeToTheirPixels) {
                 for (int b = c.bits == 32 ? 0 : 1; b < 4; ++b) expected.push_back(Pixel_Byte(p, b));
         EXPECT_EQ(Decode(path, c.format), expected);
     }
+}
+
+TEST_F(MovieTest, GreyAndThousandsOfColoursDecodeToTheirFormulas) {
+    const int32_t w = 21, h = 6;
+    std::vector<Image> images = {Pattern(w, h, 1, false), Pattern(w, h, 2, false)};
+    for (int32_t bits : {8, 16}) {
+        SCOPED_TRACE(bits);
+        fs::remove(folder / "movie.mov");
+        Out_Reset();
+        const fs::path path = WriteMovie(images, bits, false);
+        ASSERT_FALSE(Err_Aborted());
+        EXPECT_NE(Probe(path).find("nb_read_frames=2"), std::string::npos);
+        const Bytes got = Decode(path, "rgb24");  // the grey palette's entries have three equal components
+        ASSERT_EQ(got.size(), size_t(2 * w * h * 3));
+        size_t at = 0;
+        for (const Image& im : images)
+            for (PixelWord p : im.pixels) {
+                if (bits == 8) {
+                    const uint32_t g = (19595u * Pixel_Byte(p, 1) + 38470u * Pixel_Byte(p, 2) + 7471u * Pixel_Byte(p, 3)) >> 16;
+                    ASSERT_EQ(got[at], g);
+                    at += 3;
+                    continue;
+                }
+                for (int ch = 1; ch <= 3; ++ch) {  // 5 bits with noise of -4..3, widened again by the decoder
+                    const int32_t x = Pixel_Byte(p, ch), y = got[at++];
+                    ASSERT_LE(std::abs((y >> 3) - std::clamp(x >> 3, 0, 31)), 1) << x << " " << y;
+                }
+            }
+    }
+}
+
+TEST_F(MovieTest, AnEmptyRecordTakesTheMovieOverFromTheFile) {
+    const int32_t w = 10, h = 4;
+    const fs::path path = WriteMovie({Pattern(w, h, 1, false), Pattern(w, h, 2, false)}, 32, false);
+    const Bytes bytes = ReadAllBytes(path);
+    const uint32_t movieAt = uint32_t(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
+    EXPECT_EQ(Bytes(bytes.begin() + 4, bytes.begin() + 8), (Bytes{'m', 'd', 'a', 't'}));
+    EXPECT_EQ(movieAt + (uint32_t(bytes[movieAt]) << 24 | bytes[movieAt + 1] << 16 | bytes[movieAt + 2] << 8 |
+                         bytes[movieAt + 3]), bytes.size());
+    EngineFile* file = Open(path);
+    BFIO_OpenWrite(file);
+    MovieRecord m{};
+    m.frameTableSize = 8;
+    EXPECT_EQ(QTIO_ReadExistingMovie(file, &m), int64_t(movieAt));
+    EXPECT_EQ(m.timeScale, 3000);
+    EXPECT_EQ(m.codecType, kCodecAnimation);
+    EXPECT_EQ(m.width, w);
+    EXPECT_EQ(m.height, h);
+    EXPECT_EQ(m.depthCode, 32);
+    ASSERT_EQ(m.frameCount, 2);
+    EXPECT_EQ(m.frameTable[0].offset, 8);
+    EXPECT_EQ(m.frameTable[1].offset, 8 + m.frameTable[0].size);
+    EXPECT_EQ(m.frameTable[1].offset + m.frameTable[1].size, int32_t(movieAt));
+    EXPECT_EQ(m.frameTableSize, 3 * 8);  // one spare entry for the frame to be added
+    Arena_Free(m.frameTable);
+    BFIO_CloseWrite(file);
+    ANIO_DisposeFile(file);
 }
 
 TEST_F(MovieTest, AFailedFrameKeepsTheEarlierFramesPlayable) {
