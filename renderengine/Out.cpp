@@ -375,7 +375,8 @@ void Out_BeginFrame(EngineFile* file) {
         case kOutQfx: break;
         case kOutMovie: Mov_BeginFrame(file); break;
         case kOutPict: Pict_BeginFrame(file); break;
-        default: Img_BeginFrame(file); break;
+        case kOutFloatDepth:
+        case kOutNative: Img_BeginFrame(file); break;
     }
 }
 
@@ -388,7 +389,7 @@ void Out_WriteBand(EngineFile* file, BandRows rows, const EngineRect* band, bool
         case kOutMovie: WriteBand(Family::kMovie, bits, file, rows, band, hasContent, report); break;
         case kOutPict: WriteBand(Family::kPict, bits, file, rows, band, hasContent, report); break;
         case kOutFloatDepth: WriteBand(Family::kNative, 0, file, rows, band, hasContent, report); break;
-        default: WriteBand(Family::kNative, bits, file, rows, band, hasContent, report); break;
+        case kOutNative: WriteBand(Family::kNative, bits, file, rows, band, hasContent, report); break;
     }
 }
 
@@ -399,7 +400,8 @@ void Out_EndFrame(EngineFile* file) {
         case kOutQfx: break;
         case kOutMovie: Mov_EndFrame(file); break;
         case kOutPict: Pict_EndFrame(file); break;
-        default:
+        case kOutFloatDepth:
+        case kOutNative:
             if (SecondFieldPass()) BFIO_CloseAndDelete(o.fieldFile);
             if (FirstFieldPass()) {
                 if (Failed()) BFIO_CloseWriteAndDelete(o.fieldFile);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 struct EngineFile;
 
@@ -15,12 +16,12 @@ using PixelWord = uint32_t;
 inline PixelWord Pixel_Make(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
     const uint8_t bytes[4] = {a, r, g, b};
     PixelWord p;
-    __builtin_memcpy(&p, bytes, 4);
+    std::memcpy(&p, bytes, 4);
     return p;
 }
 inline uint8_t Pixel_Byte(PixelWord p, int i) {
     uint8_t bytes[4];
-    __builtin_memcpy(bytes, &p, 4);
+    std::memcpy(bytes, &p, 4);
     return bytes[i];
 }
 

@@ -272,6 +272,30 @@ TEST_F(ImageOutputTest, PackBitsAndTgaReadersTakeTheirOwnCounts) {
 
 // --- Native image files ---------------------------------------------------------------------------------------------
 
+TEST_F(ImageOutputTest, ANativeFrameIsWrittenFieldByField) {
+    const fs::path path = folder / "small.ovd";
+    EngineFile* file = Open(path);
+    SetFrame(32, 3, 1);
+    Out_SetBackground(7, 8, 9);
+    gImageOutput.timeValue = 1.0f;
+    Image im{3, 1, {Px(255, 1, 2, 3), Px(255, 1, 2, 3), Px(128, 4, 5, 6)}};
+    WriteFrame(file, im, 1);
+    ANIO_DisposeFile(file);
+    const Bytes expected = {
+        0x00, 0x05, 0x00, 0x00, 0x00, 0x01,              // version 5, one image
+        0x3F, 0x80, 0x00, 0x00,                          // time 1.0
+        0, 0, 0, 0, 0, 1, 0, 3,                          // top, left, bottom, right
+        24, 0,                                           // colour bits 24 for 32-bit output, direct colour
+        0, 0, 0, 0, 0, 1, 0, 3,                          // the rectangle again
+        1, 8,                                            // run-length coded, eight alpha bits
+        0x00, 0x00, 0x00, 0x0A,                          // ten bytes of pixel data
+        0x00, 0x01, 0x00, 0x00, 7, 8, 9,                 // one colour: the background
+        1, 255, 1, 2, 3,                                 // a repeat packet of two pixels
+        128, 128, 4, 5, 6,                               // a literal packet of one
+    };
+    EXPECT_EQ(ReadAllBytes(path), expected);
+}
+
 TEST_F(ImageOutputTest, ThreeNativeFramesReadBackWithTheirPixels) {
     const int32_t w = 37, h = 11;
     for (int32_t bits : {32, 24}) {
