@@ -342,8 +342,8 @@ void ForgetMovieMemory() {
 
 // --- State -------------------------------------------------------------------------------------------------------
 
+// The movie memory of a frame is given back when the frame ends; what a job left is the job arena's.
 void Out_Reset() {
-    ForgetMovieMemory();
     gImageOutput = ImageOutput{};
     Out_SetBackground(0, 0, 0);
 }

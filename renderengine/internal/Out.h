@@ -61,7 +61,7 @@ struct ImageOutput {
 
 extern ImageOutput gImageOutput;
 
-// Clears the state (start of a job).
+// Clears the state (start of a job); it frees nothing, as the job arena holds whatever was left.
 void Out_Reset();
 // Sets the background colour, its pixel word and its luminance.
 void Out_SetBackground(uint8_t red, uint8_t green, uint8_t blue);

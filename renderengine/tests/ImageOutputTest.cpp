@@ -757,7 +757,7 @@ TEST_F(ImageOutputTest, PictPicturesDecodeToTheirPixels) {
     // Widths keep every row at 8 bytes or more (ImageMagick unpacks no narrower packed rows); odd widths
     // test the pad byte of 8-bit rows; 300 pixels of 8 bits take two-byte row counts.
     struct Case { int32_t bits; int32_t width; };
-    for (const Case& c : {Case{24, 21}, Case{32, 9}, Case{8, 301}, Case{8, 17}, Case{1, 80}}) {
+    for (const Case& c : {Case{24, 21}, Case{32, 9}, Case{8, 301}, Case{8, 17}, Case{1, 80}, Case{16, 14}}) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits, width " + std::to_string(c.width));
         const int32_t h = 7;
         Image im = Pattern(c.width, h, c.bits, false);
@@ -783,7 +783,14 @@ TEST_F(ImageOutputTest, PictPicturesDecodeToTheirPixels) {
                 for (int b = 1; b < 4; ++b) expected.push_back(Pixel_Byte(p, b));
             }
         }
-        EXPECT_EQ(ReadAllBytes(out), expected);
+        const Bytes got = ReadAllBytes(out);
+        if (c.bits == 16) {  // five bits a channel with noise of -4..3
+            ASSERT_EQ(got.size(), expected.size());
+            for (size_t i = 0; i < got.size(); ++i)
+                ASSERT_LE(std::abs((got[i] >> 3) - (expected[i] >> 3)), 1) << i;
+        } else {
+            EXPECT_EQ(got, expected);
+        }
         const Bytes pict = ReadAllBytes(path);
         ASSERT_GT(pict.size(), 540u);
         EXPECT_EQ((pict[512] << 8 | pict[513]), int((pict.size() - 512) & 0xFFFF));
