@@ -359,6 +359,24 @@ TEST_F(ImageOutputTest, OneBitFramesAreExactBlackAndWhite) {
     }
 }
 
+TEST_F(ImageOutputTest, SpareBitsOfAOneBitRowTakeTheBackground) {
+    // 13 white pixels: the second byte's three low bits are set on a grey background, clear on white.
+    for (uint8_t grey : {128, 255}) {
+        const fs::path path = folder / "spare.ovd";
+        fs::remove(path);
+        EngineFile* file = Open(path);
+        Out_Reset();
+        SetFrame(1, 13, 1);
+        Out_SetBackground(grey, grey, grey);
+        WriteFrame(file, Image{13, 1, std::vector<PixelWord>(13, Px(255, 255, 255, 255))}, 1);
+        ANIO_DisposeFile(file);
+        const Bytes bytes = ReadAllBytes(path);
+        ASSERT_GE(bytes.size(), 3u);
+        const Bytes expected = grey == 255 ? Bytes{1, 0x00} : Bytes{129, 0x00, 0x07};  // a repeat of two, or two literals
+        EXPECT_EQ(Bytes(bytes.end() - long(expected.size()), bytes.end()), expected);
+    }
+}
+
 TEST_F(ImageOutputTest, EightAndSixteenBitFramesFollowTheirFormulas) {
     const int32_t w = 40, h = 6;
     Image im = Pattern(w, h, 3, true);
