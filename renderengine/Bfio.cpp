@@ -1,6 +1,7 @@
 // Buffered big-endian file I/O: read buffers refilled on 32-byte boundaries, write buffers with patching.
 #include "renderengine/internal/Bfio.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "renderengine/internal/Anio.h"
@@ -461,6 +462,20 @@ void BFIO_SetWriteLength(EngineFile* file, int64_t n) {
         w->writePosition = n;
     }
     ANIO_SetLength(file, n);
+}
+
+void BFIO_RestoreBytes(EngineFile* file, const void* bytes, int64_t n) {
+    WriteBuffer* w = BFIO_WriteBufferOf(file);
+    if (w == nullptr || file->stream == nullptr || n <= 0) return;
+    if (!Err_Aborted()) {
+        BFIO_WriteBytes(file, bytes, n);
+        return;
+    }
+    w->writePosition -= w->pending;
+    w->pending = 0;
+    if (fseeko(file->stream, w->writePosition, SEEK_SET) == 0 && std::fwrite(bytes, size_t(n), 1, file->stream) == 1)
+        w->writePosition += n;
+    std::fflush(file->stream);
 }
 
 void BFIO_PatchBytes(EngineFile* file, const void* bytes, int64_t n, int64_t p) {

@@ -48,6 +48,13 @@ void SetClampToFrame() {
 
 // --- QFX settings ------------------------------------------------------------------------------------------------
 
+// Without a device the frames go to the output files; the host is told once in the job's status line.
+void NoQfxDevice() {
+    static const unsigned char kText[] = "\x1dQFX device unavailable: files";
+    static const unsigned char kNoun[] = "\x05" "Frame";
+    Stat_SetSimpleStatus(kText, kNoun, 0, 0, 0, 1, 1);
+}
+
 void ReadQfxBlock() {
     uint32_t n = ReadWord();
     if (Failed()) return;
@@ -67,7 +74,8 @@ void ReadQfxBlock() {
         gCtrl.qfxWidth = NativeInt32(block, 536);
         gCtrl.qfxHeight = NativeInt32(block, 532);
         if (!Qfx_CreateDevice(block, n)) {
-            Err_ReportInternal(kCtrlCode, kCtrlQfxRefused, 0, nullptr);
+            if (Qfx_DeviceMissing()) NoQfxDevice();
+            else Err_ReportInternal(kCtrlCode, kCtrlQfxRefused, 0, nullptr);
             gCtrl.qfxOutput = false;
         }
     }
@@ -155,7 +163,13 @@ void ReadQfxSettingsFile() {
     PutNative(record, 624, int16_t(line10));
     gCtrl.qfxClamp = {float(clamp[0] * (gCtrl.qfxWidth - 1)), float(clamp[1] * (gCtrl.qfxWidth - 1)),
                       float(clamp[2] * (gCtrl.qfxHeight - 1)), float(clamp[3] * (gCtrl.qfxHeight - 1))};
-    if (!Qfx_CreateDevice(record, sizeof record)) Err_ReportInternal(kCtrlCode, kCtrlQfxFileRefused, 0, nullptr);
+    if (Qfx_CreateDevice(record, sizeof record)) return;
+    if (!Qfx_DeviceMissing()) {
+        Err_ReportInternal(kCtrlCode, kCtrlQfxFileRefused, 0, nullptr);
+        return;
+    }
+    NoQfxDevice();
+    gCtrl.qfxOutput = false;
 }
 
 }  // namespace

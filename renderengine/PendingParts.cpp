@@ -11,6 +11,7 @@
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Host.h"
 #include "renderengine/internal/Maps.h"
+#include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rfrm.h"
@@ -69,9 +70,6 @@ void QTUT_AddSoundAndFlatten(EngineFile**, EngineFile** movie, uint32_t) {
     Err_ReportInternal(kQtutCode, kPendingAddSound, 0, movie != nullptr ? *movie : nullptr);
 }
 
-bool Qfx_CreateDevice(const unsigned char*, uint32_t) { return false; }  // no device is installed
-void Qfx_Finish() {}
-void Qfx_Abort() {}
 
 // The light test of the shading stage: without it no light is taken to reach a point.
 bool Light_TestPoint(ShadingContext*, LightRecord*, const float*, float) { return false; }
@@ -106,3 +104,6 @@ void RFAC_ReadModelGeometry(EngineFile* modelFile, uint32_t, uint32_t) {
 void Group_FillDuplicate(RenderGroup*, RenderGroup*, const double*, const double*) {
     Err_ReportInternal(kHostCode, kHostPendingDuplicate, 0, nullptr);
 }
+
+// The description of a written file ends as a text attached to the file, which this platform does not keep.
+void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}

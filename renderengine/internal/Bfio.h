@@ -107,6 +107,9 @@ void BFIO_SeekWrite(EngineFile* file, int64_t position);
 // Cuts the file to n bytes (pending bytes past n are dropped). Runs even after an abort, so a failed
 // frame can be cut back to the last complete one.
 void BFIO_SetWriteLength(EngineFile* file, int64_t n);
+// Appends bytes at the write position even after an abort, so a file cut back after a failed frame can
+// get back the ending it had before that frame. Nothing is reported when it fails.
+void BFIO_RestoreBytes(EngineFile* file, const void* bytes, int64_t n);
 void BFIO_PatchBytes(EngineFile* file, const void* bytes, int64_t n, int64_t position);
 void BFIO_PutInt16At(EngineFile* file, uint32_t v, int64_t position);
 void BFIO_PutInt32At(EngineFile* file, uint32_t v, int64_t position);

@@ -27,5 +27,7 @@ void QTUT_AddSoundAndFlatten(EngineFile** sound, EngineFile** movie, uint32_t in
 
 // The QFX device: created with its settings record; false when there is no device or it refuses them.
 bool Qfx_CreateDevice(const unsigned char* settings, uint32_t bytes);
+// True when creation failed because no device is installed (not because the device refused the settings).
+bool Qfx_DeviceMissing();
 void Qfx_Finish();
 void Qfx_Abort();

@@ -259,20 +259,25 @@ TEST_F(ZizeruVadiTest, MalformedControlFilesGiveEngineErrorsAndKeepTheFile) {
     }
 }
 
-TEST_F(ZizeruVadiTest, QfxOutputWithoutADeviceFailsTheJob) {
-    struct Case { const char* settings; int32_t number; };
-    const Case cases[] = {
-        {"NTSC\nDevice\n3\n0\n1\n1\n2.2\n4\n7\n", kCtrlQfxFileRefused},  // a good file; no device here
-        {"NTSC\nDevice\n3\n0\n1\n1\n2.2\n44\n7\n", kCtrlQfxFormat},      // an unknown video format code
-    };
-    for (const Case& c : cases) {
-        std::string text = c.settings;
-        WriteAllBytes(folder / "app" / "QFXSettings.txt", std::vector<uint8_t>(text.begin(), text.end()));
-        block->errorNumber = 0;
-        EXPECT_EQ(RunJob(DeleteScratchJob(folder / "job" / "x")), 1);
-        EXPECT_EQ(block->errorNumber, c.number);
-        EXPECT_EQ(uint32_t(block->errorLibrary), FourCC("CTRL"));
-    }
+TEST_F(ZizeruVadiTest, QfxSettingsWithoutADeviceRenderToFilesAndBadSettingsFail) {
+    // No device is installed here: a good settings file leaves the job running, told once in the status.
+    std::string good = "NTSC\nDevice\n3\n0\n1\n1\n2.2\n4\n7\n";
+    WriteAllBytes(folder / "app" / "QFXSettings.txt", std::vector<uint8_t>(good.begin(), good.end()));
+    const fs::path scratch = folder / "job" / "Temp.scratch";
+    WriteAllBytes(scratch, {1});
+    block->errorNumber = 0;
+    EXPECT_EQ(RunJob(DeleteScratchJob(scratch)), 1);
+    EXPECT_EQ(block->errorNumber, 0);
+    EXPECT_FALSE(fs::exists(scratch));
+    EXPECT_EQ(Text(block->statusText), "QFX device unavailable: files");
+
+    // An unknown video format code is still refused.
+    std::string bad = "NTSC\nDevice\n3\n0\n1\n1\n2.2\n44\n7\n";
+    WriteAllBytes(folder / "app" / "QFXSettings.txt", std::vector<uint8_t>(bad.begin(), bad.end()));
+    block->errorNumber = 0;
+    EXPECT_EQ(RunJob(DeleteScratchJob(folder / "job" / "x")), 1);
+    EXPECT_EQ(block->errorNumber, kCtrlQfxFormat);
+    EXPECT_EQ(uint32_t(block->errorLibrary), FourCC("CTRL"));
     fs::remove(folder / "app" / "QFXSettings.txt");
 
     // A settings block in the control file too short for the fields taken from it is refused.
