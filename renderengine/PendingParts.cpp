@@ -5,7 +5,6 @@
 // success for a frame or a file it did not produce. Each is replaced where its part is built.
 #include <cstring>
 
-#include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Maps.h"
@@ -47,12 +46,6 @@ void RFRM_SetRenderOptions(uint32_t a, uint32_t b, uint32_t c, int32_t width, in
 }
 
 void RFRM_EndFrame() {}
-
-void CACB_Init() {}
-int32_t CACB_Purge(uint64_t) { return 0; }  // no pages are cached, so none can be given back
-void CACB_OpenPageFile() {}
-void CACB_FlushPages() {}
-void CACB_ClosePageFile() {}
 
 void RAYT_ResetFrameState() {}
 
