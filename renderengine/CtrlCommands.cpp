@@ -8,7 +8,9 @@
 #include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
+#include "renderengine/internal/Light.h"
 #include "renderengine/internal/Scal.h"
+#include "renderengine/internal/World.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/PostPasses.h"
@@ -258,7 +260,12 @@ void CompressOutput(EngineFile* rendered, EngineFile*) { Err_ReportInternal(kOut
 void CTRL_ReadFrameRecords() {
     if (!Failed()) CTRL_LoadRecordSection();
     if (!Failed()) CTRL_ReadCamera();
-    // The lights, world, image planes, lens effects and groups follow the camera when scene input is built.
+    if (!Failed()) RFRM_BuildGammaTables();
+    if (!Failed()) CTRL_ReadLights();
+    if (!Failed()) CTRL_ReadWorld();
+    if (!Failed()) CTRL_ReadImagePlanes();
+    if (!Failed()) CTRL_ReadObjectBlock();
+    if (!Failed()) CTRL_ReportFrameState();
     Arena_Free(gCtrl.sectionData);
     gCtrl.sectionData = nullptr;
 }

@@ -7,42 +7,31 @@
 
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Grpr.h"
+#include "renderengine/internal/Host.h"
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Shade.h"
+#include "renderengine/internal/World.h"
 
 namespace {
 
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
-    kPendingReadCamera = 900, kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
-    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900,
+    kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
+    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingGroupRecords = 900, kPendingModelGeometry = 900,
 };
 
 }  // namespace
 
-FrameSettings gFrame;
-
-void RFRM_SetFrameDefaults() {
-    std::memset(&gFrame, 0, sizeof gFrame);
-    gFrame.jobFrameDuration = 1.0 / 30.0;
-    gFrame.frameDuration = 1.0 / 30.0;
-}
-
-void RFRM_ResetScene() {}
-
-void RFRM_SetRenderOptions(uint32_t a, uint32_t b, uint32_t c, int32_t width, int32_t height, int32_t adaptiveLow,
-                           int32_t adaptiveHigh, float lineThickness) {
-    gFrame.optionWordA = a;
-    gFrame.optionWordB = b;
-    gFrame.optionWordC = c;
-    gFrame.width = width;
-    gFrame.height = height;
-    gFrame.adaptiveLow = adaptiveLow;
-    gFrame.adaptiveHigh = adaptiveHigh;
-    gFrame.lineThickness = lineThickness;
+// The scene reset: the groups of the last frame lived in job memory that the frame command gave back, so they
+// are forgotten; the render options and the camera start from their defaults.
+void RFRM_ResetScene() {
+    GRPR_ResetGroups();
+    RFRM_SetRenderOptions(4, 3, 0, 640, 480, 0, 255, 1.0f);
+    CTRL_ResetCamera();
 }
 
 void RFRM_EndFrame() {}
@@ -53,7 +42,6 @@ void TRTN_ForgetMapsOfFile(const EngineFile*) {}
 void SHDO_ForgetMapsOfFile(const EngineFile*) {}
 void TRTN_ReleaseUnusedMaps() {}
 
-void CTRL_ReadCamera() { Err_ReportInternal(kCtrlCode, kPendingReadCamera, 0, nullptr); }
 
 void MBLR_BlurFrames(EngineFile*, EngineFile* output, uint32_t) {
     Err_ReportInternal(kMblrCode, kPendingBlur, 0, output);
@@ -78,15 +66,7 @@ bool Qfx_CreateDevice(const unsigned char*, uint32_t) { return false; }  // no d
 void Qfx_Finish() {}
 void Qfx_Abort() {}
 
-// The frame has no lights until the light block is read; the shading stage's light test reaches nothing.
-LightRecord* Light_FirstOfFrame() { return nullptr; }
-LightRecord* Light_Next(const LightRecord*) { return nullptr; }
-uint32_t Light_Flags(const LightRecord*) { return 0; }
-void Light_TestResults(const LightRecord*, float* intensity, float colour[3], float* factor, float direction[3]) {
-    *intensity = 0.0f;
-    *factor = 0.0f;
-    for (int i = 0; i < 3; ++i) colour[i] = direction[i] = 0.0f;
-}
+// The light test of the shading stage: without it no light is taken to reach a point.
 bool Light_TestPoint(ShadingContext*, LightRecord*, const float*, float) { return false; }
 
 // The map kinds' own attribute bits come with the texture stage; the bit 7 rule is the host's.
@@ -99,4 +79,23 @@ void Map_ComputePixelFootprint(ShadingContext*) {}
 void RAYT_TraceForShader(ShadingContext*, float colour[3], double* distance, const double*, const double*) {
     colour[0] = colour[1] = colour[2] = 0.0f;
     *distance = 0.0;
+}
+
+// Group attributes, records and surface preparation. A group block cannot be read yet: its records would be
+// skipped unread, so reading one is an error rather than a group with wrong attributes.
+void GRPR_ConvertAttributes(RenderGroup* group, const AttributeRecord&) { group->attributes = AttributeBlock{}; }
+void GRPR_ReadGroupRecords(RenderGroup*) { Err_ReportInternal(kGrprCode, kPendingGroupRecords, 0, nullptr); }
+void GRPR_PrepareTransforms(RenderGroup*) {}
+void GRPR_SettleFlags(RenderGroup*, int32_t) {}
+void GRPR_PrepareSurfaces(RenderGroup*) {}
+void RRTN_AddFacet(FacetRecord* facet) { CLCS_AppendFacet(facet); }
+
+// A group's geometry from its model file: not read by this build, so the frame stops rather than render
+// without the group.
+void RFAC_ReadModelGeometry(EngineFile* modelFile, uint32_t, uint32_t) {
+    Err_ReportInternal(FourCC("RFAC"), kPendingModelGeometry, 0, modelFile);
+}
+// Copying a source's geometry under a duplicate's matrices comes with the hidden-surface stage.
+void Group_FillDuplicate(RenderGroup*, RenderGroup*, const double*, const double*) {
+    Err_ReportInternal(kHostCode, kHostPendingDuplicate, 0, nullptr);
 }

@@ -64,3 +64,7 @@ struct CameraParamBlock {
 // tells that the job failed or stopped), 0 when nothing was rendered: wrong block version, a control file
 // that could not be opened (its error is in the error fields), or a failure before the control file.
 extern "C" uint8_t ZizeruVadi(CameraParamBlock* block);
+
+// A host that wants to see each frame's scene as the engine read it sets an observer; it is called once per
+// frame render, after the frame's records are read, with a text of one "name value" line per item.
+extern "C" void Rastrel_SetFrameObserver(void (*observer)(const char* text));

@@ -61,7 +61,84 @@ struct PlugGenmRecord {
     uint32_t flags;              // 0xF0000000
 };
 
-// Host requests of a geometry plug-in that build geometry (records begin with the header's instance).
+// Host requests (every record begins with the instance of the header the plug-in was called with).
+struct HostCodeRecord {          // 'CHEK' (in: a request code), 'CREA' (out: the creator code)
+    void* instance;
+    uint32_t code;
+};
+struct HostSizeRecord {          // 'FREE' (out: the largest block the engine can give)
+    void* instance;
+    uint64_t bytes;
+};
+struct HostAllocateRecord {      // 'MMAL', 'PMAL'
+    void* instance;
+    uint64_t size;
+    void* block;                 // in: null to allocate, else the block to resize; out: the block
+};
+struct HostFreeRecord {          // 'MFRE', 'PFRE'
+    void* instance;
+    void* block;                 // in: the block; out: null
+};
+struct HostDataBlocksRecord {    // 'ALOC': resizes the header's two data blocks
+    void* instance;
+    void* blockA;
+    uint32_t sizeA;
+    void* blockB;
+    uint32_t sizeB;
+};
+struct HostStatusRecord {        // 'STAT'
+    void* instance;
+    float progress;              // 0 to 1
+    unsigned char noun[256];     // counted strings
+    unsigned char activity[256];
+    int32_t first, last, current;
+    int32_t started;             // 0 on the first call; the host sets it
+};
+struct HostCameraRecord {        // 'GETC'
+    void* instance;
+    int32_t perspective;
+    int32_t sampleRect[6];       // top, left, bottom, right, width, height
+    float grid, projectionScale, pixelRatio, centreX, centreY;
+};
+struct HostGetGroupRecord {      // 'GETG'
+    void* instance;
+    uint32_t number;             // 0: the plug-in's own group
+    void* group;                 // out
+    uint32_t flags;              // out: bits 31 colour, 30 normal, 29 texture, 28 blur position
+    uint32_t vertexCount, facetCount;
+    double transform[16], normalMatrix[16], blurTransform[16];
+};
+struct HostNewGroupRecord {      // 'CPYG', 'ADDG'
+    void* instance;
+    void* source;                // null: the plug-in's group
+    uint32_t vertexDataWord;
+    void* group;                 // out ('ADDG')
+};
+struct HostDuplicateRecord {     // 'DUPG'
+    void* instance;
+    void* source;
+    void* group;                 // out
+    double transform[16];
+    double blurTransform[16];
+};
+struct HostGroupRecord {         // 'DELG'
+    void* instance;
+    void* group;
+};
+struct HostUserWordsRecord {     // 'GETD', 'SETD'
+    void* instance;
+    void* group;
+    uint64_t word1;              // may address a block of the engine's memory
+    uint64_t word2;
+    uint64_t blockSize;          // out ('GETD'): size of the block word 1 addresses, 0 for none
+};
+struct HostGetVertexRecord {     // 'GETV'
+    void* instance;
+    void* group;
+    uint32_t number;             // from 1
+    uint8_t colour[4];
+    double normal[3], position[3], blurPosition[3], texture[3];
+};
 struct HostAddVertexRecord {     // 'ADDV'
     void* instance;
     double position[3];
@@ -71,7 +148,15 @@ struct HostAddVertexRecord {     // 'ADDV'
     double texture[3];
     int32_t vertexNumber;        // out: the new vertex's number, from 1
 };
-
+struct HostGetFacetRecord {      // 'GETF'
+    void* instance;
+    void* group;
+    uint32_t number;             // from 1
+    uint32_t colour;
+    int16_t vertexCount;
+    int16_t reserved;
+    int32_t vertices[4];
+};
 struct HostAddFacetRecord {      // 'ADDF'
     void* instance;
     uint8_t colour[4];
@@ -79,7 +164,6 @@ struct HostAddFacetRecord {      // 'ADDF'
     int16_t reserved;
     int32_t vertices[4];         // numbers from 1; 0 ends the list early; for 1 or 2 corners [2], [3] hold widths
 };
-
 struct HostGroupRecordRequest {  // 'GINF', 'GBLR', 'GATR', 'TATR', 'BATR', 'TMAP', 'BMAP', 'RMAP'
     void* instance;
     void* group;

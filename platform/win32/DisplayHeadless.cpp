@@ -17,8 +17,14 @@ public:
     QRect ScreenRect() override { return screen; }
     void CursorChanged(HCURSOR, int) override {}
     void SetScreenSize(int width, int height) override { screen = QRect(0, 0, width, height); }
+    bool HasClipboardText() override { return hasText; }
+    std::string ClipboardText() override { return text; }
+    void SetClipboardText(const std::string& macRoman) override { text = macRoman; hasText = true; }
+    void ClearClipboard() override { text.clear(); hasText = false; }
 
 private:
+    std::string text;
+    bool hasText = false;
     QRect screen{0, 0, 1024, 768};
 };
 

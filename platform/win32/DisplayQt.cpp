@@ -1,6 +1,10 @@
 // The Qt back end: each top-level window is a Qt window showing the composed backing images;
 // Qt's input becomes the layer's input state and messages.
 #include "platform/win32/internal/Layer.h"
+#include "platform/win32/MacRoman.h"
+
+#include <vector>
+#include <QClipboard>
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -54,10 +58,21 @@ protected:
         QPainter painter(this);
         painter.drawImage(0, 0, Win32_Compose(hwnd));
     }
-    void resizeEvent(QResizeEvent*) override {
+    // Qt may deliver a resize while a window procedure is drawing (the flush in ContentChanged takes
+    // events): resizing then would free the backing image under the drawing context. The new size is
+    // applied by the next pump of the message queue instead.
+    void resizeEvent(QResizeEvent*) override { resizePending = true; }
+
+public:
+    bool resizePending = false;
+    void ApplyPendingResize() {
+        if (!resizePending) return;
+        resizePending = false;
         if (!Win32_IsLive(hwnd)) return;
         if (hwnd->rect.size() != size()) SetWindowPos(hwnd, nullptr, 0, 0, width(), height(), SWP_NOMOVE | SWP_NOZORDER);
     }
+
+protected:
     void mouseMoveEvent(QMouseEvent* e) override {
         QPoint p = e->position().toPoint() + hwnd->rect.topLeft();
         Win32Test::MoveMouse(p.x(), p.y());
@@ -122,6 +137,9 @@ public:
     void Pump(int waitMs) override {
         QGuiApplication::processEvents(QEventLoop::AllEvents, waitMs > 0 ? waitMs : 0);
         if (waitMs > 0) QGuiApplication::processEvents(QEventLoop::WaitForMoreEvents, waitMs);
+        std::vector<FrameWindow*> shown;
+        for (auto& entry : windows) shown.push_back(entry.second);
+        for (FrameWindow* w : shown) w->ApplyPendingResize();
     }
     QRect ScreenRect() override {
         if (override_.isValid()) return override_;
@@ -137,6 +155,12 @@ public:
         for (auto& [hwnd, window] : windows) window->setCursor(QCursor(shape));
     }
     void SetScreenSize(int width, int height) override { override_ = QRect(0, 0, width, height); }
+    bool HasClipboardText() override { return !QGuiApplication::clipboard()->text().isEmpty(); }
+    std::string ClipboardText() override { return MacRoman_FromUtf8(QGuiApplication::clipboard()->text().toStdString()); }
+    void SetClipboardText(const std::string& macRoman) override {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(MacRoman_ToUtf8(macRoman)));
+    }
+    void ClearClipboard() override { QGuiApplication::clipboard()->clear(); }
 
 private:
     std::map<HWND, FrameWindow*> windows;

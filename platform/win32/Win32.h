@@ -422,3 +422,25 @@ int SelectClipRgn(HDC hdc, HRGN region);             // copies it; null removes 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
 int GetClipBox(HDC hdc, RECT* box);
+
+// ---- clipboard and global memory ------------------------------------------------------------------
+// Text crosses as CF_TEXT (Mac Roman, zero-terminated); the layer keeps a block handed to
+// SetClipboardData. Other formats are reported as not available.
+
+struct Win32Global;
+using HGLOBAL = Win32Global*;
+inline constexpr UINT CF_TEXT = 1, CF_BITMAP = 2;
+inline constexpr UINT GMEM_MOVEABLE = 0x0002, GMEM_ZEROINIT = 0x0040, GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+
+HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
+void* GlobalLock(HGLOBAL block);
+BOOL GlobalUnlock(HGLOBAL block);
+HGLOBAL GlobalFree(HGLOBAL block);          // null when freed
+size_t GlobalSize(HGLOBAL block);
+int lstrlenA(const char* text);
+BOOL OpenClipboard(HWND owner);             // FALSE while it is open already
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+BOOL IsClipboardFormatAvailable(UINT format);
+HGLOBAL GetClipboardData(UINT format);      // the layer's block; the caller does not free it
+HGLOBAL SetClipboardData(UINT format, HGLOBAL block);  // the layer takes the block

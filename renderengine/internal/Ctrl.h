@@ -69,6 +69,39 @@ void CTRL_RunCommands(EngineFile* controlFile, bool previewAll);
 void CTRL_RenderFrame(EngineFile* target);
 void CTRL_ReadFrameRecords();
 void CTRL_ReadCamera();
+// The frame's state as text (derived values, lights, groups), handed to the host's observer when it set one.
+void CTRL_ReportFrameState();
+
+// "CTRL" numbers of the camera record.
+enum CtrlCameraError : int32_t {
+    kCtrlPerspective = 31, kCtrlViewScale = 32, kCtrlAspectX = 33, kCtrlAspectY = 34,
+    kCtrlBlurPerspective = 35, kCtrlBlurViewScale = 36, kCtrlBlurAspectX = 37, kCtrlBlurAspectY = 38,
+};
+
+// The frame's camera as read from its record, with the projection values derived from it.
+struct FrameCamera {
+    int32_t frameNumber;
+    double frameTime, frameDuration;
+    double perspective, viewScale, unscaledViewScale, nearDistance;
+    bool clipPlane;                       // a clip plane was given
+    double clipPlaneX, clipPlaneY, clipPlaneOffset;
+    int32_t clipPlaneSide;
+    double aspectX, aspectY, centreX, centreY, angleScale;
+    double blurPerspective, blurViewScale, blurAspectX, blurAspectY, blurCentreX, blurCentreY;
+    double motionScale;
+    uint32_t blurStepLimit;
+    double viewMatrix[16], blurViewMatrix[16], viewInverse[16];
+    float gammaA, gammaB;
+    // derived
+    bool parallel;
+    double eyeDistanceInverse, pixelRatio, projectionScale, projectionScaleInverse, pixelRatioInverse;
+    bool generalProjection;
+    double unprojectX, unprojectY, farUnprojectX, farUnprojectY;
+    double blurPixelRatio, blurProjectionScale;
+    bool blurGeneralProjection, blurPerspectiveOn;
+};
+extern FrameCamera gCamera;
+void CTRL_ResetCamera();   // the values before a frame's first camera record (gamma 1, duration 1/30)
 
 // --- File-table entries -----------------------------------------------------------------------------------
 struct EntryPaths {

@@ -1,33 +1,67 @@
-// Frame set-up: the settings of the current frame that the interpreter and the status reports read.
+// Frame set-up: the settings of the current frame, decoded from the frame block's render options, and the
+// gamma tables of the frame.
 #pragma once
 
 #include <cstdint>
 
+#include "renderengine/internal/Helpers.h"
+
 inline constexpr uint32_t kRfrmCode = 0x5246524D;  // 'RFRM'
 
-// The fields of the frame settings that are in use so far; the frame set-up fills the rest.
 struct FrameSettings {
+    // The frame block's words as given.
     uint32_t optionWordA, optionWordB, optionWordC;
-    int32_t width, height;
-    int32_t adaptiveLow, adaptiveHigh;
+    int32_t width, height;               // clamped to 1..32767 (height raised to even with fields)
+    int32_t adaptiveLow, adaptiveHigh;   // L and U, the output level words
     float lineThickness;
     double jobFrameDuration;
     double frameDuration;
-    int32_t imageType;
+
+    // Decoded render options.
+    int32_t imageType;                   // word A & 15
     int32_t subMode;
-    bool fieldsMode;
-    bool oddFieldFirst;
-    bool secondField;
-    bool toMovie;
-    bool toPict;
+    uint32_t renderLevel;                // 0 wireframe, 1 flat, 2-3 Phong, 4 ray traced
+    uint32_t outputLow, outputHigh, outputSpan;
+    bool fullOutputRange, levelsInverted, levelsInvertedHigh, depthPass, bwImage, depthImage;
+    bool mapChannel[3];                  // switches 1-3: word A bits 31, 30, 29 clear
+    bool feature1, feature3, feature4, feature5;   // word A bits 28, 27, 26, 25 clear
+    bool rtShadows, rtReflections, rtRefractions, rtShaders, rayTracing;
+    bool subSampling, oversampling, adaptive;
+    uint32_t aaCode;
+    uint32_t grid, gridShift, gridMask, samplingDivisor;
+    float sampleWeight;
+    float defaultLineWidth;
+    bool textures, reflections, colorBlending, transparencies, shadows, fogToAlpha, switch10;
+    bool motionBlur, streakBlur, outlines, shadingPass;
+    bool fieldsMode, oddFieldFirst, secondField;
+    bool palettedOutput;
+    int32_t outputDepth;
+    bool toQfx, toMovie, toPict;
+    bool word3Bit18, gradient1On, gradient2On, worldMaps;
+    uint32_t bandPassLimit;
+    EngineRect frameRect;
+    EngineRect sampleRect;
+
+    // Gamma tables of the frame (built after the camera; job memory). decodeA and decodeB are the fixed
+    // byte-to-unit table when their gamma is off; the others are null then.
+    bool gammaAOn, gammaBOn, gammaRatioOn;
+    const float* decodeA;
+    int32_t* linearA;      // 256: byte to linear 0..4080
+    int32_t* encodeA;      // 4097: linear 12-bit to byte
+    const float* decodeB;
+    int32_t* linearB;
+    int32_t* encodeB;      // 4097: linear 12-bit to encoded 12-bit
+    int32_t* gammaRatio;   // 256: byte re-encoded from gamma A to gamma B
 };
 
 extern FrameSettings gFrame;
 
-// Defaults at the start of a job: duration 1/30 s, image type and sub-mode 0, no fields.
+// Defaults at the start of a job: duration 1/30 s and the default render options.
 void RFRM_SetFrameDefaults();
 void RFRM_ResetScene();
-// Keeps the frame block's first words; their decoding comes with the frame set-up.
+// Decodes a frame block's render options into the frame settings (word 1, word 2, word 3, W, H, L, U, line).
 void RFRM_SetRenderOptions(uint32_t a, uint32_t b, uint32_t c, int32_t width, int32_t height, int32_t adaptiveLow,
                            int32_t adaptiveHigh, float lineThickness);
 void RFRM_EndFrame();
+// Builds the frame's gamma tables from the camera's two gamma values ("RFRM" out of memory 4, 5, 6).
+void RFRM_BuildGammaTables();

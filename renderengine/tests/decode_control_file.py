@@ -63,6 +63,65 @@ PAYLOADS = {
 }
 
 
+class Reader:
+    def __init__(self, data, position):
+        self.data, self.position = data, position
+
+    def take(self, fmt):
+        size = struct.calcsize(fmt)
+        if self.position + size > len(self.data):
+            raise Malformed("%s past the end at %d" % (fmt, self.position))
+        value = struct.unpack_from(fmt, self.data, self.position)
+        self.position += size
+        return value if len(value) > 1 else value[0]
+
+
+def decode_frame(data, position):
+    """The scene part of a frame render as far as the camera record and the light block (plain lights)."""
+    r = Reader(data, position)
+    frame = {"output": r.take(">I"), "words": [r.take(">I") for _ in range(3)], "width": r.take(">I"),
+             "height": r.take(">I"), "line": r.take(">f"), "levels": [r.take(">i"), r.take(">i")]}
+    skip = r.take(">I")
+    r.position += skip
+    camera = {"frame": r.take(">i"), "time": r.take(">d"), "duration": r.take(">d"),
+              "perspective": r.take(">d"), "viewScale": r.take(">d")}
+    near = r.take(">d")
+    camera["near"] = near
+    if struct.pack(">d", near)[0] & 0x80:
+        camera["clipPlane"] = [r.take(">d") for _ in range(3)]
+    for name in ("aspectX", "aspectY", "centreX", "centreY", "angleScale", "blurPerspective", "blurViewScale",
+                 "blurAspectX", "blurAspectY", "blurCentreX", "blurCentreY", "motionScale"):
+        camera[name] = r.take(">d")
+    camera["blurStepLimit"] = r.take(">I")
+    camera["view"] = [r.take(">d") for _ in range(16)]
+    camera["blurView"] = [r.take(">d") for _ in range(16)]
+    camera["gamma"] = [r.take(">f"), r.take(">f")]
+    lights = []
+    for _ in range(r.take(">I")):
+        skip = r.take(">I")
+        r.position += skip
+        placement = [r.take(">d") for _ in range(32)]
+        light = {"translation": placement[12:15], "positions": [r.take(">f") for _ in range(6)],
+                 "aux": r.take(">f"), "kind": r.take(">I"), "flags": r.take(">I"),
+                 "colour": [r.take(">H") for _ in range(4)][1:], "intensity": r.take(">f")}
+        if light["flags"] & ~0x80:
+            raise Malformed("light flags %x: sub-records are not followed" % light["flags"])
+        lights.append(light)
+    ambient = list(r.take(">4B"))[1:]
+    world = {"background": list(r.take(">4B"))[1:], "fogType": r.take(">i"), "fogColour": list(r.take(">4B"))[1:],
+             "fog": [r.take(">f") for _ in range(4)], "worldValue": r.take(">f")}
+    if frame["words"][2] & (1 << 7) or frame["words"][2] & (1 << 13) or frame["words"][2] & (1 << 6):
+        raise Malformed("gradients and image planes are not followed")
+    groups = []
+    for _ in range(r.take(">I")):
+        skip = r.take(">I")
+        r.position += skip
+        groups.append({"offset": r.take(">I"), "index": r.take(">I"), "plugin": r.take(">I")})
+        if groups[-1]["plugin"]:
+            raise Malformed("plug-in group data is not followed")
+    return {"frame": frame, "camera": camera, "lights": lights, "ambient": ambient, "world": world, "groups": groups}
+
+
 def decode_commands(data, offset):
     commands = []
     position = offset
@@ -74,6 +133,9 @@ def decode_commands(data, offset):
             commands.append({"code": code, "fields": [n]})
             position += 4 + n
             continue
+        if code == "MAIN":
+            commands.append({"code": code, "scene": decode_frame(data, position)})
+            break
         if code not in PAYLOADS:
             commands.append({"code": code, "fields": None})
             break

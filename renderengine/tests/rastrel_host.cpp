@@ -2,6 +2,9 @@
 // result and the error fields. Exit status 0 only when the job ran to its end without error or cancel.
 //
 //   rastrel_host <control file> [--budget BYTES] [--output-folder FOLDER] [--app PATH] [--cancel]
+//                [--plugin-folder FOLDER] [--shader-folder FOLDER] [--frame-state]
+//
+// --frame-state prints each frame's scene as the engine read it, between "frame-state" and "end" lines.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,11 +25,14 @@ void Poll() {
 
 int32_t Spare() { return 0; }
 
+void PrintFrameState(const char* text) { std::printf("frame-state\n%send\n", text); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <control file> [--budget BYTES] [--output-folder FOLDER] [--app PATH] [--cancel]\n",
+        std::fprintf(stderr, "usage: %s <control file> [--budget BYTES] [--output-folder FOLDER] [--app PATH] [--cancel] "
+                             "[--plugin-folder FOLDER] [--shader-folder FOLDER] [--frame-state]\n",
                      argv[0]);
         return 2;
     }
@@ -36,12 +42,17 @@ int main(int argc, char** argv) {
     std::string application = argv[0];
     uint64_t budget = 0;
     const char* outputFolder = nullptr;
+    const char* plugInFolder = nullptr;
+    const char* shaderFolder = nullptr;
     for (int i = 2; i < argc; ++i) {
         std::string option = argv[i];
         if (option == "--budget" && i + 1 < argc) budget = std::strtoull(argv[++i], nullptr, 10);
         else if (option == "--output-folder" && i + 1 < argc) outputFolder = argv[++i];
         else if (option == "--app" && i + 1 < argc) application = argv[++i];
         else if (option == "--cancel") gCancelAtFirstPoll = true;
+        else if (option == "--plugin-folder" && i + 1 < argc) plugInFolder = argv[++i];
+        else if (option == "--shader-folder" && i + 1 < argc) shaderFolder = argv[++i];
+        else if (option == "--frame-state") Rastrel_SetFrameObserver(PrintFrameState);
         else {
             std::fprintf(stderr, "unknown option %s\n", option.c_str());
             return 2;
@@ -61,6 +72,8 @@ int main(int argc, char** argv) {
     block->spareCallback = Spare;
     block->memoryBudget = budget;
     block->outputFolder = outputFolder;
+    block->plugInFolder = plugInFolder;
+    block->shaderFolder = shaderFolder;
 
     uint8_t result = ZizeruVadi(block.get());
     uint32_t library = static_cast<uint32_t>(block->errorLibrary);

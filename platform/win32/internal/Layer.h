@@ -123,6 +123,11 @@ public:
     virtual QRect ScreenRect() = 0;
     virtual void CursorChanged(HCURSOR cursor, int displayCount) = 0;
     virtual void SetScreenSize(int width, int height) = 0;
+    // The system clipboard's text, Mac Roman; empty when it holds none.
+    virtual bool HasClipboardText() = 0;
+    virtual std::string ClipboardText() = 0;
+    virtual void SetClipboardText(const std::string& macRoman) = 0;
+    virtual void ClearClipboard() = 0;
 };
 std::unique_ptr<Win32Display> Win32_MakeHeadlessDisplay();
 std::unique_ptr<Win32Display> Win32_MakeQtDisplay();

@@ -3,6 +3,7 @@
 #include "platform/win32/tests/LayerFixture.h"
 
 #include <clocale>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -312,6 +313,39 @@ TEST(LayerStart, NumbersStayInTheCLocaleAfterQtStarts) {
     ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
     EXPECT_EQ(pclose(p), 0);
     EXPECT_STREQ(line, "1.5\n");
+}
+
+}  // namespace
+
+namespace {
+
+using ClipboardTest = LayerTest;
+
+TEST_F(ClipboardTest, TextGoesOutAndComesBackWhole) {
+    std::string text(100, 'x');   // longer than any fixed buffer of the callers
+    text += "\x8A";               // Mac Roman a with diaeresis
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_FALSE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    HGLOBAL block = GlobalAlloc(GHND, text.size() + 1);
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    EXPECT_EQ(SetClipboardData(CF_TEXT, block), block);
+    CloseClipboard();
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
+    HGLOBAL data = GetClipboardData(CF_TEXT);
+    ASSERT_NE(data, nullptr);
+    const char* got = static_cast<const char*>(GlobalLock(data));
+    EXPECT_EQ(lstrlenA(got), int(text.size()));
+    EXPECT_EQ(std::string(got), text);
+    GlobalUnlock(data);
+    EXPECT_EQ(GetClipboardData(CF_BITMAP), nullptr);
+    CloseClipboard();
+    EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);   // only while open
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+// Default services of the interval bake until their owners register their own.
+#include "animator/scene/BakeServices.h"
+
+#include <cmath>
+
+#include "animator/scene/ChannelKeys.h"
+#include "animator/scene/ChannelValue.h"
+#include "animator/scene/ElementRecord.h"
+#include "animator/scene/KeyEvaluation.h"
+#include "util/M3D.h"
+
+namespace {
+
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
+void NoRecord(NodeHeader*, int32_t) {}
+NodeHeader* NoOrder() { return nullptr; }
+void NoEvaluate(NodeHeader*, const EvalRequest*) {}
+
+bool BlockExtent(NodeHeader* element, double out[3], int16_t mode) {
+    const ElementRecord* f = Elem_AsFull(element);
+    if (!f || (mode != 1 && mode != 2)) return false;
+    for (int i = 0; i < 3; ++i) out[i] = f->transformParams.position[i];
+    return true;
+}
+
+void ParentOffset(NodeHeader* element, double out[4][4]) {
+    M3D_MatIdentity(out);
+    const ElementRecord* p = Elem_AsFull(Node_GetParent(element));
+    if (!p) return;
+    M3D_MatInvert(p->transform.matrices[5], out);
+    M3D_MatRotationPart(out, out);
+}
+
+bool NotDeformed(NodeHeader*, double[3], double[4][4]) { return false; }
+
+void AimFromLook(const double eye[3], const double target[3], const double* roll, double out[4][4]) {
+    M3D_MatLookRotation(out, target[0] - eye[0], target[1] - eye[1], target[2] - eye[2], 0, 1, 0);
+    if (roll) {
+        double r[4][4];
+        M3D_MatIdentity(r);
+        M3D_MatRotateZ(r, *roll * kRadiansPerDegree);
+        M3D_MatMultiply(r, out, out);
+    }
+}
+
+double RollOfRotation(const double rotation[4][4], const double position[3], const double target[3]) {
+    double aim[4][4], m[4][4];
+    Camera_AimMatrix(position, target, nullptr, aim);
+    M3D_MatTranspose(aim, aim);
+    M3D_MatMultiply(rotation, aim, m);
+    double x, y, z;
+    M3D_MatToEuler(m, 5, &x, &y, &z);
+    return z;
+}
+
+void StoreAsKey(ChannelRecord* channel, int32_t frame, int16_t valueType, const void* value) {
+    if (!channel || channel->kind == kChannelFolder) return;
+    const double t = Time_FromFrame(frame);
+    KeyCurve* main = Chan_GetMainCurve(channel);
+    for (int32_t i = 1; Key_HasKeys(main) && i <= main->keyCount; ++i)
+        if (Key_GetKeyTime(main, i) == t) {
+            Chan_SetKeyValue(channel, i, valueType, value);
+            return;
+        }
+    Chan_AddKey(channel, t, valueType, value);
+}
+
+const BakeServices kDefaults{NoRecord,   NoRecord,    NoOrder,     NoEvaluate,     BlockExtent, ParentOffset,
+                             NotDeformed, AimFromLook, RollOfRotation, StoreAsKey};
+BakeServices gServices = kDefaults;
+
+template <typename F>
+void Take(F& slot, F given, F fallback) { slot = given ? given : fallback; }
+
+}  // namespace
+
+void Bake_SetServices(const BakeServices* s) {
+    gServices = kDefaults;
+    if (!s) return;
+    Take(gServices.recordKeys, s->recordKeys, kDefaults.recordKeys);
+    Take(gServices.recordCurveTable, s->recordCurveTable, kDefaults.recordCurveTable);
+    Take(gServices.orderedElements, s->orderedElements, kDefaults.orderedElements);
+    Take(gServices.evaluateAt, s->evaluateAt, kDefaults.evaluateAt);
+    Take(gServices.getExtent, s->getExtent, kDefaults.getExtent);
+    Take(gServices.worldToParentOffset, s->worldToParentOffset, kDefaults.worldToParentOffset);
+    Take(gServices.deformPoint, s->deformPoint, kDefaults.deformPoint);
+    Take(gServices.aimMatrix, s->aimMatrix, kDefaults.aimMatrix);
+    Take(gServices.rollFromMatrix, s->rollFromMatrix, kDefaults.rollFromMatrix);
+    Take(gServices.storeChannelKey, s->storeChannelKey, kDefaults.storeChannelKey);
+}
+
+const BakeServices& Bake_Services() { return gServices; }
+
+void Undo_RecordKeys(NodeHeader* element, int32_t id) { gServices.recordKeys(element, id); }
+void Undo_RecordCurveTable(NodeHeader* element, int32_t id) { gServices.recordCurveTable(element, id); }
+bool Elem_GetExtent(NodeHeader* element, double out[3], int16_t mode) { return gServices.getExtent(element, out, mode); }
+void Hier_WorldToParentOffset(NodeHeader* element, double out[4][4]) { gServices.worldToParentOffset(element, out); }
+bool Deform_DeformPoint(NodeHeader* element, double point[3], double matrix[4][4]) {
+    return gServices.deformPoint(element, point, matrix);
+}
+void Camera_AimMatrix(const double eye[3], const double target[3], const double* roll, double out[4][4]) {
+    gServices.aimMatrix(eye, target, roll, out);
+}
+double Camera_RollFromMatrix(const double rotation[4][4], const double position[3], const double target[3]) {
+    return gServices.rollFromMatrix(rotation, position, target);
+}
+void Bake_StoreChannelKey(ChannelRecord* channel, int32_t frame, int16_t valueType, const void* value) {
+    gServices.storeChannelKey(channel, frame, valueType, value);
+}
+
+void Bake_HoldKeyAt(ChannelRecord* channel, double time) {
+    if (!Chan_Scalar(channel) && !Chan_Vector(channel)) return;
+    if (Chan_HasKeyAt(channel, time, 0)) return;
+    EvalRequest request;
+    Chan_InitEvalRequest(&request, kEvalTime, 1 << kEvalFlagPeek, 0, time, Time_GetFrameDuration());
+    double value[3] = {0, 0, 0};
+    if (Chan_Scalar(channel)) {
+        Chan_GetValue(channel, &request, kValueDouble, value);
+        Chan_AddKey(channel, time, kValueDouble, value);
+    } else {
+        Chan_GetValue(channel, &request, kValueVector, value);
+        Chan_AddKey(channel, time, kValueVector, value);
+    }
+}

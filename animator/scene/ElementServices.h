@@ -1,0 +1,74 @@
+// What element records need of the subsystems that own their sub-records and settings: morph targets
+// and deformer instances (deformers), texture maps (texture maps), the key preference (application
+// shell), extent points (element kinds). Each is a table of functions that its owner registers at
+// start-up; until then the defaults below give the least behaviour the records rely on: bare
+// sub-records of the right kind, deformer instances without deformation data, keying on.
+#pragma once
+#include <cstdint>
+
+#include "animator/scene/NodeHeader.h"
+
+// ---- Morph targets (sub-records of kind 18) ----
+struct MorphServices {
+    // A new target with an empty name, count 1 and no data.
+    NodeHeader* (*newTarget)(const uint8_t* name, NodeHeader* owner, int32_t flag);
+    // Copies name, settings and sub-lists of source into destination for the owner.
+    void (*copyTarget)(const NodeHeader* source, NodeHeader* destination, NodeHeader* owner);
+    void (*freeTarget)(NodeHeader* target);
+};
+void Morph_SetServices(const MorphServices* services);   // null puts the defaults back
+NodeHeader* Morph_NewTarget(const uint8_t* name, NodeHeader* owner, int32_t flag);
+void Morph_CopyTarget(const NodeHeader* source, NodeHeader* destination, NodeHeader* owner);
+void Morph_AppendTarget(NodeHeader** list, NodeHeader* target);   // at the end; nothing for null
+void Morph_FreeTargetList(NodeHeader** list);                    // every target; the list becomes null
+
+// The default morph target: a bare sub-record.
+struct MorphTargetRecord {
+    NodeHeader header;
+    uint8_t name[32];   // counted string
+    int32_t count;
+    void* data;         // not owned by the default services
+};
+
+// ---- Texture maps (sub-records of kind 12) ----
+struct TexMapServices {
+    NodeHeader* (*newMap)(NodeHeader* owner);   // zero settings, zero vector
+    void (*copySettings)(const NodeHeader* source, NodeHeader* destination);
+    void (*freeMap)(NodeHeader* map);
+};
+void TexMap_SetServices(const TexMapServices* services);
+NodeHeader* TexMap_New(NodeHeader* owner);
+void TexMap_CopySettings(const NodeHeader* source, NodeHeader* destination);
+void TexMap_Append(NodeHeader** list, NodeHeader* map);
+void TexMap_FreeList(NodeHeader** list);
+
+struct TexMapRecord {
+    NodeHeader header;
+    NodeHeader* owner;
+    int32_t settings[4];
+    double vector[3];
+};
+
+// ---- Deformer instances ----
+struct DeformServices {
+    void (*freeInstance)(void** instance);   // frees and clears; nothing for null
+    // Replaces the destination's existing instance by a copy of the source made for the element;
+    // nothing when the source is null or the destination has none.
+    void (*copyInstance)(const void* source, void** destination, NodeHeader* element);
+    bool (*hasData)(const void* instance);   // deformation set up
+};
+void Deform_SetServices(const DeformServices* services);
+void Deform_FreeInstance(void** instance);
+void Deform_CopyInstance(const void* source, void** destination, NodeHeader* element);
+bool Deform_HasData(const void* instance);
+
+// The default instance record: its deformation data is a reference here.
+struct DeformerInstance {
+    void* deformation;   // null when no deformation is set up
+};
+
+// ---- Key preference of new elements ----
+// The value of the preferences file's key preference: 0 makes new elements start with keying off.
+// 1 until the application shell sets it.
+void Pref_SetKeyNewElements(int32_t value);
+int32_t Pref_KeyNewElements();

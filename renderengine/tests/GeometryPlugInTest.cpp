@@ -1,0 +1,207 @@
+// Geometry plug-ins: a plug-in's run through INIT, SETM, GENM and FINI, the geometry it builds through the host
+// callback becoming a render group, its refusals reported with its own texts, and the callback's answers.
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "renderengine/internal/Anio.h"
+#include "renderengine/internal/Arena.h"
+#include "renderengine/internal/Ctrl.h"
+#include "renderengine/internal/Err.h"
+#include "renderengine/internal/Grpr.h"
+#include "renderengine/internal/Host.h"
+#include "renderengine/internal/Rec.h"
+#include "renderengine/internal/Rplg.h"
+#include "renderengine/tests/ControlFileBuilder.h"
+#include "renderengine/tests/EngineTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Parameters {
+    int32_t initAnswer;
+    int32_t genmAnswer;
+};
+
+enum TableIndex : int32_t { kIndexSpikes = 1, kIndexNoEntry = 2, kIndexOutside = 3 };
+
+class GeometryPlugInTest : public enginetest::EngineJobTest {
+protected:
+    void SetUp() override {
+        EngineJobTest::SetUp();
+        fs::path built = fs::path(std::getenv("SUITE_BINARY_DIR")) / "renderengine" / "testlibs";
+        fs::path plugIns = folder / "Plugins";
+        fs::create_directories(plugIns);
+        fs::create_directories(folder / "job");
+        fs::copy_file(built / "test_geometry_plugin.so", plugIns / "Spikes.plm");
+        fs::copy_file(built / "test_plugin_noentry.so", plugIns / "NoEntry.plm");
+        fs::copy_file(built / "test_geometry_plugin.so", folder / "job" / "Spikes.plm");
+        RPLG_SetLibraryFolders(plugIns.c_str(), nullptr);
+        // Held open here so that its answers can be read after the engine unloads it.
+        keep = dlopen((plugIns / "Spikes.plm").c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(keep, nullptr);
+        answers = static_cast<int32_t*>(dlsym(keep, "TestGeometryAnswers"));
+        std::memset(answers, 0, 8 * sizeof(int32_t));
+
+        enginetest::ControlFileBuilder builder(folder);
+        builder.Code(ctl::kDelt).Ref(folder / "job" / "unused");
+        builder.Code(ctl::kDelt).Ref(plugIns / "Spikes.plm");
+        builder.Code(ctl::kDelt).Ref(plugIns / "NoEntry.plm");
+        builder.Code(ctl::kDelt).Ref(folder / "job" / "Spikes.plm");
+        enginetest::WriteAllBytes(folder / "job" / "Zedivu.ccn", builder.Finish());
+        bool exists = false;
+        gCtrl.stream = ANIO_OpenByName((folder / "job" / "Zedivu.ccn").c_str(), &exists);
+        ASSERT_TRUE(exists);
+        ASSERT_TRUE(ANIO_LoadControlTable(gCtrl.stream));
+        Rec_BuildDefaultRecords();
+        GRPR_ResetGroups();
+    }
+    void TearDown() override {
+        GRPR_FreeAllGroups();
+        ANIO_DisposeFile(gCtrl.stream);
+        gCtrl.stream = nullptr;
+        RPLG_SetLibraryFolders(nullptr, nullptr);
+        if (keep != nullptr) dlclose(keep);
+        EngineJobTest::TearDown();
+    }
+
+    RenderGroup* Run(int32_t index, Parameters p) {
+        RenderGroup* group = GRPR_NewGroup(-1, nullptr, true);
+        EXPECT_NE(group, nullptr);
+        group->sourceIndex = index;
+        group->renderFlags |= kGroupVisible;
+        group->pluginData = Arena_Allocate(sizeof p);
+        group->pluginDataSize = sizeof p;
+        std::memcpy(group->pluginData, &p, sizeof p);
+        RPLG_RunGeometryPlugin(group);
+        return group;
+    }
+
+    void* keep = nullptr;
+    int32_t* answers = nullptr;
+};
+
+TEST_F(GeometryPlugInTest, TriangleBuiltThroughTheCallbackBecomesARenderGroup) {
+    Run(kIndexSpikes, {8, 0});   // INIT answering 8 (feature not supported) is accepted
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    ASSERT_EQ(gGroupList.count, 1u);
+    RenderGroup* group = gGroupList.head;
+    EXPECT_EQ(group->renderFlags & kGroupHeld, 0u);
+    EXPECT_NE(group->renderFlags & kGroupVisible, 0u);
+    EXPECT_EQ(group->sourceIndex, -1);
+    ASSERT_EQ(group->vertexCount, 3u);
+    ASSERT_EQ(group->facetCount, 1u);
+    EXPECT_EQ(group->vertexSize, 24u);
+    FacetRecord* facet = CLCS_FacetAt(group, 0);
+    EXPECT_EQ(facet->flags & 3, 2u);
+    EXPECT_EQ(facet->group, group);
+    EXPECT_EQ(facet->colour[1], 200);
+    double position[3];
+    std::memcpy(position, facet->vertices[1], sizeof position);
+    EXPECT_EQ(position[0], 1.0);
+    EXPECT_EQ(position[2], -5.0);
+    EXPECT_EQ(CLCS_VertexIndex(group, facet->vertices[2]), 2u);
+    // The host's answers as the plug-in saw them: CHEK known and unknown, vertex numbers, ADDF, GETF.
+    EXPECT_EQ(answers[0], 0);
+    EXPECT_EQ(answers[1], 3);
+    EXPECT_EQ(answers[2], 1);
+    EXPECT_EQ(answers[4], 3);
+    EXPECT_EQ(answers[5], 0);
+    EXPECT_EQ(answers[6], 3);
+    EXPECT_EQ(gGroupStatistics.facets, 1u);
+}
+
+TEST_F(GeometryPlugInTest, RefusalsAndLoadFailuresAreReportedWithTheirTexts) {
+    struct Case {
+        int32_t index;
+        Parameters parameters;
+        int32_t kind, number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kIndexSpikes, {0, 10001}, kErrorPlugIn, kRplgGenm, "Error description: Too many spikes"},
+        {kIndexSpikes, {0, 8}, kErrorPlugIn, kRplgGenm, "A requested plug-in feature or mode is not supported"},
+        {kIndexSpikes, {6, 0}, kErrorPlugIn, kRplgInit, "Plug-in could not get a required resource"},
+        {kIndexNoEntry, {0, 0}, kErrorSystem, kRplgLoad, "Library: RPLG  Error ID: 1  Error number: 1"},
+        {kIndexOutside, {0, 0}, kErrorInternal, kRplgNotAllowed, "Library: RPLG  Error ID: 9"},
+    };
+    for (const Case& c : cases) {
+        Err_ResetJobErrors();
+        GRPR_FreeAllGroups();
+        Run(c.index, c.parameters);
+        EXPECT_EQ(gJobErrors.kind, c.kind) << c.text;
+        EXPECT_EQ(gJobErrors.libraryCode, kRplgCode) << c.text;
+        EXPECT_EQ(gJobErrors.number, c.number) << c.text;
+        EXPECT_NE(enginetest::KeptMessage().find(c.text), std::string::npos) << enginetest::KeptMessage();
+    }
+}
+
+TEST_F(GeometryPlugInTest, CallbackAnswersForMemoryBlocksAndAnAbortedJob) {
+    ModelCallContext context{};
+    RenderGroup* group = GRPR_NewGroup(-1, nullptr, true);
+    context.pluginGroup = context.building = group;
+    context.header.dataA = Arena_Allocate(8);
+    context.header.sizeA = 8;
+
+    HostAllocateRecord allocate{&context, 0, nullptr};
+    EXPECT_EQ(HOST_ModelCallback(FourCC("MMAL"), sizeof allocate, &allocate), 0);
+    EXPECT_EQ(allocate.block, nullptr);
+    EXPECT_EQ(HOST_ModelCallback(FourCC("MMAL"), sizeof allocate - 1, &allocate), 3);
+
+    HostDataBlocksRecord blocks{&context, context.header.dataA, 5, nullptr, 16};
+    EXPECT_EQ(HOST_ModelCallback(FourCC("ALOC"), sizeof blocks, &blocks), 0);
+    EXPECT_EQ(blocks.blockA, context.header.dataA);   // 5 raised to 8: unchanged
+    EXPECT_EQ(context.header.sizeB, 16u);
+    EXPECT_NE(context.header.dataB, nullptr);
+    EXPECT_EQ(Arena_BlockSize(context.header.dataB), 16u);
+    HostDataBlocksRecord stale{&context, nullptr, 8, nullptr, 8};
+    EXPECT_EQ(HOST_ModelCallback(FourCC("ALOC"), sizeof stale, &stale), 3);
+
+    HostCodeRecord check{&context, FourCC("GETV")};
+    EXPECT_EQ(HOST_ModelCallback(FourCC("CHEK"), sizeof check, &check), 0);
+    EXPECT_EQ(HOST_FlareCallback(FourCC("CHEK"), sizeof check, &check), 3);
+    EXPECT_EQ(HOST_ModelCallback(FourCC("WHAT"), sizeof check, &check), 2);
+
+    HostAddFacetRecord facet{};
+    facet.instance = &context;
+    facet.vertexCount = 3;
+    facet.vertices[0] = 5;   // no such vertex
+    EXPECT_EQ(HOST_ModelCallback(FourCC("ADDF"), sizeof facet, &facet), 3);
+    EXPECT_EQ(gJobErrors.libraryCode, kHostCode);
+    EXPECT_EQ(gJobErrors.number, kHostVertexNumber);
+    EXPECT_EQ(HOST_ModelCallback(FourCC("CREA"), sizeof check, &check), 4);   // every request after an abort
+    Arena_Free(context.header.dataA);
+    Arena_Free(context.header.dataB);
+}
+
+TEST_F(GeometryPlugInTest, StoresGrowInBlocksOfSixtyFour) {
+    RenderGroup* group = GRPR_NewGroup(-1, nullptr, false);
+    GRPR_SettleGroup(group, 0);
+    EXPECT_EQ(group->vertexSize, 24u);
+    void* vertices[130];
+    for (int i = 0; i < 130; ++i) {
+        vertices[i] = CLCS_AppendVertex(group);
+        ASSERT_NE(vertices[i], nullptr);
+        std::memcpy(vertices[i], &i, sizeof i);
+    }
+    EXPECT_EQ(CLCS_VertexAt(group, 64), vertices[64]);
+    EXPECT_EQ(group->vertexTableBlocks, 3u);
+    EXPECT_EQ(CLCS_VertexIndex(group, vertices[129]), 129u);
+    EXPECT_EQ(CLCS_VertexAt(group, 130), nullptr);
+    FacetRecord facet{};
+    facet.group = group;
+    for (int i = 0; i < 65; ++i) ASSERT_NE(CLCS_AppendFacet(&facet), nullptr);
+    group->facetCount = 0;
+    CLCS_FreeSpareFacetBlocks(group);
+    EXPECT_EQ(group->facetBlocks, nullptr);
+    GRPR_FinishGroup(group);   // no facets: freed and counted
+    EXPECT_EQ(gGroupList.count, 0u);
+    EXPECT_EQ(gGroupStatistics.discarded, 1u);
+    EXPECT_FALSE(Err_Aborted());
+}
+
+}  // namespace

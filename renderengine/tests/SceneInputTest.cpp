@@ -1,0 +1,208 @@
+// Scene input of a frame render driven as the host drives it: render options, camera, gamma and lights as
+// the test host's frame-state dump shows them, and bad scene records that stop the job and keep its file.
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "renderengine/Rastrel.h"
+#include "renderengine/internal/Anio.h"
+#include "renderengine/internal/Ctrl.h"
+#include "renderengine/internal/EngineCommon.h"
+#include "renderengine/internal/Grpr.h"
+#include "renderengine/internal/World.h"
+#include "renderengine/tests/ControlFileBuilder.h"
+#include "renderengine/tests/EngineTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using enginetest::ControlFileBuilder;
+
+std::string RunShell(const std::string& command) {
+    std::string output;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return output;
+    std::array<char, 4096> buffer;
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0;) output.append(buffer.data(), n);
+    return output;
+}
+
+// The camera record's values a test may change.
+struct Camera {
+    double perspective = 1.0, viewScale = 1.0, nearDistance = 0.5, aspectX = 1.0, aspectY = 1.0;
+    double blurAspectY = 1.0;
+};
+
+// The world records after the ambient colour, and the object block's group entries (skip, offset, index,
+// plug-in word; model-file entries only).
+struct GroupEntry {
+    uint32_t offset, index;
+};
+
+struct Light {
+    double translation[3];
+    uint32_t kind;
+    uint32_t flags;
+    uint16_t rgb[3];
+    float intensity;
+    std::vector<uint32_t> tail;   // sub-record words that follow the intensity
+};
+
+void WriteFrame(ControlFileBuilder& b, const fs::path& output, const Camera& c, const std::vector<Light>& lights,
+                const std::vector<GroupEntry>& groups) {
+    b.Code(ctl::kMain).Ref(output);
+    // Frame block: render options word 1 to 3, width, height, line setting, output levels.
+    b.Word(4).Word(3).Word(0).Word(640).Word(480);
+    float line = 1.0f;
+    uint32_t lineBits;
+    std::memcpy(&lineBits, &line, 4);
+    b.Word(lineBits).Word(0).Word(255);
+    // Camera record.
+    b.Word(0).Word(1).Double(0.0).Double(1.0 / 30.0).Double(c.perspective).Double(c.viewScale).Double(c.nearDistance);
+    b.Double(c.aspectX).Double(c.aspectY).Double(0.0).Double(0.0).Double(M_PI / 180.0);
+    b.Double(1.0).Double(1.0).Double(1.0).Double(c.blurAspectY).Double(0.0).Double(0.0).Double(1.0).Word(0);
+    for (int m = 0; m < 2; ++m)
+        for (int i = 0; i < 16; ++i) b.Double(i % 5 == 0 ? 1.0 : 0.0);
+    b.Word(0x3F800000).Word(0x3F800000);   // gamma 1.0 and 1.0
+    // Light block.
+    b.Word(uint32_t(lights.size()));
+    for (const Light& l : lights) {
+        b.Word(0);
+        for (int m = 0; m < 2; ++m)
+            for (int i = 0; i < 16; ++i) b.Double(i % 5 == 0 ? 1.0 : (i >= 12 && i < 15 ? l.translation[i - 12] : 0.0));
+        for (int i = 0; i < 7; ++i) b.Word(0);   // record positions and the radius
+        b.Word(l.kind).Word(l.flags).Word(uint32_t(l.rgb[0])).Word((uint32_t(l.rgb[1]) << 16) | l.rgb[2]);
+        uint32_t intensity;
+        std::memcpy(&intensity, &l.intensity, 4);
+        b.Word(intensity);
+        for (uint32_t w : l.tail) b.Word(w);
+    }
+    b.Word(0x00333366);   // ambient colour: 0x33, 0x33, 0x66
+    // World: background, fog type, fog colour, fog start, end and densities, world value.
+    b.Word(0x00FF0000).Word(1).Word(0x00808080);
+    for (float v : {10.0f, 2.0f, 0.75f, 0.25f, 0.5f}) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        b.Word(bits);
+    }
+    b.Word(uint32_t(groups.size()));
+    for (const GroupEntry& g : groups) b.Word(0).Word(g.offset).Word(g.index).Word(0);
+    b.Code(ctl::kQuit);
+}
+
+class SceneInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = enginetest::MakeTempFolder("scene");
+        fs::create_directories(folder / "app");
+        fs::create_directories(folder / "job");
+        setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    fs::path Control() const { return folder / "job" / "scene.ccn"; }
+    std::vector<uint8_t> Job(const Camera& camera, const std::vector<Light>& lights,
+                             const std::vector<GroupEntry>& groups = {}) {
+        ControlFileBuilder builder(folder);
+        builder.Init(1, folder / "job", folder / "job" / "frame.ovd");
+        WriteFrame(builder, folder / "job" / "frame.ovd", camera, lights, groups);
+        return builder.Finish();
+    }
+    std::string RunHost(const std::string& options = "--frame-state") {
+        // A small budget keeps the engine from taking most of the machine's memory for its arena.
+        std::string host = (fs::read_symlink("/proc/self/exe").parent_path() / "rastrel_host").string();
+        return RunShell(host + " " + Control().string() + " --app " + (folder / "app" / "Zedivu").string() +
+                        " --budget 16777216 " + options + " 2>&1");
+    }
+    fs::path folder;
+};
+
+const std::vector<Light> kTwoLights = {
+    {{0.0, 0.0, -10.0}, 2, 0, {65535, 32768, 0}, 1.0f, {}},
+    {{0.0, 0.0, 0.0}, 1, 0, {13107, 13107, 13107}, 2.0f, {}},
+};
+
+TEST_F(SceneInputTest, DefaultFrameShowsDerivedValuesAndLightsInTheHostsDump) {
+    enginetest::WriteAllBytes(Control(), Job(Camera{}, kTwoLights));
+
+    // What the builders wrote, read back by the independent decoder.
+    std::string decoder = std::string(std::getenv("SUITE_SOURCE_DIR")) + "/renderengine/tests/decode_control_file.py";
+    std::string decoded = RunShell("/usr/bin/python3 " + decoder + " " + Control().string() + " 2>&1");
+    EXPECT_NE(decoded.find("\"width\": 640"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("\"aspectX\": 1.0"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("\"translation\": [0.0, 0.0, -10.0]"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("\"ambient\": [51, 51, 102]"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("\"fog\": [10.0, 2.0, 0.75, 0.25]"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("\"groups\": []"), std::string::npos) << decoded;
+
+    std::string out = RunHost();
+    auto has = [&](const std::string& line) { return out.find(line + "\n") != std::string::npos; };
+    EXPECT_TRUE(has("size 640 480")) << out;
+    EXPECT_TRUE(has("imageType 4 subMode 3 renderLevel 1 outputDepth 32")) << out;
+    EXPECT_TRUE(has("subSampling 1 grid 4 gridShift 2 samplingDivisor 4 sampleWeight 0.0625")) << out;
+    EXPECT_TRUE(has("frameRect 0 0 480 640 640 480")) << out;
+    EXPECT_TRUE(has("sampleRect -964 -1284 964 1284 2568 1928")) << out;
+    EXPECT_TRUE(has("camera parallel 0 projectionScale 4 pixelRatio 1 eyeDistanceInverse -2 centre 0 0")) << out;
+    EXPECT_TRUE(has("gamma 1 1 on 0 0")) << out;
+    EXPECT_TRUE(has("lights 1")) << out;
+    EXPECT_TRUE(has("light 0 kind 2 flags 00000000 state 0 position 0 0 -10 colour 1 0.500008 0")) << out;
+    EXPECT_TRUE(has("ambient 0.2 0.2 0.4 sum 0.4 0.4 0.4")) << out;
+    // Fog distances arrive as 10 then 2: swapped with their densities; a world value of 0.5 reads as 1.
+    EXPECT_TRUE(has("world background 255 0 0 level 76 fog 1 2 10 0.25 0.5 0.125 value 1")) << out;
+    EXPECT_TRUE(has("groups 0")) << out;
+    // The band renderer is not built: the frame stops after its scene with an error and the file stays.
+    EXPECT_TRUE(has("errorLibrary RLOP")) << out;
+    EXPECT_TRUE(fs::exists(Control()));
+}
+
+TEST_F(SceneInputTest, BadSceneRecordsGiveTheirErrorsAndKeepTheControlFile) {
+    struct Case {
+        const char* name;
+        Camera camera;
+        std::vector<Light> lights;
+        std::vector<GroupEntry> groups;
+        const char* library;
+        int number;
+        const char* kind;
+    };
+    Camera zeroAspectX, zeroAspectY, zeroViewScale, negativePerspective, zeroBlurAspect;
+    zeroAspectX.aspectX = 0.0;
+    zeroAspectY.aspectY = 0.0;
+    zeroViewScale.viewScale = 0.0;
+    negativePerspective.perspective = -0.6;
+    zeroBlurAspect.blurAspectY = 0.0;
+    // A lens effect whose settings are a reference past the record section, and a projector whose image
+    // file index names no entry of the file table.
+    Light lens{{0.0, 0.0, -10.0}, 2, 1u << 6, {65535, 65535, 65535}, 1.0f, {7, 0, uint32_t(-4000)}};
+    Light projector{{0.0, 0.0, -10.0}, 2, 1u << 8, {65535, 65535, 65535}, 1.0f,
+                    {99, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    const Case cases[] = {
+        {"zero aspect x", zeroAspectX, {}, {}, "CTRL", kCtrlAspectX, "-1"},
+        {"zero aspect y", zeroAspectY, {}, {}, "CTRL", kCtrlAspectY, "-1"},
+        {"zero view scale", zeroViewScale, {}, {}, "CTRL", kCtrlViewScale, "-1"},
+        {"negative perspective", negativePerspective, {}, {}, "CTRL", kCtrlPerspective, "-1"},
+        {"zero neighbouring aspect", zeroBlurAspect, {}, {}, "CTRL", kCtrlBlurAspectY, "-1"},
+        {"reference past the section", Camera{}, {lens}, {}, "GRPR", kGrprReferenceBeyondSection, "-1"},
+        {"unresolved image file index", Camera{}, {projector}, {}, "ANIO", kAnioEntryWithoutPath, "-1"},
+        {"unresolved model file index", Camera{}, {}, {{0, 99}}, "ANIO", kAnioEntryWithoutPath, "-1"},
+    };
+    for (const Case& c : cases) {
+        enginetest::WriteAllBytes(Control(), Job(c.camera, c.lights, c.groups));
+        std::string out = RunHost("");
+        EXPECT_NE(out.find(std::string("errorLibrary ") + c.library + "\n"), std::string::npos) << c.name << "\n" << out;
+        EXPECT_NE(out.find("errorNumber " + std::to_string(c.number) + "\n"), std::string::npos) << c.name << "\n" << out;
+        EXPECT_NE(out.find(std::string("errorKind ") + c.kind + "\n"), std::string::npos) << c.name << "\n" << out;
+        EXPECT_TRUE(fs::exists(Control())) << c.name;
+    }
+}
+
+}  // namespace
