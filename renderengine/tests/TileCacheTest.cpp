@@ -16,6 +16,8 @@
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Maps.h"
+#include "renderengine/internal/Stat.h"
 #include "renderengine/tests/ControlFileBuilder.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
@@ -481,6 +483,55 @@ TEST_F(TileCacheJobTest, AJobWithoutMapsLeavesAValidPageFileAndMendsADamagedOne)
         EXPECT_EQ(block->errorNumber, 0) << at;
         EXPECT_EQ(ReadAllBytes(pageFile), bytes) << at;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class FrameMapsTest : public TileCacheTest {
+protected:
+    void SetUp() override {
+        TileCacheTest::SetUp();
+        block = std::make_unique<CameraParamBlock>();
+        std::memset(static_cast<void*>(block.get()), 0, sizeof(CameraParamBlock));
+        block->version = 1;
+        gBlock = block.get();
+        Stat_SetReporting(true);
+    }
+    void TearDown() override {
+        Stat_SetReporting(false);
+        gBlock = nullptr;
+        TileCacheTest::TearDown();
+    }
+    std::unique_ptr<CameraParamBlock> block;
+};
+
+TEST_F(FrameMapsTest, ProgressInsideAMapCountsTheMapsBeforeIt) {
+    MapProgressContext context{1, 4, 2, false};
+    block->progressRequest.store(1);
+    EXPECT_FALSE(RFRM_MapProgress(0.5, &context));
+    EXPECT_TRUE(context.started);
+    EXPECT_EQ(block->stageProgress, 24576.0f / 65536.0f);
+    EXPECT_EQ(block->countCurrent, 2);
+    EXPECT_EQ(block->countLast, 4);
+    EXPECT_EQ(block->progressRequest.load(), 0);
+    // Without a new request nothing moves.
+    context.current = 3;
+    RFRM_MapProgress(0.5, &context);
+    EXPECT_EQ(block->countCurrent, 2);
+}
+
+TEST_F(FrameMapsTest, AFrameWithoutMapsSizesThePoolAndShowsNothing) {
+    CACB_OpenPageFile();
+    gSettings.cacheMemory = int32_t(3 * CACB_BufferCost());
+    block->progressRequest.store(0);
+    RFRM_ReadMaps(0);
+    EXPECT_FALSE(Err_Aborted());
+    EXPECT_EQ(CACB_BufferCount(), 3);
+    EXPECT_EQ(block->stageProgress, 0.0f);   // the stage never started, so it is not completed either
+    RFRM_ReleaseMaps();
+    EndRun();
 }
 
 }  // namespace
