@@ -28,7 +28,7 @@ void ParentOffset(NodeHeader* element, double out[4][4]) {
     M3D_MatIdentity(out);
     const ElementRecord* p = Elem_AsFull(Node_GetParent(element));
     if (!p) return;
-    M3D_MatInvert(p->transform.matrices[5], out);
+    M3D_MatInvert(Xform_MatrixNumber(p->transform, 6), out);
     M3D_MatRotationPart(out, out);
 }
 

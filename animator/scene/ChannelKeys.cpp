@@ -185,7 +185,10 @@ void Chan_DeleteKeys(ChannelRecord* channel, int32_t selector, double time) {
     const std::vector<double> fallback = FallbackValues(channel);
     Curves curves = AllCurves(channel);
     for (int i = 0; i < curves.count; ++i) Key_DeleteKeys(curves.list[i], selector, time, fallback[size_t(i)]);
-    if (selector == kSelectAllKeys) return;
+    if (selector == kSelectAllKeys) {
+        channel->stateFlags &= ~(1u << kChannelKeysDeleted);
+        return;
+    }
     for (KeyCurve* c : curves) Key_UpdateTimeRange(c);
     Chan_UpdateTangents(channel);
 }

@@ -42,7 +42,7 @@ bool GetBit(const NodeHeader* element, int16_t bit, int16_t low, int16_t high) {
 void CopyMatrix(const double src[4][4], double dst[4][4]) { std::memcpy(dst, src, sizeof(double[4][4])); }
 
 void GetMatrix(const NodeHeader* element, int index, double out[4][4]) {
-    if (const ElementRecord* f = Elem_AsFull(element)) CopyMatrix(f->transform.matrices[index - 1], out);
+    if (const ElementRecord* f = Elem_AsFull(element)) CopyMatrix(Xform_MatrixNumber(f->transform, index), out);
     else M3D_MatIdentity(out);
 }
 
@@ -178,11 +178,11 @@ void Elem_GetTransformRecord(const NodeHeader* e, TransformRecord* out) {
     if (const ElementRecord* f = Elem_AsFull(e)) *out = f->transform;
     else {
         std::memset(out, 0, sizeof *out);
-        Xform_InitRecord(out);
+        Xform_Init(out);
     }
 }
 void Elem_SetTransformMatrix(NodeHeader* e, const double m[4][4]) {
-    if (ElementRecord* f = Elem_AsFull(e)) CopyMatrix(m, f->transform.matrices[5]);
+    if (ElementRecord* f = Elem_AsFull(e)) CopyMatrix(m, Xform_MatrixNumber(f->transform, 6));
 }
 void Elem_GetTransformMatrix(const NodeHeader* e, double out[4][4]) { GetMatrix(e, 6, out); }
 bool Elem_GetAxisMatrix(const NodeHeader* e, double out[4][4]) {

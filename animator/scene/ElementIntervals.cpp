@@ -26,9 +26,9 @@ IntervalRecord** ListSlot(ElementRecord* f, IntervalListKind which, bool saved) 
 // Recomputes the block so that the element stays where it is under its new parent P.
 void KeepInPlace(ElementRecord* f, ElementRecord* p) {
     double a[4][4], pinv[4][4], b[4][4], r[4][4], rt[4][4], n[4][4];
-    M3D_MatRotationPart(f->transform.matrices[1], a);
-    M3D_MatInvert(p->transform.matrices[5], pinv);
-    M3D_MatRotationPart(p->transform.matrices[1], b);
+    M3D_MatRotationPart(Xform_MatrixNumber(f->transform, 2), a);
+    M3D_MatInvert(Xform_MatrixNumber(p->transform, 6), pinv);
+    M3D_MatRotationPart(Xform_MatrixNumber(p->transform, 2), b);
     M3D_MatTranspose(b, b);
     Xform_GetParamRotation(&f->transformParams, r);
     M3D_MatRotationPart(r, r);
@@ -39,14 +39,14 @@ void KeepInPlace(ElementRecord* f, ElementRecord* p) {
     Xform_SetParamMatrix(&f->transformParams, n);
 
     double w[4][4];
-    M3D_MatMultiply(f->transform.matrices[5], pinv, w);
+    M3D_MatMultiply(Xform_MatrixNumber(f->transform, 6), pinv, w);
     const double* pos = f->transformParams.position;
     M3D_MatTranslate(w, -pos[0], -pos[1], -pos[2]);
     double offset[3] = {pos[0], pos[1], pos[2]};
     M3D_TransformPoint(w, offset);
     Xform_SetParamOffset(&f->transformParams, offset);
 
-    M3D_MatIdentity(f->transform.matrices[2]);
+    M3D_MatIdentity(Xform_MatrixNumber(f->transform, 3));
 }
 
 }  // namespace

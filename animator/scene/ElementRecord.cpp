@@ -89,7 +89,7 @@ void Elem_InitFull(ElementRecord* record, int16_t kind) {
     record->head.label = 0;
     Xform_InitParams(&record->transformParams);
     Constraint_Init(&record->constraints, 0);
-    Xform_InitRecord(&record->transform);
+    Xform_Init(&record->transform);
     record->attachList = record->lookAtList = record->autoRollList = nullptr;
     record->savedParent = nullptr;
     record->savedTransform = nullptr;

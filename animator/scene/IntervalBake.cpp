@@ -86,8 +86,8 @@ void Inverse(const double m[4][4], double out[4][4]) { M3D_MatInvert(m, out); }
 void RelativeRotation(const ElementRecord* e, const ElementRecord* p, double out[4][4]) {
     double blockInverse[4][4], parentInverse[4][4];
     Inverse(e->transformParams.matrix, blockInverse);
-    Inverse(p->transform.matrices[1], parentInverse);
-    M3D_MatMultiply(blockInverse, e->transform.matrices[1], out);
+    Inverse(Xform_MatrixNumber(p->transform, 2), parentInverse);
+    M3D_MatMultiply(blockInverse, Xform_MatrixNumber(e->transform, 2), out);
     M3D_MatMultiply(out, parentInverse, out);
     M3D_MatRotationPart(out, out);
 }
@@ -168,7 +168,7 @@ void Ivl_CaptureAttachFrames(NodeHeader* element) {
         if (!p) continue;
         RelativeRotation(e, p, interval->rotation);
         double parentInverse[4][4];
-        Inverse(p->transform.matrices[5], parentInverse);
+        Inverse(Xform_MatrixNumber(p->transform, 6), parentInverse);
         if (IsCameraOrLight(element)) {
             ReadTriple(element, Field(element, kLayoutPosition), 1010, 1030, interval->offset);
             ReadTriple(element, Field(element, kLayoutRotation), 1100, 1240, interval->reference);
@@ -193,9 +193,9 @@ void Ivl_BakeAttach(NodeHeader* parent, NodeHeader* element, AttachInterval* int
     const int32_t positionField = Field(element, kLayoutPosition);
     if (IsCameraOrLight(element)) {
         double target[3] = {interval->reference[0], interval->reference[1], interval->reference[2]};
-        M3D_TransformPoint(p->transform.matrices[5], offset);
-        M3D_TransformPoint(p->transform.matrices[5], target);
-        M3D_MatMultiply(rotation, p->transform.matrices[5], rotation);
+        M3D_TransformPoint(Xform_MatrixNumber(p->transform, 6), offset);
+        M3D_TransformPoint(Xform_MatrixNumber(p->transform, 6), target);
+        M3D_MatMultiply(rotation, Xform_MatrixNumber(p->transform, 6), rotation);
         const double roll = Camera_RollFromMatrix(rotation, offset, target);
         KeyTriple(element, positionField, 1010, 1030, offset, frame, KeyForm::WithStatic);
         const int32_t rotationField = Field(element, kLayoutRotation);
@@ -203,10 +203,10 @@ void Ivl_BakeAttach(NodeHeader* parent, NodeHeader* element, AttachInterval* int
         if (rotationField == 1 || rotationField == 2) Ivl_KeyScalar(Channel(element, 1110), roll, frame);
     } else if (IsObject(element)) {
         double toParent[4][4];
-        M3D_TransformPoint(p->transform.matrices[5], offset);
+        M3D_TransformPoint(Xform_MatrixNumber(p->transform, 6), offset);
         Hier_WorldToParentOffset(element, toParent);
         M3D_TransformPoint(toParent, offset);
-        M3D_MatMultiply(rotation, p->transform.matrices[1], rotation);
+        M3D_MatMultiply(rotation, Xform_MatrixNumber(p->transform, 2), rotation);
         double angles[3];
         M3D_MatToEuler(rotation, int16_t(Elem_GetRotationOrder(element)), &angles[0], &angles[1], &angles[2]);
         KeyTriple(element, positionField, 1010, 1030, offset, frame, KeyForm::WithStatic);
@@ -231,7 +231,7 @@ void Ivl_BakeAutoRoll(NodeHeader* element, AutoRollInterval* interval, double ti
         pathDirection();
         double ahead[3], toLocal[4][4];
         for (int i = 0; i < 3; ++i) ahead[i] = position[i] + interval->size * direction[i];
-        Inverse(e->transform.matrices[4], toLocal);
+        Inverse(Xform_MatrixNumber(e->transform, 5), toLocal);
         M3D_TransformPoint(toLocal, ahead);
         KeyTriple(element, Field(element, kLayoutRotation), 1100, 1240, ahead, frame, KeyForm::Plain);
     } else if (IsObject(element)) {
@@ -249,7 +249,7 @@ void Bake_LookAtTarget(NodeHeader* target, NodeHeader* element, double out[3]) {
     const ElementRecord* e = Elem_AsFull(element);
     if (!e || !Elem_GetExtent(target, out, 1)) return;
     double toLocal[4][4];
-    Inverse(e->transform.matrices[4], toLocal);
+    Inverse(Xform_MatrixNumber(e->transform, 5), toLocal);
     M3D_TransformPoint(toLocal, out);
 }
 

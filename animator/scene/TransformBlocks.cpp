@@ -9,8 +9,6 @@
 namespace {
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
-void CopyMatrix(const double src[4][4], double dst[4][4]) { std::memcpy(dst, src, sizeof(double[4][4])); }
-
 // A custom type word (bit 15) locks by its own bits; the numbered types lock by a fixed table.
 bool Locked(const ConstraintBlock* block, int bit, bool typeLocks) {
     if (!block) return false;
@@ -29,13 +27,6 @@ void Xform_InitParams(TransformParams* block) {
     std::memset(block, 0, sizeof *block);
     M3D_MatIdentity(block->matrix);
     for (double& s : block->scale) s = 1.0;
-}
-
-void Xform_InitRecord(TransformRecord* record) {
-    if (!record) return;
-    for (int i = 0; i < 3; ++i) record->vector1[i] = record->vector2[i] = 1.0;
-    for (int m = 0; m < 10; ++m)
-        if (m != 3) M3D_MatIdentity(record->matrices[m]);
 }
 
 void Xform_GetParamPosition(const TransformParams* block, double out[3]) {
@@ -58,16 +49,6 @@ void Xform_GetParamRotation(const TransformParams* block, double out[4][4]) {
                        block->rotation[2] * kRadiansPerDegree);
 }
 
-void Xform_GetTransformMatrix(const TransformRecord* record, double out[4][4]) {
-    if (record) CopyMatrix(record->matrices[5], out);
-    else M3D_MatIdentity(out);
-}
-
-void Xform_GetAxisMatrix(const TransformRecord* record, double out[4][4]) {
-    if (record) CopyMatrix(record->matrices[0], out);
-    else M3D_MatIdentity(out);
-}
-
 void Constraint_Init(ConstraintBlock* block, int32_t type) {
     if (!block) return;
     std::memset(block, 0, sizeof *block);
@@ -80,3 +61,14 @@ bool Constraint_MoveFreeZ(const ConstraintBlock* b) { return b && !Locked(b, 2, 
 bool Constraint_RotateFreeX(const ConstraintBlock* b) { return b && !Locked(b, 3, TypeIn(b->type, {2, 3, 5, 6, 7, 8, 9})); }
 bool Constraint_RotateFreeY(const ConstraintBlock* b) { return b && !Locked(b, 4, TypeIn(b->type, {5, 7, 8, 9})); }
 bool Constraint_RotateFreeZ(const ConstraintBlock* b) { return b && !Locked(b, 5, TypeIn(b->type, {3, 7, 9})); }
+
+M3D_Matrix& Xform_MatrixNumber(TransformRecord& record, int n) {
+    M3D_Matrix* all[10] = {&record.axis, &record.unscaledPlacement, &record.animation, &record.transformCopy,
+                           &record.rest, &record.transform, &record.fullChain, &record.savedRest,
+                           &record.savedTransform, &record.savedChain};
+    return *all[n - 1];
+}
+
+const M3D_Matrix& Xform_MatrixNumber(const TransformRecord& record, int n) {
+    return Xform_MatrixNumber(const_cast<TransformRecord&>(record), n);
+}

@@ -2,6 +2,8 @@
 // and the transform record, with the few operations on them that the scene records need. The transform
 // code of the hierarchy builds on these and owns the meaning of the matrices it alone reads.
 #pragma once
+#include "animator/scene/TransformRecord.h"
+
 #include <cstdint>
 
 // The element's own placement (248 bytes, no pointers).
@@ -23,25 +25,17 @@ struct ConstraintBlock {
 };
 static_assert(sizeof(ConstraintBlock) == 200);
 
-// The composed transform (1328 bytes): two vectors and ten matrices. Matrix n of the text is
-// matrices[n - 1]: 1 the axis matrix, 2 the rotation frame, 5 position-to-world, 6 the composed
-// transform; the others belong to the transform code.
-struct TransformRecord {
-    double vector1[3];
-    double vector2[3];
-    double matrices[10][4][4];
-};
-static_assert(sizeof(TransformRecord) == 1328);
+// Matrix n (1 to 10) of the composed transform, in the order of its fields: 1 the axis matrix,
+// 2 the rotation frame, 5 position-to-world, 6 the composed transform.
+M3D_Matrix& Xform_MatrixNumber(TransformRecord& record, int n);
+const M3D_Matrix& Xform_MatrixNumber(const TransformRecord& record, int n);
 
 void Xform_InitParams(TransformParams* block);      // identity, scale (1, 1, 1), every vector zero
-void Xform_InitRecord(TransformRecord* record);     // vectors (1, 1, 1); matrices 1-3, 5-10 identity; 4 untouched
 void Xform_GetParamPosition(const TransformParams* block, double out[3]);
 void Xform_SetParamOffset(TransformParams* block, const double offset[3]);
 void Xform_SetParamMatrix(TransformParams* block, const double matrix[4][4]);   // its rotation part
 // Identity translated by minus the position, then rotated by the angles in rotation order 5.
 void Xform_GetParamRotation(const TransformParams* block, double out[4][4]);
-void Xform_GetTransformMatrix(const TransformRecord* record, double out[4][4]);   // matrix 6
-void Xform_GetAxisMatrix(const TransformRecord* record, double out[4][4]);        // matrix 1
 
 void Constraint_Init(ConstraintBlock* block, int32_t type);   // flag word 0, vectors zero
 bool Constraint_MoveFreeX(const ConstraintBlock* block);

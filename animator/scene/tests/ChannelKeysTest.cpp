@@ -70,7 +70,9 @@ TEST(ChannelKeys, DeleteAllMakesConstantsAtCurrentValue) {
     Chan_AddKey(c, 1.0, kValueVector, a);
     Chan_AddKey(c, 2.0, kValueVector, b);
     Chan_SetStaticValue(c, kValueVector, now);
+    c->stateFlags |= 1u << kChannelKeysDeleted;
     Chan_DeleteKeys(c, kSelectAllKeys, 5.0);
+    EXPECT_FALSE(c->stateFlags >> kChannelKeysDeleted & 1u);
     VectorPart* v = Chan_Vector(c);
     for (KeyCurve* curve : {&v->x, &v->y, &v->z, &v->velocity}) {
         EXPECT_EQ(curve->keyCount, 1);

@@ -52,7 +52,7 @@ TEST_F(Elements, NewFullElementHasIdentityPlacementAndNoLists) {
     EXPECT_TRUE(M3D_MatIsIdentity(f->transformParams.matrix));
     EXPECT_EQ(f->transformParams.scale[2], 1.0);
     EXPECT_EQ(f->constraints.type, 0);
-    EXPECT_TRUE(M3D_MatIsIdentity(f->transform.matrices[5]));
+    EXPECT_TRUE(M3D_MatIsIdentity(Xform_MatrixNumber(f->transform, 6)));
     EXPECT_EQ(Node_GetLinkType(e), 1);
     EXPECT_EQ(Elem_GetRotationOrder(e), 5);
     EXPECT_EQ(f->attachList, nullptr);
@@ -311,7 +311,7 @@ TEST_F(Elements, MatricesFromTransformRecord) {
     EXPECT_DOUBLE_EQ(out[3][1], 4);   // inverse translation -4, then y scaled by -1
     EXPECT_DOUBLE_EQ(out[1][1], -1);
     EXPECT_FALSE(Elem_HasAxis(e));
-    f->transform.matrices[0][0][1] = 0.5;
+    Xform_MatrixNumber(f->transform, 1)[0][1] = 0.5;
     EXPECT_TRUE(Elem_HasAxis(e));
     EXPECT_FALSE(Elem_GetPlacementMatrix(nullptr, out));
     Elem_Free(&e);

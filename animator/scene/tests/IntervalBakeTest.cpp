@@ -92,7 +92,7 @@ TEST_F(Bake, AttachOfGroupWritesAnglesInOrder) {
     NodeHeader* parent = Make(kKindGroup, {});
     ASSERT_EQ(Elem_GetChannelLayout(group), 0x31u);
     ElementRecord* p = Elem_AsFull(parent);
-    M3D_MatTranslate(p->transform.matrices[5], 10, 0, 0);
+    M3D_MatTranslate(Xform_MatrixNumber(p->transform, 6), 10, 0, 0);
     auto* interval = reinterpret_cast<AttachInterval*>(Ivl_NewRecord(kAttachList));
     interval->common.element = parent;
     interval->offset[1] = 2;
@@ -124,7 +124,7 @@ TEST_F(Bake, CameraWithScalarPositionAimsAtItsOwnPositionMapped) {
     NodeHeader* camera = Make(kKindCamera, {1030, 1040, 1050, 1100, 1110});
     const double p[3] = {1, 2, 3};
     for (int i = 0; i < 3; ++i) Chan_SetStaticValue(C(camera, 1030 + 10 * i), kValueDouble, &p[i]);
-    M3D_MatTranslate(Elem_AsFull(camera)->transform.matrices[4], 5, 0, 0);
+    M3D_MatTranslate(Xform_MatrixNumber(Elem_AsFull(camera)->transform, 5), 5, 0, 0);
     auto* interval = reinterpret_cast<AutoRollInterval*>(Ivl_NewRecord(kAutoRollList));
     Ivl_BakeAutoRoll(camera, interval, Time_FromFrame(4), 4);
     double aim[3];
@@ -165,7 +165,7 @@ TEST_F(Bake, LookAtByRotationField) {
 TEST_F(Bake, HoldAttachChannelsCapturesOffsetRelativeToParent) {
     NodeHeader* group = Make(kKindGroup, {1010});
     NodeHeader* parent = Make(kKindGroup, {});
-    M3D_MatTranslate(Elem_AsFull(parent)->transform.matrices[5], 0, 4, 0);
+    M3D_MatTranslate(Xform_MatrixNumber(Elem_AsFull(parent)->transform, 6), 0, 4, 0);
     Elem_AsFull(group)->transformParams.position[1] = 10;
     Ivl_Add(&Elem_AsFull(group)->attachList, kAttachList, parent, 1.0, 2.0);
     Ivl_HoldAttachChannels(group, parent, 1, 90);

@@ -213,13 +213,13 @@ TEST_F(Intervals, KeepInPlaceUnderTranslatedParentStoresOffset) {
     NodeHeader* e = E('X');
     ElementRecord* f = Elem_AsFull(e);
     ElementRecord* p = Elem_AsFull(E('Y'));
-    f->transform.matrices[5][3][0] = 5;    // element at x = 5 in the world
-    p->transform.matrices[5][3][0] = 2;    // parent at x = 2
-    f->transform.matrices[2][1][1] = 7;    // matrix 3 is reset
+    Xform_MatrixNumber(f->transform, 6)[3][0] = 5;    // element at x = 5 in the world
+    Xform_MatrixNumber(p->transform, 6)[3][0] = 2;    // parent at x = 2
+    Xform_MatrixNumber(f->transform, 3)[1][1] = 7;    // matrix 3 is reset
     Ivl_Add(&f->attachList, kAttachList, E('Y'), 0, 10);
     Elem_ApplyAttachInterval(e, 1, true);
     EXPECT_DOUBLE_EQ(f->transformParams.offset[0], 3);
-    EXPECT_DOUBLE_EQ(f->transform.matrices[2][1][1], 1);
+    EXPECT_DOUBLE_EQ(Xform_MatrixNumber(f->transform, 3)[1][1], 1);
     EXPECT_EQ(f->attachList->currentIndex, 1);
 }
 
@@ -254,9 +254,9 @@ TEST_F(Intervals, SavedListBracketRestoresOrDiscards) {
 
     Elem_SaveParent(e);
     Elem_SaveTransformRecord(e);
-    f->transform.vector1[0] = 9;
+    f->transform.accumulatedScale[0] = 9;
     Elem_RestoreTransformRecord(e);
-    EXPECT_EQ(f->transform.vector1[0], 1);
+    EXPECT_EQ(f->transform.accumulatedScale[0], 1);
     EXPECT_EQ(Elem_GetSavedTransformRecord(e), nullptr);
     Elem_RestoreParent(e, false);
     EXPECT_EQ(Elem_GetSavedParent(e), nullptr);

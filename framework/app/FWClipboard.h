@@ -1,0 +1,53 @@
+// The framework's own clipboard: at most one item of each kind (told apart by dynamic type), copied
+// to the system clipboard after a cut or copy and refreshed from it before a paste.
+#pragma once
+
+#include "framework/util/FWString.h"
+
+#include <cstdint>
+#include <typeinfo>
+#include <vector>
+
+class FWClipboardData {
+public:
+    virtual ~FWClipboardData() = default;
+};
+
+class FWClipboardText : public FWClipboardData {
+public:
+    explicit FWClipboardText(const char* text = "") : text(text) {}
+    FWClipboardText(const char* bytes, uint32_t count) : text(bytes, count) {}
+    const FWDynamicString& GetText() const { return text; }
+
+private:
+    FWDynamicString text;
+};
+
+class FWClipboard {
+public:
+    FWClipboard() = default;
+    virtual ~FWClipboard();
+    FWClipboard(const FWClipboard&) = delete;
+    FWClipboard& operator=(const FWClipboard&) = delete;
+
+    // Exactly that dynamic type: a base class does not match its derived items.
+    bool HasData(const std::type_info& type) const { return GetData(type) != nullptr; }
+    FWClipboardData* GetData(const std::type_info& type) const;
+    // Takes the item over; an item of the same type is deleted and the new one takes its place.
+    void PutData(FWClipboardData* item);
+    void Clear();
+    int32_t GetCount() const { return int32_t(items.size()); }
+    FWClipboardData* GetItem(int32_t index) const;   // null past the end
+
+    // The exchange with the system clipboard: text both ways (Mac Roman on this side).
+    void ImportFromSystem();
+    void ExportToSystem();
+    void ImportSystemClipboard() { ImportFromSystem(); }
+    void ExportSystemClipboard() { ExportToSystem(); }
+
+private:
+    std::vector<FWClipboardData*> items;
+};
+
+FWClipboard* FW_GetClipboard();
+void FW_DeleteClipboard();
