@@ -599,7 +599,17 @@ void ANIO_ResetJobFiles() {
 }
 
 int64_t ANIO_FreeSpace(const EngineFile*) { return 2147483647; }
-uint32_t ANIO_FileStamp(const EngineFile*) { return 0; }
+// A file's stamp changes whenever the file is rewritten (its modification time or its size), so a cached
+// copy of an edited file is never taken for the file. 0 for a file that is not there.
+uint32_t ANIO_FileStamp(const EngineFile* file) {
+    struct stat info {};
+    if (file == nullptr || file->fullPath == nullptr || stat(file->fullPath, &info) != 0) return 0;
+    const uint64_t parts[3] = {uint64_t(info.st_mtim.tv_sec), uint64_t(info.st_mtim.tv_nsec), uint64_t(info.st_size)};
+    uint32_t h = 2166136261u;
+    for (uint64_t part : parts)
+        for (int i = 0; i < 8; ++i) h = (h ^ uint32_t((part >> (8 * i)) & 0xFF)) * 16777619u;
+    return h == 0 ? 1 : h;
+}
 bool ANIO_ReadStoredPreferences(void*, uint64_t) { return false; }
 bool ANIO_LastCallOutOfMemory() { return false; }
 void ANIO_AttachText(EngineFile*, const unsigned char*, int32_t, int32_t) {}

@@ -5,7 +5,6 @@
 // success for a frame or a file it did not produce. Each is replaced where its part is built.
 #include <cstring>
 
-#include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Grpr.h"
@@ -24,6 +23,7 @@ namespace {
 enum PendingNumber : int32_t {
     kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
     kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingGroupRecords = 900, kPendingModelGeometry = 900,
+    kPendingMapLoader = 900,
 };
 
 }  // namespace
@@ -38,17 +38,40 @@ void RFRM_ResetScene() {
 
 void RFRM_EndFrame() {}
 
-void CACB_Init() {}
-int32_t CACB_Purge(uint64_t) { return 0; }  // no pages are cached, so none can be given back
-void CACB_OpenPageFile() {}
-void CACB_FlushPages() {}
-void CACB_ClosePageFile() {}
-
 void RAYT_ResetFrameState() {}
 
 void TRTN_ForgetMapsOfFile(const EngineFile*) {}
 void SHDO_ForgetMapsOfFile(const EngineFile*) {}
 void TRTN_ReleaseUnusedMaps() {}
+
+// The map loaders: a frame that needs a map cannot be rendered without them, so asking for one fails the job.
+bool TRTN_LoadWorldMap(ImagePlane*, MapProgressFn, MapProgressContext*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 1, nullptr);
+    return false;
+}
+bool TRTN_LoadMapRecord(MapListHeader*, MapProgressFn, MapProgressContext*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 2, nullptr);
+    return false;
+}
+bool TRTN_LoadMapRecord(LightProjector*, MapProgressFn, MapProgressContext*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 3, nullptr);
+    return false;
+}
+bool SHDO_LoadShadowMap(LightRecord*, MapProgressFn, MapProgressContext*) {
+    Err_ReportInternal(FourCC("SHDO"), kPendingMapLoader, 1, nullptr);
+    return false;
+}
+void SCAL_PrepareInstance(RenderGroup*, MapListHeader*) {
+    Err_ReportInternal(FourCC("SCAL"), kPendingMapLoader, 4, nullptr);
+}
+// Nothing was loaded, so there is nothing to release.
+void TRTN_ReleaseWorldMap(ImagePlane*) {}
+void TRTN_ReleaseMapRecord(MapListHeader*) {}
+void TRTN_ReleaseMapRecord(LightProjector*) {}
+void TRTN_ReleaseEntryFile2(MapListHeader*) {}
+void SHDO_CloseShadowFile(LightRecord*) {}
+void GRPR_ReleaseEntryFile(MapListHeader*) {}
+void SCAL_ReleaseInstance(MapListHeader*) {}
 
 
 void MBLR_BlurFrames(EngineFile*, EngineFile* output, uint32_t) {

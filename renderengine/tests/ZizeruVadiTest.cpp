@@ -128,8 +128,9 @@ TEST_F(ZizeruVadiTest, DeletesTheScratchFileAndTheControlFileAndSucceeds) {
     EXPECT_EQ(block->frameLast, 0);
     EXPECT_EQ(Text(block->infoText[6 - 1]), "16,384K");
     EXPECT_EQ(block->infoFlags[6], 1);
-    // Nothing of the job is left in the per-user folder.
-    EXPECT_TRUE(fs::is_empty(folder / "cache" / "rastrel"));
+    // Nothing of the job is left in the per-user folder but the tile cache's page file.
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "cache" / "rastrel"))
+        EXPECT_EQ(entry.path().filename(), "CachePageFile");
 }
 
 struct MalformedCase {
