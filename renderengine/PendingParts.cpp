@@ -22,7 +22,7 @@ namespace {
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
     kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
-    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingGroupRecords = 900, kPendingModelGeometry = 900,
+    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingMapSetUp = 900, kPendingModelGeometry = 900,
 };
 
 }  // namespace
@@ -88,13 +88,17 @@ void RAYT_TraceForShader(ShadingContext*, float colour[3], double* distance, con
     *distance = 0.0;
 }
 
-// Group attributes, records and surface preparation. A group block cannot be read yet: its records would be
-// skipped unread, so reading one is an error rather than a group with wrong attributes.
-void GRPR_ConvertAttributes(RenderGroup* group, const AttributeRecord&) { group->attributes = AttributeBlock{}; }
-void GRPR_ReadGroupRecords(RenderGroup*) { Err_ReportInternal(kGrprCode, kPendingGroupRecords, 0, nullptr); }
-void GRPR_PrepareTransforms(RenderGroup*) {}
-void GRPR_SettleFlags(RenderGroup*, int32_t) {}
+// Surface preparation comes with the hidden-surface stage; a group's surfaces need nothing before it.
 void GRPR_PrepareSurfaces(RenderGroup*) {}
+// Map entries come with the texture stage: a group that asks for a map stops the frame rather than render
+// without it.
+void TRTN_PrepareMap(RenderGroup*, MapRecord*, MapModifiers*, const AttributeRecord*, MapListHeader*) {
+    Err_ReportInternal(kGrprCode, kPendingMapSetUp, 0, nullptr);
+}
+// Patch lists of deformation blobs come with the deformation code: none is taken to fit.
+int32_t DEFM_ApplyPatchList(void*, uint64_t, const void*, uint64_t) { return -1; }
+// Without the screen test no group is taken to lie off screen, so none is culled.
+bool CLCS_BoxOnScreen(const float*, const double*) { return true; }
 void RRTN_AddFacet(FacetRecord* facet) { CLCS_AppendFacet(facet); }
 
 // A group's geometry from its model file: not read by this build, so the frame stops rather than render
