@@ -106,7 +106,8 @@ void RRTN_AddFacet(FacetRecord* facet) { CLCS_AppendFacet(facet); }
 void RFAC_ReadModelGeometry(EngineFile* modelFile, uint32_t, uint32_t) {
     Err_ReportInternal(FourCC("RFAC"), kPendingModelGeometry, 0, modelFile);
 }
-// Copying a source's geometry under a duplicate's matrices comes with the hidden-surface stage.
-void Group_FillDuplicate(RenderGroup*, RenderGroup*, const double*, const double*) {
-    Err_ReportInternal(kHostCode, kHostPendingDuplicate, 0, nullptr);
-}
+// The geometry stage's per-vertex deformation and motion steps and the facets' texture data are not in this
+// build: placed geometry that needs them stops the frame rather than render without them.
+void Geom_DeformVertex(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 1, nullptr); }
+void Geom_MotionStep(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 2, nullptr); }
+void Geom_FacetTexture(RenderGroup*, FacetRecord*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 3, nullptr); }
