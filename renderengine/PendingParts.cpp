@@ -10,6 +10,7 @@
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Host.h"
+#include "renderengine/internal/Lens.h"
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rayt.h"
@@ -22,7 +23,7 @@ namespace {
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
     kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
-    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingMapSetUp = 900, kPendingModelGeometry = 900,
+    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingMapSetUp = 900, kPendingProjection = 900, kPendingFog = 900, kPendingModelGeometry = 900,
 };
 
 }  // namespace
@@ -111,3 +112,13 @@ void RFAC_ReadModelGeometry(EngineFile* modelFile, uint32_t, uint32_t) {
 void Geom_DeformVertex(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 1, nullptr); }
 void Geom_MotionStep(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 2, nullptr); }
 void Geom_FacetTexture(RenderGroup*, FacetRecord*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 3, nullptr); }
+// Projection to the frame's sub-samples comes with the facet stage; a flare that needs it stops the frame.
+void CLCS_Project(const double*, double* x, double* y) {
+    *x = *y = 0.0;
+    Err_ReportInternal(kClcsCode, kPendingProjection, 0, nullptr);
+}
+// The fog of the shading stage: a flare that fog dims stops the frame.
+float Shade_FogAmount(double) {
+    Err_ReportInternal(FourCC("SHDE"), kPendingFog, 0, nullptr);
+    return 0.0f;
+}

@@ -93,7 +93,9 @@ protected:
         gCtrl.stream = ANIO_OpenByName((folder / "records").c_str(), &exists);
         EXPECT_TRUE(exists && BFIO_Open(gCtrl.stream));
         RenderGroup* g = GRPR_NewGroup(0, nullptr, false);
-        if (!Err_Aborted()) EXPECT_EQ(BFIO_ReadInt32(gCtrl.stream), 0xCAFEF00Du);   // the loop stopped at the zero
+        if (!Err_Aborted()) {
+            EXPECT_EQ(BFIO_ReadInt32(gCtrl.stream), 0xCAFEF00Du);   // the loop stopped at the zero
+        }
         return g;
     }
     FrameSettings savedFrame;
