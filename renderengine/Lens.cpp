@@ -6,6 +6,7 @@
 
 #include "renderengine/internal/Anio.h"
 #include "renderengine/internal/Arena.h"
+#include "renderengine/internal/Bfio.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
@@ -294,4 +295,68 @@ void LENS_AddFlarePixel(uint8_t pixel[4], uint32_t flare) {
             for (int i = 0; i < 3; ++i) pixel[1 + i] = uint8_t(s[i] * 255 / o);
         }
     }
+}
+
+// --- Flare images ------------------------------------------------------------------------------------------------
+
+namespace {
+EngineFile* gFlareFiles[2] = {nullptr, nullptr};   // overlay pass, glow pass
+}  // namespace
+
+void LENS_RenderFlares(int32_t pass) {
+    const EngineRect& rect = gFrame.frameRect;
+    uint64_t count = uint64_t(gFrame.width) * uint64_t(gFrame.height);
+    auto* image = static_cast<uint32_t*>(Arena_Allocate(count * 4));
+    if (image == nullptr) {
+        Err_ReportOutOfMemory(kLensCode, kLensImageMemory, int64_t(count * 4), nullptr);
+        return;
+    }
+    std::memset(image, 0, count * 4);
+    for (LightRecord* light = gLights.lensEffects; light != nullptr && !Err_Aborted(); light = light->nextLensEffect)
+        if (light->lensEffect != nullptr && (light->state & 2) == 0 && int32_t(Bit(light->flags, 13)) == pass)
+            LENS_RunFlarePlugin(light, image, rect);
+    if (!Err_Aborted()) {
+        EngineFile* file = ANIO_NewTempFile(gCtrl.stream);
+        if (file == nullptr) {
+            Err_ReportSystem(kAnioCode, kAnioTempFile, 0, nullptr);
+        } else {
+            BFIO_CreateWrite(file, FourCC("OVAR"), FourCC("OVDT"));
+            for (uint64_t i = 0; i < count && !Err_Aborted(); ++i) BFIO_WriteInt32(file, image[i]);
+            BFIO_CloseWrite(file);
+            LENS_CloseFlareFile(pass);
+            gFlareFiles[pass != 0 ? 1 : 0] = file;
+        }
+    }
+    Arena_Free(image);
+}
+
+EngineFile* LENS_FlareFile(int32_t pass) { return gFlareFiles[pass != 0 ? 1 : 0]; }
+
+void LENS_CloseFlareFile(int32_t pass) {
+    EngineFile*& file = gFlareFiles[pass != 0 ? 1 : 0];
+    ANIO_DisposeFile(file);
+    file = nullptr;
+}
+
+void LENS_CompositeFlares(uint8_t** rows, const EngineRect& band) {
+    EngineFile* file = gFlareFiles[0];
+    if (file == nullptr || Err_Aborted() || !BFIO_Open(file)) return;
+    int64_t width = gFrame.width;
+    for (int32_t y = 0; y < band.height && !Err_Aborted(); ++y) {
+        BFIO_Seek(file, (int64_t(band.top - gFrame.frameRect.top + y) * width + (band.left - gFrame.frameRect.left)) * 4);
+        for (int32_t x = 0; x < band.width; ++x) {
+            uint32_t value = BFIO_ReadInt32(file);
+            if (value == 0) continue;
+            if (gFrame.gammaBOn && gFrame.encodeB != nullptr) {
+                uint32_t rounding = gFrame.word3Bit18 ? CMRA_NextRandom() >> 28 : 8;
+                for (int shift = 0; shift <= 16; shift += 8) {
+                    uint32_t channel = (value >> shift) & 255;
+                    uint32_t encoded = (rounding + uint32_t(gFrame.encodeB[16 * channel])) >> 4;
+                    value = (value & ~(255u << shift)) | ((encoded > 255 ? 255 : encoded) << shift);
+                }
+            }
+            LENS_AddFlarePixel(rows[y] + 4 * x, value);
+        }
+    }
+    BFIO_Close(file);
 }

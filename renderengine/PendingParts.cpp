@@ -94,7 +94,7 @@ void GRPR_PrepareSurfaces(RenderGroup*) {}
 // Map entries come with the texture stage: a group that asks for a map stops the frame rather than render
 // without it.
 void TRTN_PrepareMap(RenderGroup*, MapRecord*, MapModifiers*, const AttributeRecord*, MapListHeader*) {
-    Err_ReportInternal(kGrprCode, kPendingMapSetUp, 0, nullptr);
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapSetUp, 0, nullptr);
 }
 // Patch lists of deformation blobs come with the deformation code: none is taken to fit.
 int32_t DEFM_ApplyPatchList(void*, uint64_t, const void*, uint64_t) { return -1; }

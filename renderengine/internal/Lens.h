@@ -8,6 +8,7 @@
 
 struct LightRecord;
 struct EngineRect;
+struct EngineFile;
 
 inline constexpr uint32_t kLensCode = FourCC("LENS");
 
@@ -27,6 +28,15 @@ bool LENS_RunFlarePlugin(LightRecord* light, uint32_t* image, const EngineRect& 
 bool LENS_SetupFlare(LightRecord* light);
 // Adds a flare value (red 16-23, green 8-15, blue 0-7) onto a pixel of coverage byte and red, green, blue.
 void LENS_AddFlarePixel(uint8_t pixel[4], uint32_t flare);
+
+// At the start of a frame's bands: draws every flare of the pass (1 glow, 0 overlay) into a frame-sized image
+// kept in a temporary file ("LENS" out of memory 8 when the image cannot be had).
+void LENS_RenderFlares(int32_t pass);
+// The flare file of a pass (null when none was drawn), and its release at the frame's end.
+EngineFile* LENS_FlareFile(int32_t pass);
+void LENS_CloseFlareFile(int32_t pass);
+// Adds the overlay flares onto a band: rows of coverage-byte, red, green, blue pixels from the band's left.
+void LENS_CompositeFlares(uint8_t** rows, const EngineRect& band);
 
 // What flares need of the other stages, under the names those use.
 // A camera-space point to sub-sample coordinates of the frame.

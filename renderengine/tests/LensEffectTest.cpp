@@ -146,4 +146,25 @@ TEST_F(LensEffectTest, PluginRunSendsInitThenFiniAroundTheFlareSetUp) {
     dlclose(keep);
 }
 
+TEST_F(LensEffectTest, FlareImageOfAPassWithoutFlaresIsEmptyAndLeavesBandsAlone) {
+    FrameSettings saved = gFrame;
+    gFrame.width = 3;
+    gFrame.height = 2;
+    gFrame.frameRect = EngineRect{0, 0, 2, 3, 3, 2};
+    gFrame.gammaBOn = false;
+    light.flags = (1u << 6) | (1u << 13);   // a glow-pass flare: not drawn in the overlay pass
+    LENS_RenderFlares(0);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    ASSERT_NE(LENS_FlareFile(0), nullptr);
+    EXPECT_EQ(fs::file_size(ANIO_FullPath(LENS_FlareFile(0))), 24u);   // 3 x 2 values of 4 bytes
+    uint8_t row0[12] = {255, 1, 2, 3}, row1[12] = {};
+    uint8_t* rows[2] = {row0, row1};
+    LENS_CompositeFlares(rows, EngineRect{0, 0, 2, 3, 3, 2});
+    EXPECT_EQ(row0[1], 1);
+    EXPECT_EQ(row1[0], 0);
+    LENS_CloseFlareFile(0);
+    EXPECT_EQ(LENS_FlareFile(0), nullptr);
+    gFrame = saved;
+}
+
 }  // namespace
