@@ -8,6 +8,7 @@
 #include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
+#include "renderengine/internal/Lens.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Scal.h"
 #include "renderengine/internal/World.h"
@@ -263,6 +264,7 @@ void CTRL_ReadFrameRecords() {
     if (!Failed()) RFRM_BuildGammaTables();
     if (!Failed()) CTRL_ReadLights();
     if (!Failed()) CTRL_ReadWorld();
+    if (!Failed() && gLights.lensEffects != nullptr) LENS_PrepareFlares();
     if (!Failed()) CTRL_ReadImagePlanes();
     if (!Failed()) CTRL_ReadObjectBlock();
     if (!Failed()) CTRL_ReportFrameState();

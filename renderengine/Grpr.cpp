@@ -39,7 +39,7 @@ void SetFreshValues(RenderGroup* g, bool held) {
     Rec_SetIdentity4d(g->blurTransform);
     Rec_SetIdentity4d(g->inverseBlurTransform);
     Rec_SetIdentity4d(g->forwardTransform);
-    GRPR_ConvertAttributes(g, gDefaultAttributes);
+    GRPR_ConvertAttributes(gDefaultAttributes, &g->attributes);
     g->outline.flags = 0;
     for (int i = 0; i < 3; ++i) {
         g->outline.colour[i][0] = 255;
@@ -191,7 +191,7 @@ void GRPR_SetVertexDataFlags(RenderGroup* group, uint32_t word) {
 // --- Layout, finishing and freeing --------------------------------------------------------------------------------
 
 void GRPR_SettleGroup(RenderGroup* g, int32_t cullRequest) {
-    if (g->vertexSize != 0) return;
+    if (Err_Aborted() || g->vertexSize != 0) return;
     GRPR_SettleFlags(g, cullRequest);
     uint32_t facetSize = gGroupFrame.rayTracing ? 96 : 64;
     if (facetSize < sizeof(FacetRecord)) facetSize = sizeof(FacetRecord);   // native addresses are wider

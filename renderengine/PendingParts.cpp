@@ -9,6 +9,7 @@
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Host.h"
+#include "renderengine/internal/Lens.h"
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
@@ -22,8 +23,8 @@ namespace {
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
     kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
-    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingGroupRecords = 900, kPendingModelGeometry = 900,
-    kPendingMapLoader = 900,
+    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingMapSetUp = 900,
+    kPendingProjection = 900, kPendingFog = 900, kPendingModelGeometry = 900, kPendingMapLoader = 900,
 };
 
 }  // namespace
@@ -109,13 +110,17 @@ void RAYT_TraceForShader(ShadingContext*, float colour[3], double* distance, con
     *distance = 0.0;
 }
 
-// Group attributes, records and surface preparation. A group block cannot be read yet: its records would be
-// skipped unread, so reading one is an error rather than a group with wrong attributes.
-void GRPR_ConvertAttributes(RenderGroup* group, const AttributeRecord&) { group->attributes = AttributeBlock{}; }
-void GRPR_ReadGroupRecords(RenderGroup*) { Err_ReportInternal(kGrprCode, kPendingGroupRecords, 0, nullptr); }
-void GRPR_PrepareTransforms(RenderGroup*) {}
-void GRPR_SettleFlags(RenderGroup*, int32_t) {}
+// Surface preparation comes with the hidden-surface stage; a group's surfaces need nothing before it.
 void GRPR_PrepareSurfaces(RenderGroup*) {}
+// Map entries come with the texture stage: a group that asks for a map stops the frame rather than render
+// without it.
+void TRTN_PrepareMap(RenderGroup*, MapRecord*, MapModifiers*, const AttributeRecord*, MapListHeader*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapSetUp, 0, nullptr);
+}
+// Patch lists of deformation blobs come with the deformation code: none is taken to fit.
+int32_t DEFM_ApplyPatchList(void*, uint64_t, const void*, uint64_t) { return -1; }
+// Without the screen test no group is taken to lie off screen, so none is culled.
+bool CLCS_BoxOnScreen(const float*, const double*) { return true; }
 void RRTN_AddFacet(FacetRecord* facet) { CLCS_AppendFacet(facet); }
 
 // A group's geometry from its model file: not read by this build, so the frame stops rather than render
@@ -123,9 +128,20 @@ void RRTN_AddFacet(FacetRecord* facet) { CLCS_AppendFacet(facet); }
 void RFAC_ReadModelGeometry(EngineFile* modelFile, uint32_t, uint32_t) {
     Err_ReportInternal(FourCC("RFAC"), kPendingModelGeometry, 0, modelFile);
 }
-// Copying a source's geometry under a duplicate's matrices comes with the hidden-surface stage.
-void Group_FillDuplicate(RenderGroup*, RenderGroup*, const double*, const double*) {
-    Err_ReportInternal(kHostCode, kHostPendingDuplicate, 0, nullptr);
+// The geometry stage's per-vertex deformation and motion steps and the facets' texture data are not in this
+// build: placed geometry that needs them stops the frame rather than render without them.
+void Geom_DeformVertex(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 1, nullptr); }
+void Geom_MotionStep(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 2, nullptr); }
+void Geom_FacetTexture(RenderGroup*, FacetRecord*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 3, nullptr); }
+// Projection to the frame's sub-samples comes with the facet stage; a flare that needs it stops the frame.
+void CLCS_Project(const double*, double* x, double* y) {
+    *x = *y = 0.0;
+    Err_ReportInternal(kClcsCode, kPendingProjection, 0, nullptr);
+}
+// The fog of the shading stage: a flare that fog dims stops the frame.
+float Shade_FogAmount(double) {
+    Err_ReportInternal(FourCC("SHDE"), kPendingFog, 0, nullptr);
+    return 0.0f;
 }
 
 // The description of a written file ends as a text attached to the file, which this platform does not keep.

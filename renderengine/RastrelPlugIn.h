@@ -61,6 +61,53 @@ struct PlugGenmRecord {
     uint32_t flags;              // 0xF0000000
 };
 
+// 'SETF' to a lens-effect plug-in: the frame, the camera and the light the flare belongs to.
+struct PlugSetfRecord {
+    PlugCallHeader header;
+    int32_t frameNumber;
+    int32_t reserved;
+    double frameTime;
+    double frameDuration;
+    int32_t frameRect[6];        // top, left, bottom, right, width, height
+    double viewScale;            // unscaled
+    double viewScaleTimesPixelRatio;
+    double centreX, centreY;     // pixels from the image's top left
+    double motionScale;
+    double viewMatrix[16];
+    double viewRotation[16];
+    double blurViewMatrix[16];
+    double recordPositions[6];
+    double lightX, lightY, lightDistance;          // the light's position projected, and its distance
+    double blurLightX, blurLightY, blurLightDistance;
+    double direction[3], blurDirection[3];
+    uint8_t colour[4];
+    int32_t reserved2;
+    double intensity;            // the flare's strength this frame, scaled by the visible part of a light with size
+    double falloff;
+    double radius;
+    double screenRadius;
+    double coneInner, coneOuter, coneExponent;
+    double perspective;          // 1.0 for a perspective camera, else 0.0
+    double projectionScale;      // per pixel
+    double one;
+    double pixelRatio;
+    double centreXPerPixel, centreYPerPixel;
+    double placement[16];
+    double placementRotation[16];
+    double blurPlacement[16];
+};
+
+// 'GENF' to a lens-effect plug-in: the flare image to draw into (32-bit alpha, red, green, blue values).
+struct PlugGenfRecord {
+    PlugCallHeader header;
+    uint32_t* image;
+    int32_t rowBytes;
+    int32_t rect[6];             // top, left, bottom, right, width, height
+    int16_t depth;               // 32
+    int16_t reserved;
+    int32_t zero;
+};
+
 // Host requests (every record begins with the instance of the header the plug-in was called with).
 struct HostCodeRecord {          // 'CHEK' (in: a request code), 'CREA' (out: the creator code)
     void* instance;

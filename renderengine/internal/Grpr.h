@@ -32,6 +32,17 @@ inline constexpr uint32_t kGroupNormalSlot = 1u << 29;
 inline constexpr uint32_t kGroupTextureSlot = 1u << 30;
 inline constexpr uint32_t kGroupBlurSlot = 1u << 31;
 
+// The optional sub-records that follow a map record.
+struct MapModifiers {
+    float falloff[3];              // 0, 0, 0
+    float opacity;                 // 1.0
+    float displacement;            // 0.0
+    float clip;                    // 0.5
+    uint32_t alphaWord;            // 0
+    uint32_t effectWord;           // 0
+    void* effectData;              // null, or a job memory block
+};
+
 // Kept copies of a held group's records, re-applied when the group is settled.
 struct GroupExtension {
     uint32_t changed;              // bit 0 info, 1 blur, 2 attributes, 3/4 texture attributes, 5/6 texture maps, 7 reflection
@@ -42,11 +53,27 @@ struct GroupExtension {
     AttributeRecord textureAttributes[2];   // kindWord 0x7FFF: none given
     MapRecord textureMaps[2];
     MapRecord reflectionMap;
+    MapModifiers textureModifiers[2];
+    MapModifiers reflectionModifiers;
 };
 
-// The surface attributes of a group as floats (filled from the attribute record by the attribute step).
+// The surface attributes of a group as floats (filled from the attribute record by GRPR_ConvertAttributes).
+// Colour k is the k-th four-byte colour of the attribute record (alpha, red, green, blue), through ByteToUnit.
 struct AttributeBlock {
-    float values[48];
+    float rgb1[3], rgb2[3], rgb3[3], rgb4[3], rgb5[3];
+    float rgb7[3], rgb6[3], rgb8[3], rgb9[3], rgb10[3];
+    float alpha1, alpha4, alpha7, alpha3, alpha6, alpha10;
+    float value1;                  // factor 1 (the highlight exponent)
+    float value2;                  // factor 2, at least 1.0
+    float value5, value6;          // absolute values of factors 5 and 6
+    float value19;
+    float value7, value8, value9, value10, value11;
+    float value12;
+    float value4;
+    float value13, value14, value15, value16, value17, value18;
+    uint32_t word1, word2;         // the record's two 16-bit attribute words
+    float alpha2;
+    float value20, value21;
 };
 
 struct GroupOutline {
@@ -165,12 +192,36 @@ void GRPR_FreeAllGroups();
 // renderFlags bits 25, 26, 27 from word bits 31, 30, 29 (and the kept object flags likewise).
 void GRPR_SetVertexDataFlags(RenderGroup* group, uint32_t word);
 
-// Steps of other parts that groups call (the attribute, record and surface-preparation steps).
-void GRPR_ConvertAttributes(RenderGroup* group, const AttributeRecord& record);
+// --- Group records and the values derived from them ---------------------------------------------------------
+// Reads the tagged records that follow a fresh group's entry, up to the closing zero word, and applies them.
+// An unknown tag is "GRPR" internal error 17 (value: the tag).
 void GRPR_ReadGroupRecords(RenderGroup* group);
+// The attribute record as floats; the frame's switched-off features clear their fields. Also used for the
+// attribute record of a texture map.
+void GRPR_ConvertAttributes(const AttributeRecord& record, AttributeBlock* block);
+// Each may run again for the same group (at settling, with kept copies): every bit is set or cleared.
+void GRPR_ApplyObjectFlags(RenderGroup* group, const GroupInfoRecord& info);
+void GRPR_ApplyObjectInfo(RenderGroup* group, const GroupInfoRecord& info);
+void GRPR_ApplyBlurMatrix(RenderGroup* group, const GroupBlurRecord& blur);
+void GRPR_ApplyBlurFlags(RenderGroup* group, const GroupBlurRecord& blur);
+void GRPR_ApplyAttributes(RenderGroup* group, const AttributeRecord& record);
+// The group's camera transforms for the frame and its blur interval (after its records are read).
 void GRPR_PrepareTransforms(RenderGroup* group);
+// The final flags of a group before its record layout is fixed (the first step of GRPR_SettleGroup).
 void GRPR_SettleFlags(RenderGroup* group, int32_t cullRequest);
+void GRPR_ApplyAttachmentFlags(RenderGroup* group);
+void GRPR_ComputeShadingNeeds(RenderGroup* group);
 void GRPR_PrepareSurfaces(RenderGroup* group);
+
+// What the tag loop needs of the texture stage and of the deformation code, under the names those use.
+void GRPR_DefaultModifiers(MapModifiers* modifiers);
+// Sets up a map entry on the group from the record (attributes: null for a reflection map or when none given).
+void TRTN_PrepareMap(RenderGroup* group, MapRecord* map, MapModifiers* modifiers, const AttributeRecord* attributes,
+                     MapListHeader* reuse);
+// Applies a patch list to a deformation blob; 0 on success.
+int32_t DEFM_ApplyPatchList(void* blob, uint64_t blobSize, const void* patches, uint64_t patchSize);
+// Whether a box of object space (minimum x, y, z, maximum x, y, z) under the transform shows in the render window.
+bool CLCS_BoxOnScreen(const float bounds[6], const double transform[16]);
 // Adds a facet made from template (vertex count in its flag word) to its group.
 void RRTN_AddFacet(FacetRecord* facet);
 
@@ -188,7 +239,10 @@ void CLCS_FreeStores(RenderGroup* group);
 // An i32 n at the control file's position: n >= 0, n payload bytes follow inline; n < 0, -n is an offset into
 // the record section where a u32 length and the payload stand.
 enum GrprCountedError : int32_t {
-    kGrprReferenceBeyondSection = 1, kGrprSectionLength = 2, kGrprSectionLengthOnFile = 3, kGrprUnknownTag = 17,
+    kGrprReferenceBeyondSection = 1, kGrprSectionLength = 2, kGrprSectionLengthOnFile = 3, kGrprLightMaskMemory = 4,
+    kGrprMorphMemory = 5, kGrprEffectDataMemory = 6, kGrprShaderMemory = 7, kGrprBlobMemoryRead = 8,
+    kGrprBlobCopyMemory = 10, kGrprPatchMemory = 11, kGrprPatchFit = 12, kGrprBlob2MemoryRead = 13,
+    kGrprPatch2Memory = 15, kGrprPatch2Fit = 16, kGrprUnknownTag = 17,
 };
 struct CountedRecord {
     RecSource source;

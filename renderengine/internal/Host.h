@@ -8,6 +8,7 @@
 
 struct EngineFile;
 struct RenderGroup;
+struct FacetRecord;
 
 inline constexpr uint32_t kHostCode = FourCC("HOST");
 enum HostError : int32_t { kHostVertexNumber = 1, kHostPendingDuplicate = 900 };
@@ -44,6 +45,21 @@ void HOST_CloseGroup(ModelCallContext* context);
 
 // The lens-effect header of a light (for the flare callback's data blocks); null when it has none.
 PlugCallHeader* LENS_HeaderOfLight(void* light);
+// Placing a plug-in's geometry: the target group receives the source's vertices and facets carried by the
+// placement (and the previous frame's placement); the request's source is cleared. Nothing is copied when the
+// group would be culled and its geometry lies outside the view.
+struct GeometryPlacement {
+    RenderGroup* object;
+    RenderGroup* target;
+    RenderGroup* source;
+    double placement[16];
+    double previousPlacement[16];
+};
+void Geom_PlacePlugInModel(GeometryPlacement* request);
+// Per-vertex and per-facet steps of the geometry stage that placing calls.
+void Geom_DeformVertex(RenderGroup* group, void* vertex);
+void Geom_MotionStep(RenderGroup* group, void* vertex);
+void Geom_FacetTexture(RenderGroup* group, FacetRecord* facet);
 // Fills a duplicate group from its source under the context's two matrices.
 void Group_FillDuplicate(RenderGroup* duplicate, RenderGroup* source, const double transform[16],
                          const double blurTransform[16]);

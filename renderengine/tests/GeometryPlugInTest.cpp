@@ -95,7 +95,9 @@ TEST_F(GeometryPlugInTest, TriangleBuiltThroughTheCallbackBecomesARenderGroup) {
     EXPECT_EQ(group->sourceIndex, -1);
     ASSERT_EQ(group->vertexCount, 3u);
     ASSERT_EQ(group->facetCount, 1u);
-    EXPECT_EQ(group->vertexSize, 24u);
+    // The plug-in asks for vertex normals: position 24 bytes and a normal of 12, rounded up to 8.
+    EXPECT_NE(group->renderFlags & kGroupNormalSlot, 0u);
+    EXPECT_EQ(group->vertexSize, 40u);
     FacetRecord* facet = CLCS_FacetAt(group, 0);
     EXPECT_EQ(facet->flags & 3, 2u);
     EXPECT_EQ(facet->group, group);

@@ -40,10 +40,13 @@ struct Camera {
     double blurAspectY = 1.0;
 };
 
-// The world records after the ambient colour, and the object block's group entries (skip, offset, index,
-// plug-in word; model-file entries only).
+// The object block's group entries (skip, offset, index, plug-in word). A model-file entry names its file by
+// index; a geometry plug-in entry names its library, then has the plug-in's parameters (its INIT and GENM
+// answers: 0, 0) and the group's tagged records (words, closed by a zero word here).
 struct GroupEntry {
     uint32_t offset, index;
+    fs::path plugIn = {};
+    std::vector<uint32_t> records = {};
 };
 
 struct Light {
@@ -93,8 +96,33 @@ void WriteFrame(ControlFileBuilder& b, const fs::path& output, const Camera& c, 
         b.Word(bits);
     }
     b.Word(uint32_t(groups.size()));
-    for (const GroupEntry& g : groups) b.Word(0).Word(g.offset).Word(g.index).Word(0);
+    for (const GroupEntry& g : groups) {
+        b.Word(0).Word(g.offset);
+        if (g.plugIn.empty()) {
+            b.Word(g.index).Word(0);
+            continue;
+        }
+        b.Ref(g.plugIn).Word(1).Word(8).Word(0).Word(0);
+        for (uint32_t w : g.records) b.Word(w);
+        b.Word(0);
+    }
     b.Code(ctl::kQuit);
+}
+
+// A compact object-information record ('GIMN', inline): identity matrix, unit bounds, the object flags, the
+// name "spikes", no children.
+std::vector<uint32_t> CompactObjectInfo(uint32_t objectFlags) {
+    std::vector<uint32_t> w = {FourCC("GIMN"), 196};
+    for (int i = 0; i < 16; ++i) w.insert(w.end(), {i % 5 == 0 ? 0x3FF00000u : 0u, 0u});
+    for (float v : {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f}) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        w.push_back(bits);
+    }
+    w.push_back(objectFlags);
+    w.insert(w.end(), {0x06737069u, 0x6B657300u, 0, 0, 0, 0, 0, 0});   // counted "spikes"
+    w.insert(w.end(), {0, 0});
+    return w;
 }
 
 class SceneInputTest : public ::testing::Test {
@@ -103,6 +131,9 @@ protected:
         folder = enginetest::MakeTempFolder("scene");
         fs::create_directories(folder / "app");
         fs::create_directories(folder / "job");
+        fs::create_directories(folder / "Plugins");
+        fs::copy_file(fs::path(std::getenv("SUITE_BINARY_DIR")) / "renderengine" / "testlibs" / "test_geometry_plugin.so",
+                      SpikesPlugIn());
         setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
     }
     void TearDown() override {
@@ -110,6 +141,7 @@ protected:
         fs::remove_all(folder, ignored);
     }
     fs::path Control() const { return folder / "job" / "scene.ccn"; }
+    fs::path SpikesPlugIn() const { return folder / "Plugins" / "Spikes.plm"; }
     std::vector<uint8_t> Job(const Camera& camera, const std::vector<Light>& lights,
                              const std::vector<GroupEntry>& groups = {}) {
         ControlFileBuilder builder(folder);
@@ -121,7 +153,8 @@ protected:
         // A small budget keeps the engine from taking most of the machine's memory for its arena.
         std::string host = (fs::read_symlink("/proc/self/exe").parent_path() / "rastrel_host").string();
         return RunShell(host + " " + Control().string() + " --app " + (folder / "app" / "Zedivu").string() +
-                        " --budget 16777216 " + options + " 2>&1");
+                        " --budget 16777216 --plugin-folder " + (folder / "Plugins").string() + " " +
+                        options + " 2>&1");
     }
     fs::path folder;
 };
@@ -132,7 +165,11 @@ const std::vector<Light> kTwoLights = {
 };
 
 TEST_F(SceneInputTest, DefaultFrameShowsDerivedValuesAndLightsInTheHostsDump) {
-    enginetest::WriteAllBytes(Control(), Job(Camera{}, kTwoLights));
+    // One group from a geometry plug-in (no model file), on layer 2.
+    std::vector<uint32_t> records = CompactObjectInfo(0);
+    records.insert(records.end(), {FourCC("GLYR"), 4, 2});
+    GroupEntry spikes{0, 0, SpikesPlugIn(), records};
+    enginetest::WriteAllBytes(Control(), Job(Camera{}, kTwoLights, {spikes}));
 
     // What the builders wrote, read back by the independent decoder.
     std::string decoder = std::string(std::getenv("SUITE_SOURCE_DIR")) + "/renderengine/tests/decode_control_file.py";
@@ -142,7 +179,9 @@ TEST_F(SceneInputTest, DefaultFrameShowsDerivedValuesAndLightsInTheHostsDump) {
     EXPECT_NE(decoded.find("\"translation\": [0.0, 0.0, -10.0]"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("\"ambient\": [51, 51, 102]"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("\"fog\": [10.0, 2.0, 0.75, 0.25]"), std::string::npos) << decoded;
-    EXPECT_NE(decoded.find("\"groups\": []"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("\"data\": \"0000000000000000\", \"index\": 2, \"offset\": 0, \"plugin\": 1"),
+              std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("{\"payload\": \"00000002\", \"tag\": \"GLYR\"}]"), std::string::npos) << decoded;
 
     std::string out = RunHost();
     auto has = [&](const std::string& line) { return out.find(line + "\n") != std::string::npos; };
@@ -158,7 +197,11 @@ TEST_F(SceneInputTest, DefaultFrameShowsDerivedValuesAndLightsInTheHostsDump) {
     EXPECT_TRUE(has("ambient 0.2 0.2 0.4 sum 0.4 0.4 0.4")) << out;
     // Fog distances arrive as 10 then 2: swapped with their densities; a world value of 0.5 reads as 1.
     EXPECT_TRUE(has("world background 255 0 0 level 76 fog 1 2 10 0.25 0.5 0.125 value 1")) << out;
-    EXPECT_TRUE(has("groups 0")) << out;
+    EXPECT_TRUE(has("groups 1")) << out;
+    // The plug-in's geometry as an ordinary group: visible (17), the inverted object flags (0-3), not in a glow
+    // pass (9), colour and normal slots (28, 29 with 25, 26) as the plug-in asked; fog reaches it (shade bit 8).
+    // Position 24 bytes, normal 12 and colour 4 make 40.
+    EXPECT_TRUE(has("group -1 renderFlags 3602020f shadeFlags 00000100 vertexSize 40")) << out;
     // The band renderer is not built: the frame stops after its scene with an error and the file stays.
     EXPECT_TRUE(has("errorLibrary RLOP")) << out;
     EXPECT_TRUE(fs::exists(Control()));
@@ -194,6 +237,8 @@ TEST_F(SceneInputTest, BadSceneRecordsGiveTheirErrorsAndKeepTheControlFile) {
         {"reference past the section", Camera{}, {lens}, {}, "GRPR", kGrprReferenceBeyondSection, "-1"},
         {"unresolved image file index", Camera{}, {projector}, {}, "ANIO", kAnioEntryWithoutPath, "-1"},
         {"unresolved model file index", Camera{}, {}, {{0, 99}}, "ANIO", kAnioEntryWithoutPath, "-1"},
+        {"unknown group tag", Camera{}, {}, {{0, 0, SpikesPlugIn(), {FourCC("GLYR"), 4, 2, FourCC("TATR")}}}, "GRPR",
+         kGrprUnknownTag, "-1"},
     };
     for (const Case& c : cases) {
         enginetest::WriteAllBytes(Control(), Job(c.camera, c.lights, c.groups));

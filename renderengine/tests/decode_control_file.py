@@ -118,8 +118,39 @@ def decode_frame(data, position):
         r.position += skip
         groups.append({"offset": r.take(">I"), "index": r.take(">I"), "plugin": r.take(">I")})
         if groups[-1]["plugin"]:
-            raise Malformed("plug-in group data is not followed")
+            groups[-1]["data"] = counted_payload(r)
+            groups[-1]["records"] = group_records(r)
     return {"frame": frame, "camera": camera, "lights": lights, "ambient": ambient, "world": world, "groups": groups}
+
+
+def counted_payload(r):
+    """An inline counted record's payload bytes as a hex string; a reference into the section as its offset."""
+    n = r.take(">i")
+    if n < 0:
+        return {"reference": -n}
+    payload = r.data[r.position:r.position + n]
+    if len(payload) != n:
+        raise Malformed("counted record of %d bytes past the end" % n)
+    r.position += n
+    return payload.hex()
+
+
+# Tags of a group's records that are one counted record each (maps and shaders carry sub-records).
+COUNTED_GROUP_TAGS = {"GINF", "GIMN", "GATR", "GBLR", "GBMN", "GOUT", "GLEX", "GLYR", "MORF", "DEFM", "DDEF",
+                      "DEFB", "DDFB"}
+
+
+def group_records(r):
+    records = []
+    while True:
+        tag = r.take(">I")
+        if tag == 0:
+            return records
+        name = fourcc(tag)
+        if name not in COUNTED_GROUP_TAGS:
+            records.append({"tag": name})
+            return records   # the engine stops at a tag it does not know; so does this decoder
+        records.append({"tag": name, "payload": counted_payload(r)})
 
 
 def decode_commands(data, offset):
