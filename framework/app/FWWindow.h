@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/app/FWColor.h"
+#include "framework/app/FWDrawContext.h"
 #include "framework/app/FWGeometry.h"
 #include "framework/util/FWString.h"
 #include "platform/win32/Win32.h"
@@ -62,6 +63,16 @@ public:
     const FWString& GetTitle() const { return title; }
     CWin32WDStuff* GetNative() const { return native; }
 
+    // Where local coordinate (0, 0) lies in the native window: normally the border width and the
+    // title strip height; a view's drawing context moves it by the view's origin for its life.
+    void SetOriginH(int32_t h) { originH = h; }
+    void SetOriginV(int32_t v) { originV = v; }
+    int32_t GetOriginH() const { return originH; }
+    int32_t GetOriginV() const { return originV; }
+
+    FWFontSpec textFont;
+    int32_t originH = 0;
+    int32_t originV = 0;
     int16_t titleHeight = 0;
     int16_t borderWidth = 0;
     bool drawingFrame = false;

@@ -164,3 +164,36 @@ TEST_F(FWWindowTest, ImageContextDrawsAtTheImagesOwnCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FWWindowTest, DrawingContextOffsetsByTheWindowOriginExceptWhileTheFrameIsDrawn) {
+    auto w = Open(0, FWRect(10, 10, 110, 60));
+    w->SetOriginH(2);
+    w->SetOriginV(20);
+    w->textFont = FWFontSpec{2, 12, FWStyleSet{}};
+    HDC dc = GetDC(w->GetNativeHandle());
+    {
+        FWDrawContext context(w.get());
+        EXPECT_EQ(context.GetFont().fontNumber, 2);   // the window's text font
+        FWRect bounds;
+        context.GetBounds(bounds);
+        EXPECT_EQ(bounds, FWRect(0, 0, 100, 50));
+        context.SetForeColor(FW_Red);
+        FWRect r(0, 0, 3, 3);
+        context.PaintRect(&r);
+        context.MoveTo(1, 1);
+        EXPECT_EQ(context.GetPen().h, 1);   // local again, whatever the origin
+        w->drawingFrame = true;
+        context.SetForeColor(FW_Blue);
+        context.PlotPixel(0, 0);
+        w->drawingFrame = false;
+    }
+    EXPECT_EQ(GetPixel(dc, 2, 20), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 4, 22), RGB(255, 0, 0));
+    EXPECT_NE(GetPixel(dc, 5, 23), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 255));
+    ReleaseDC(w->GetNativeHandle(), dc);
+}
+
+}  // namespace
