@@ -20,8 +20,10 @@ void DefaultSetFlags(NodeHeader* e, uint32_t flags) {
 }
 ChannelRecord* DefaultGetChannels(const NodeHeader*) { return nullptr; }
 void DefaultSetChannels(NodeHeader*, ChannelRecord*) {}
+bool DefaultIsSelected(const NodeHeader* e) { return (Node_GetRecordWord(e) & 1u) != 0; }
 
-const SceneElementAccess kDefaultAccess{DefaultGetFlags, DefaultSetFlags, DefaultGetChannels, DefaultSetChannels};
+const SceneElementAccess kDefaultAccess{DefaultGetFlags, DefaultSetFlags, DefaultGetChannels, DefaultSetChannels,
+                                          DefaultIsSelected};
 SceneElementAccess gAccess = kDefaultAccess;
 
 KindIndexEntry* EntryOf(int32_t kind) {
@@ -116,6 +118,8 @@ ChannelRecord* Scene_ElementChannels(const NodeHeader* e) { return e ? gAccess.g
 void Scene_SetElementChannels(NodeHeader* e, ChannelRecord* list) {
     if (e) gAccess.setChannels(e, list);
 }
+
+bool Scene_ElementIsSelected(const NodeHeader* e) { return e && gAccess.isSelected(e); }
 
 SceneList& Scene_Current() { return gScene; }
 

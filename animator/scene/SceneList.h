@@ -38,18 +38,21 @@ struct SceneList {
 
 // What the scene needs of element records that the element module defines: the flag word and the
 // channel list. The element module installs its accessors at start-up; until then full elements read
-// their flag word from their common head and no element has channels.
+// their flag word from their common head, no element has channels, and bit 0 of the record word
+// is the selection.
 struct SceneElementAccess {
     uint32_t (*getFlags)(const NodeHeader* element);
     void (*setFlags)(NodeHeader* element, uint32_t flags);
     ChannelRecord* (*getChannels)(const NodeHeader* element);
     void (*setChannels)(NodeHeader* element, ChannelRecord* list);
+    bool (*isSelected)(const NodeHeader* element);
 };
 void Scene_SetElementAccess(const SceneElementAccess* access);   // null restores the defaults
 uint32_t Scene_ElementFlags(const NodeHeader* element);          // 0 for null
 void Scene_SetElementFlags(NodeHeader* element, uint32_t flags);
 ChannelRecord* Scene_ElementChannels(const NodeHeader* element);
 void Scene_SetElementChannels(NodeHeader* element, ChannelRecord* list);
+bool Scene_ElementIsSelected(const NodeHeader* element);   // default: bit 0 of the record word
 
 SceneList& Scene_Current();
 
