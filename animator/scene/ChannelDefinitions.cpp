@@ -203,7 +203,8 @@ void Elem_ClearTransformFolder(NodeHeader* element) {
 
 bool Chan_SameSubtreeShape(const ChannelRecord* a, const ChannelRecord* b) {
     if (!a || !b || a->descendantCount != b->descendantCount) return false;
-    for (int32_t i = 0; i <= a->descendantCount; ++i) {
+    const int32_t n = a->descendantCount;
+    for (int32_t i = 0; i <= n; ++i) {
         if (!a || !b) return false;
         if (a->kind != b->kind || a->ownerWord != b->ownerWord || Chan_GetValueFilter(a) != Chan_GetValueFilter(b) ||
             a->depth != b->depth)
@@ -216,7 +217,8 @@ bool Chan_SameSubtreeShape(const ChannelRecord* a, const ChannelRecord* b) {
 
 void Chan_CopySubtreeIds(const ChannelRecord* from, ChannelRecord* to) {
     if (!from || !to || from->descendantCount != to->descendantCount) return;
-    for (int32_t i = 0; i <= from->descendantCount && from && to; ++i) {
+    const int32_t n = from->descendantCount;
+    for (int32_t i = 0; i <= n && from && to; ++i) {
         Node_SetRecordWord(&to->header, Node_GetRecordWord(&from->header));
         to->ownerWord = from->ownerWord;
         from = Chan_GetNext(from);

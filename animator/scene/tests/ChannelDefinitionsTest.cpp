@@ -8,6 +8,7 @@
 
 #include "animator/scene/Hierarchy.h"
 #include "animator/scene/SceneList.h"
+#include "util/Containers.h"
 #include "util/StringLists.h"
 
 namespace {
