@@ -13,6 +13,7 @@
 #include "animator/scene/Notifications.h"
 #include "animator/scene/SceneList.h"
 #include "animator/scene/UndoChannelRecords.h"
+#include "animator/scene/UndoElementRecords.h"
 #include "util/UserFeedback.h"
 
 // ---- Stream -----------------------------------------------------------------------------------------
@@ -234,6 +235,7 @@ void Undo_OpenLog(const char* folder) {
     const int32_t zero = 0;
     gJournal.stream->Write(&zero, sizeof zero);
     Undo_RegisterChannelRecordHandlers();
+    Undo_RegisterElementRecordHandlers();
     Post(41, 0, 0x7FFFFFFF);
 }
 
