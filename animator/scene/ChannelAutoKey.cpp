@@ -18,6 +18,7 @@
 namespace {
 
 bool gNoKeyingPreference = false;
+bool gRecordUndo = true;   // off while a value is keyed without undo records
 
 // The value curves of a channel with the value each takes, in the order the records use.
 struct Components {
@@ -112,7 +113,7 @@ void RebuildCurve(KeyCurve* curve) {
 
 // Key n of every curve (0 the selected key or the one value, -1 every key), with its old values recorded.
 void SetKeyValueUndoable(ChannelRecord* channel, int32_t n, const Components& c) {
-    Undo_RecordKeyAttribute(channel->element, -Chan_GetId(channel), 1, n);
+    if (gRecordUndo) Undo_RecordKeyAttribute(channel->element, -Chan_GetId(channel), 1, n);
     for (int i = 0; i < c.count; ++i) {
         KeyCurve* curve = CurveOf(channel, c, i);
         Key_SetKeyValue(curve, n, c.value[i]);
@@ -139,7 +140,7 @@ bool SelectKeysNear(ChannelRecord* channel, double t) {
 }
 
 void InsertKeyUndoable(ChannelRecord* channel, double time, const Components& c) {
-    Undo_RecordKeys(channel->element, -Chan_GetId(channel));
+    if (gRecordUndo) Undo_RecordKeys(channel->element, -Chan_GetId(channel));
     for (int i = 0; i < c.count; ++i) {
         KeyCurve* curve = CurveOf(channel, c, i);
         bool there = false;
@@ -157,7 +158,7 @@ void DropFrameValues(ChannelRecord* channel, int32_t frame) {
     for (int i = 0; i < all.count; ++i) {
         KeyCurve* curve = CurveOf(channel, all, i);
         if (Key_FindFrameEntry(curve, frame) <= 0) continue;
-        Undo_RecordCurveTable(channel->element, Chan_GetId(channel) + all.selector[i]);
+        if (gRecordUndo) Undo_RecordCurveTable(channel->element, Chan_GetId(channel) + all.selector[i]);
         Key_RemoveFrameEntries(curve, frame, frame);
     }
 }
@@ -182,13 +183,14 @@ bool HasKeyExactlyAt(ChannelRecord* channel, double t, int32_t* index) {
     return false;
 }
 
-void SetKeyedValue(ChannelRecord* channel, double time, int32_t frame, const Components& c) {
+// frameRule: time mode 2 uses the frame rule as well (edits of one component at a given frame).
+void SetKeyedValue(ChannelRecord* channel, double time, int32_t frame, const Components& c, bool frameRule = false) {
     const TimeBase& tb = Time_Base();
-    switch (tb.positionMode) {
+    switch (tb.positionMode == 2 && frameRule ? int16_t(3) : tb.positionMode) {
     case 1: SetKeyValueUndoable(channel, 0, c); return;
     case 2: {
         KeyCurve* main = Chan_GetMainCurve(channel);
-        if (Chan_HasKeyAtCurrentTime(channel)) SetKeyValueUndoable(channel, 0, c);
+        if (SelectKeysNear(channel, tb.currentTime)) SetKeyValueUndoable(channel, 0, c);
         else if (!Key_HasKeys(main) && std::fabs(main->firstKeyTime - tb.currentTime) < tb.snapWindow)
             SetKeyValueUndoable(channel, 0, c);
         else InsertKeyUndoable(channel, time, c);
@@ -263,12 +265,10 @@ bool Chan_HasKeyAtCurrentTime(ChannelRecord* channel) {
     return SelectKeysNear(channel, Time_Base().currentTime);
 }
 
-void Elem_SetChannelValue(ChannelRecord* channel, int16_t valueType, const void* value, int32_t mode) {
-    if (!channel || channel->kind == kChannelFolder) return;
-    int32_t frame;
-    double time;
-    Position(&frame, &time);
-    const Components c = Decode(channel, valueType, value);
+namespace {
+
+// The decision of the auto-key table at a position; the current value is not refreshed here.
+void SetValueAt(ChannelRecord* channel, const Components& c, int32_t mode, int32_t frame, double time) {
     const int16_t timeMode = Time_Base().positionMode;
     if (Elem_CanKeyChannel(channel)) {
         switch (mode) {
@@ -285,37 +285,189 @@ void Elem_SetChannelValue(ChannelRecord* channel, int16_t valueType, const void*
         case kAutoKeyEverywhere: SetEverywhere(channel, c); break;
         default: break;
         }
-        UpdateCurrentValue(channel, frame, time);
-    } else {
-        const int32_t keys = Chan_GetKeyCount(channel);
-        const bool animatedOneKey = channel->stateFlags & (1u << kChannelAnimatedOneKey);
-        switch (mode) {
-        case kAutoKeyByTimeMode:
-        case kAutoKeyThenFrame:
-            Undo_RecordChannelStaticValue(channel->element, Chan_GetId(channel));
-            Undo_RecordChannelFlags(channel->element, Chan_GetId(channel));
-            if (keys == 1 && !animatedOneKey) SetKeyValueUndoable(channel, 0, c);
-            SetStaticValue(channel, c);
-            if (animatedOneKey || keys > 1) channel->stateFlags |= 1u << kChannelHeldValue;
-            break;
-        case kAutoKeyAlways:
-            if (keys == 1) {
-                Undo_RecordChannelStaticValue(channel->element, Chan_GetId(channel));
-                SetKeyValueUndoable(channel, 0, c);
-                SetStaticValue(channel, c);
-            } else {
-                SetKeyedValue(channel, time, frame, c);
-                UpdateCurrentValue(channel, frame, time);
-            }
-            break;
-        case kAutoKeyEverywhere:
-            SetEverywhere(channel, c);
-            UpdateCurrentValue(channel, frame, time);
-            break;
-        default: break;
-        }
+        return;
     }
+    const int32_t keys = Chan_GetKeyCount(channel);
+    const bool animatedOneKey = channel->stateFlags & (1u << kChannelAnimatedOneKey);
+    switch (mode) {
+    case kAutoKeyByTimeMode:
+    case kAutoKeyThenFrame:
+        Undo_RecordChannelStaticValue(channel->element, Chan_GetId(channel));
+        Undo_RecordChannelFlags(channel->element, Chan_GetId(channel));
+        if (keys == 1 && !animatedOneKey) SetKeyValueUndoable(channel, 0, c);
+        SetStaticValue(channel, c);
+        if (animatedOneKey || keys > 1) channel->stateFlags |= 1u << kChannelHeldValue;
+        break;
+    case kAutoKeyAlways:
+        if (keys == 1) {
+            Undo_RecordChannelStaticValue(channel->element, Chan_GetId(channel));
+            SetKeyValueUndoable(channel, 0, c);
+            SetStaticValue(channel, c);
+        } else {
+            SetKeyedValue(channel, time, frame, c);
+        }
+        break;
+    case kAutoKeyEverywhere: SetEverywhere(channel, c); break;
+    default: break;
+    }
+}
+
+// Whether SetValueAt changed keys or per-frame values, after which the current value is refreshed.
+bool Refreshes(const ChannelRecord* channel, int32_t mode) {
+    if (Elem_CanKeyChannel(channel)) return true;
+    return mode == kAutoKeyEverywhere || (mode == kAutoKeyAlways && Chan_GetKeyCount(channel) != 1);
+}
+
+// The channel's value at a frame, component by component, from its curves.
+Components ValueAtFrame(ChannelRecord* channel, int32_t frame) {
+    const double zero[3] = {0, 0, 0};
+    Components c = Decode(channel, kValueVector, zero);
+    const double t = Time_FromFrame(frame);
+    for (int i = 0; i < c.count; ++i) {
+        KeyCurve* curve = CurveOf(channel, c, i);
+        double v = 0;
+        c.value[i] = Key_GetFrameValue(curve, frame, &v) ? v : Key_EvalCurve(curve, t, Time_GetFrameDuration());
+    }
+    return c;
+}
+
+}  // namespace
+
+void Elem_SetChannelValue(ChannelRecord* channel, int16_t valueType, const void* value, int32_t mode) {
+    if (!channel || channel->kind == kChannelFolder) return;
+    int32_t frame;
+    double time;
+    Position(&frame, &time);
+    SetValueAt(channel, Decode(channel, valueType, value), mode, frame, time);
+    if (Refreshes(channel, mode)) UpdateCurrentValue(channel, frame, time);
     if (mode >= 0 && mode <= 4) Elem_ChannelChanged(channel);
+}
+
+void Elem_SetChannelValueAtFrame(ChannelRecord* channel, int16_t valueType, const void* value, int32_t frame,
+                                 int32_t mode) {
+    if (!channel || channel->kind == kChannelFolder) return;
+    const bool freeTime = Time_Base().positionMode == 2;
+    const double time = freeTime ? 0.0 : Time_FromFrame(frame);
+    if (!freeTime) SelectKeysNear(channel, time);
+    SetValueAt(channel, Decode(channel, valueType, value), mode, frame, time);
+    int32_t currentFrame;
+    double currentTime;
+    Position(&currentFrame, &currentTime);
+    UpdateCurrentValue(channel, currentFrame, currentTime);
+    if (mode >= 0 && mode <= 4) Elem_ChannelChanged(channel);
+}
+
+void Elem_SetChannelComponent(ChannelRecord* channel, int16_t component, int32_t frame, double value) {
+    if (!channel || channel->kind == kChannelFolder) return;
+    const double time = Time_FromFrame(frame);
+    Components whole = ValueAtFrame(channel, frame);
+    int index = -1;
+    for (int i = 0; i < whole.count; ++i)
+        if (whole.selector[i] == component || (channel->kind == kChannelScalar && i == 0)) index = i;
+    if (index < 0) return;   // alpha of a channel without alpha, or no such component
+    whole.value[index] = channel->kind == kChannelColour ? double(uint8_t(int16_t(std::floor(value)))) : value;
+    if (Elem_CanKeyChannel(channel)) {
+        if (Time_Base().positionMode == 3) {
+            Undo_RecordCurveTable(channel->element, -Chan_GetId(channel));
+            FrameCacheEntry entry;
+            FrameCache_InitEntry(&entry, 0, frame, whole.value[index]);
+            Key_PutFrameEntry(CurveOf(channel, whole, index), entry);
+        } else {
+            SetKeyedValue(channel, time, frame, whole, true);
+        }
+        const TimeBase& tb = Time_Base();
+        if (frame == tb.currentFrame || time == tb.currentTime) {
+            int32_t f;
+            double t;
+            Position(&f, &t);
+            UpdateCurrentValue(channel, f, t);
+        }
+    } else {
+        SetValueAt(channel, whole, kAutoKeyByTimeMode, frame, time);
+    }
+    Elem_ChannelChanged(channel);
+}
+
+void Elem_SetChannelFrameValue(ChannelRecord* channel, int32_t frame, int16_t valueType, const void* value) {
+    if (!channel || channel->kind == kChannelFolder || !value) return;
+    if (!Elem_CanKeyChannel(channel)) {
+        Elem_SetChannelValue(channel, valueType, value, kAutoKeyByTimeMode);
+        return;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    const bool byteColour = valueType == kValueArgb || valueType == kValueRgb;
+    const double first = ScalarOf(valueType, value);
+    const double zero[3] = {0, 0, 0};
+    Components c = Decode(channel, kValueVector, zero);   // selectors only; values below
+    for (int i = 0; i < c.count; ++i) c.value[i] = first;
+    if (channel->kind == kChannelVector && valueType == kValueVector) c = Decode(channel, kValueVector, value);
+    if (channel->kind == kChannelColour && byteColour) {
+        c.value[1] = bytes[2];
+        c.value[2] = bytes[3];
+        if (c.count == 4) c.value[3] = bytes[0];
+    }
+    SetFrameValue(channel, frame, c);
+}
+
+void Elem_SetColourByEditCode(ChannelRecord* channel, const uint8_t argb[4], int32_t editCode) {
+    switch (editCode % 10) {
+    case 1: Elem_SetChannelValue(channel, kValueArgb, argb, kAutoKeyByTimeMode); break;
+    case 2: Elem_SetChannelValue(channel, kValueArgb, argb, kAutoKeyEverywhere); break;
+    default: break;
+    }
+}
+
+void Elem_SetStaticValueUnlessFrameMode(ChannelRecord* channel, int16_t valueType, const void* value) {
+    if (!channel || channel->kind == kChannelFolder || Time_Base().positionMode == 3) return;
+    SetStaticValue(channel, Decode(channel, valueType, value));
+}
+
+void Elem_CopyChannelAnimation(ChannelRecord* target, ChannelRecord* source) {
+    if (!target || !source || target->kind != source->kind || target->kind == kChannelFolder) return;
+    int32_t frame;
+    double time;
+    Position(&frame, &time);
+    UpdateCurrentValue(source, frame, time);
+    if (Elem_CanKeyChannel(target)) {
+        Undo_RecordKeys(target->element, -Chan_GetId(target));
+        Undo_RecordCurveTable(target->element, -Chan_GetId(target));
+        for (int16_t sel : {0, 1, 2, 3, 4, 5}) {
+            KeyCurve* from = Chan_GetCurve(source, sel);
+            KeyCurve* to = Chan_GetCurve(target, sel);
+            if (from && to && !(sel == 0 && target->kind != kChannelScalar)) Key_CopyCurve(from, to);
+        }
+    } else if (const ScalarPart* p = Chan_Scalar(source)) {
+        Elem_SetChannelValue(target, kValueReal, &p->current, kAutoKeyByTimeMode);
+    } else if (const VectorPart* p = Chan_Vector(source)) {
+        Elem_SetChannelValue(target, kValueVector, p->current, kAutoKeyByTimeMode);
+    } else if (const ColourPart* p = Chan_Colour(source)) {
+        const uint8_t argb[4] = {p->current.alpha, p->current.red, p->current.green, p->current.blue};
+        Elem_SetChannelValue(target, kValueArgb, argb, kAutoKeyByTimeMode);
+    }
+    UpdateCurrentValue(target, frame, time);
+    Elem_ChannelChanged(target);
+}
+
+void Elem_SetFrameValueAt(ChannelRecord* channel, int32_t frame, int16_t valueType, const void* value) {
+    if (!channel || channel->kind == kChannelFolder) return;
+    if (Elem_CanKeyChannel(channel)) SetFrameValue(channel, frame, Decode(channel, valueType, value));
+    Chan_RebuildCurves(channel);
+    Elem_ChannelChanged(channel);
+}
+
+void Elem_KeyCurrentValueAt(ChannelRecord* channel, double time) {
+    if (!channel || channel->kind == kChannelFolder) return;
+    Components c;
+    if (const ScalarPart* p = Chan_Scalar(channel)) c = Decode(channel, kValueReal, &p->current);
+    else if (const VectorPart* p = Chan_Vector(channel)) c = Decode(channel, kValueVector, p->current);
+    else if (const ColourPart* p = Chan_Colour(channel)) {
+        const uint8_t argb[4] = {p->current.alpha, p->current.red, p->current.green, p->current.blue};
+        c = Decode(channel, kValueArgb, argb);
+    }
+    const int32_t frame = Time_ToFrame(time);
+    gRecordUndo = false;
+    SetKeyedValue(channel, time, frame, c);
+    gRecordUndo = true;
 }
 
 void Elem_RefreshChannel(ChannelRecord* channel) {

@@ -39,6 +39,23 @@ void Elem_SetNoKeyingPreference(bool on);
 
 bool Elem_CanKeyChannel(const ChannelRecord* channel);
 void Elem_SetChannelValue(ChannelRecord* channel, int16_t valueType, const void* value, int32_t mode);
+// At a given frame instead of the current position; the current value is then refreshed at the
+// current position. Outside free time the keys within half a frame of the frame's time are selected
+// first; in free time the keyed path gets time 0.
+void Elem_SetChannelValueAtFrame(ChannelRecord* channel, int16_t valueType, const void* value, int32_t frame,
+                                 int32_t mode);
+// One component (a curve selector: 0 scalar, 2-4 x/y/z, 2-5 alpha/red/green/blue) at a frame.
+void Elem_SetChannelComponent(ChannelRecord* channel, int16_t component, int32_t frame, double value);
+// Per-frame values from a plug-in, whatever the time mode; without key recording as mode 0.
+void Elem_SetChannelFrameValue(ChannelRecord* channel, int32_t frame, int16_t valueType, const void* value);
+// Colour pickers: edit code ending in 1 sets with mode 0, in 2 with mode 4, else nothing.
+void Elem_SetColourByEditCode(ChannelRecord* channel, const uint8_t argb[4], int32_t editCode);
+void Elem_SetStaticValueUnlessFrameMode(ChannelRecord* channel, int16_t valueType, const void* value);
+// Same kinds only: the source's curves (with undo) or, without key recording, its current value.
+void Elem_CopyChannelAnimation(ChannelRecord* target, ChannelRecord* source);
+void Elem_SetFrameValueAt(ChannelRecord* channel, int32_t frame, int16_t valueType, const void* value);
+// The current value as a key by the keyed rules, without undo records.
+void Elem_KeyCurrentValueAt(ChannelRecord* channel, double time);
 void Elem_RefreshChannel(ChannelRecord* channel);
 void Elem_ChannelChanged(ChannelRecord* channel);
 void Elem_AnnounceChannelsChanged(NodeHeader* element);

@@ -216,3 +216,74 @@ TEST_F(AutoKey, ChangeQueueHoldsAChannelOnceAndPostsOnce) {
     EXPECT_EQ(Elem_ChannelChangeCount(), 0);
     Chan_Destroy(&other);
 }
+
+TEST_F(AutoKey, ComponentAtAFrameAndPlugInFrameValues) {
+    ChannelRecord* vector = Chan_Create(kChannelVector, 1010, 0, 1, 1, 1, &group.header, nullptr, 0, 0, 5, nullptr,
+                                        kInterpLinear, kValueVector, nullptr);
+    Chan_Insert(&gList, vector, nullptr);
+    Time_Base().positionMode = 3;
+    Undo_BeginStep();
+    Elem_SetChannelComponent(vector, 3, 40, 2.5);   // y only, as a per-frame value
+    Undo_EndStep();
+    double v = 0;
+    EXPECT_TRUE(Key_GetFrameValue(Chan_GetCurve(vector, 3), 40, &v));
+    EXPECT_EQ(v, 2.5);
+    EXPECT_FALSE(Key_GetFrameValue(Chan_GetCurve(vector, 2), 40, &v));
+    Undo_UndoLastStep();
+    EXPECT_FALSE(Key_GetFrameValue(Chan_GetCurve(vector, 3), 40, &v));
+
+    const double xyz[3] = {1, 2, 3};
+    Elem_SetChannelFrameValue(vector, 12, kValueVector, xyz);
+    Key_GetFrameValue(Chan_GetCurve(vector, 4), 12, &v);
+    EXPECT_EQ(v, 3.0);
+    const int32_t one = 7;
+    Elem_SetChannelFrameValue(vector, 13, kValueInt32, &one);   // repeated into y and z
+    Key_GetFrameValue(Chan_GetCurve(vector, 4), 13, &v);
+    EXPECT_EQ(v, 7.0);
+
+    Time_Base().positionMode = 4;
+    Elem_SetChannelComponent(vector, 2, 31, 9.0);   // keyed: a key at frame 31's time in every curve
+    EXPECT_EQ(Key_GetKeyValue(Chan_GetCurve(vector, 2), 2), 9.0);
+    EXPECT_EQ(Chan_GetCurve(vector, 3)->keyCount, 2);
+}
+
+TEST_F(AutoKey, ColourEditCodesAndAlphaLeftAloneWithoutIt) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    ChannelRecord* colour = Chan_Create(kChannelColour, 2000, 0, 1, 1, 1, &group.header, nullptr, 0, 0, 2, nullptr,
+                                        kInterpLinear, kValueRgb, white);
+    Chan_Insert(&gList, colour, nullptr);
+    Time_Base().positionMode = 3;
+    const uint8_t argb[4] = {10, 20, 30, 40};
+    Elem_SetColourByEditCode(colour, argb, 7);   // ends in 7: nothing
+    EXPECT_FALSE(Key_HasFrameCache(Chan_GetCurve(colour, 3)));
+    Elem_SetColourByEditCode(colour, argb, 41);
+    double v = 0;
+    EXPECT_TRUE(Key_GetFrameValue(Chan_GetCurve(colour, 5), 31, &v));
+    EXPECT_EQ(v, 40.0);
+    EXPECT_FALSE(Key_HasFrameCache(Chan_GetCurve(colour, 2)));   // no alpha: its curve untouched
+}
+
+TEST_F(AutoKey, KeyingTheCurrentValueWritesNoUndoRecords) {
+    Time_Base().positionMode = 2;
+    Keys({{0.0, 0.0}, {2.0, 20.0}});
+    Chan_Scalar(channel)->current = 4.0;
+    Undo_BeginStep();
+    Elem_KeyCurrentValueAt(channel, 1.0);
+    Undo_EndStep();
+    EXPECT_EQ(Curve(), "[0 0][1 4][2 20] flags 0");
+    EXPECT_FALSE(Undo_CanUndo());
+}
+
+TEST_F(AutoKey, CopyingAnimationUndoably) {
+    Time_Base().positionMode = 3;
+    Keys({{0.0, 1.0}, {1.0, 2.0}});
+    ChannelRecord* target = Chan_Create(kChannelScalar, 1020, 0, 1, 1, 1, &group.header, nullptr, 0, 0, 5, nullptr,
+                                        kInterpLinear, kValueDouble, nullptr);
+    Chan_Insert(&gList, target, nullptr);
+    Undo_BeginStep();
+    Elem_CopyChannelAnimation(target, channel);
+    Undo_EndStep();
+    EXPECT_EQ(Chan_GetMainCurve(target)->keyCount, 2);
+    Undo_UndoLastStep();
+    EXPECT_FALSE(Key_HasKeys(Chan_GetMainCurve(target)));
+}
