@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "animator/scene/ElementHierarchy.h"
 #include "animator/scene/ElementKinds.h"
@@ -24,6 +25,7 @@
 #include "animator/scene/Notifications.h"
 #include "animator/scene/SceneList.h"
 #include "animator/scene/UndoChannelRecords.h"
+#include "animator/scene/UndoElementRecords.h"
 
 namespace {
 
@@ -40,6 +42,22 @@ const SceneElementAccess kAccess{
     [](NodeHeader* e, ChannelRecord* list) { gChannels[e] = list; },
     [](const NodeHeader*) { return false; },
 };
+
+// Elements the replay of a deletion makes again; freed with the fixture.
+std::vector<FullElementHead*> gMade;
+
+NodeHeader* MakeGroup(const char*) {
+    auto* e = new FullElementHead{};
+    AttachmentMap_Construct(&e->hierarchy.attachments);
+    Node_InitFull(&e->header, kKindGroup);
+    gMade.push_back(e);
+    return &e->header;
+}
+
+void GroupFlags(UndoStream& s, NodeHeader* e, int16_t mode) {
+    Xfer_UInt32(s, &reinterpret_cast<FullElementHead*>(e)->flags, mode);
+    Xfer_Int32(s, &reinterpret_cast<FullElementHead*>(e)->label, mode);
+}
 
 const UndoServices kServices{[](int32_t delta) { gChangeCount += delta; }, nullptr, nullptr, nullptr, nullptr};
 
@@ -63,6 +81,14 @@ protected:
         Undo_SetServices(nullptr);
         for (auto& [e, list] : gChannels) Chan_DestroyList(&list);
         gChannels.clear();
+        for (FullElementHead* e : gMade) {
+            Scene_RemoveElement(&e->header);
+            AttachmentMap_Free(&e->hierarchy.attachments);
+            delete e;
+        }
+        gMade.clear();
+        Elem_ClearKindFunctions();
+        Undo_ClearElementSnapshots();
         for (FullElementHead& e : records) AttachmentMap_Free(&e.hierarchy.attachments);
         Scene_SetElementAccess(nullptr);
         Scene_Reset();
@@ -115,7 +141,8 @@ std::string SceneState() {
     std::ostringstream out;
     out.precision(17);
     for (NodeHeader* e = Scene_GetFirst(); e; e = Scene_GetNext(e)) {
-        out << "element " << Node_GetKind(e) << " parent " << Node_GetId(Node_GetParent(e)) << " links "
+        out << "element " << Node_GetKind(e) << " id " << Node_GetId(e) << " label "
+            << reinterpret_cast<const FullElementHead*>(e)->label << " parent " << Node_GetId(Node_GetParent(e)) << " links "
             << Node_GetLinkFlags(e) << " flags " << (Scene_ElementFlags(e) & ~(1u << 16)) << '\n';
         for (ChannelRecord* c = Scene_ElementChannels(e); c; c = Chan_GetNext(c)) {
             out << " channel " << Chan_GetId(c) << ' ' << c->kind << ' ' << c->category << ' ' << c->group << ' '
@@ -380,6 +407,18 @@ const RoundTrip kRoundTrips[] = {
              for (int16_t sel : {0, 1, 2, 3, 4, 5}) Key_FreeKeys(Chan_GetCurve(c, sel));
      },
      nullptr, 1 + 4 + 4},
+    {"DeletionOfAnElementWithChannels",
+     [](Journal& j, NodeHeader* e) {
+         StandardChannels(j, e);
+         ElementKindFunctions group{};
+         group.create = MakeGroup;
+         Elem_RegisterKindFunctions(kKindGroup, group);
+         Undo_RegisterElementSnapshot(kKindGroup, ElementSnapshotFunctions{GroupFlags, nullptr, nullptr});
+         reinterpret_cast<FullElementHead*>(e)->label = 7;
+     },
+     [](NodeHeader* e) { Undo_RecordDeletion(e); },
+     [](NodeHeader* e) { Scene_RemoveElement(e); },   // the fixture still owns the record
+     nullptr, 1},
     {"Parent", [](Journal&, NodeHeader*) {},
      [](NodeHeader* e) { Undo_RecordParent(e); },
      [](NodeHeader* e) {
