@@ -451,7 +451,8 @@ void Elem_CopyChannelAnimation(ChannelRecord* target, ChannelRecord* source) {
 void Elem_SetFrameValueAt(ChannelRecord* channel, int32_t frame, int16_t valueType, const void* value) {
     if (!channel || channel->kind == kChannelFolder) return;
     if (Elem_CanKeyChannel(channel)) SetFrameValue(channel, frame, Decode(channel, valueType, value));
-    Chan_RebuildCurves(channel);
+    for (int16_t sel : {0, 1, 2, 3, 4, 5})
+        if (KeyCurve* curve = Chan_GetCurve(channel, sel); Key_HasKeys(curve)) RebuildCurve(curve);
     Elem_ChannelChanged(channel);
 }
 

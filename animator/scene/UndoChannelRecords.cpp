@@ -834,7 +834,10 @@ bool Elem_HasChannelMatching(NodeHeader* element, int32_t test) {
 
 // ---- Curve rebuild -----------------------------------------------------------------------------------
 
-void Chan_RebuildCurves(ChannelRecord* channel) {
+namespace {
+
+// Sorting, time ranges and tangents of every keyed curve of a channel.
+void RebuildChannelCurves(ChannelRecord* channel) {
     if (!channel || channel->kind == kChannelFolder) return;
     for (int16_t sel : {0, 1, 2, 3, 4, 5}) {
         KeyCurve* curve = Chan_GetCurve(channel, sel);
@@ -845,7 +848,9 @@ void Chan_RebuildCurves(ChannelRecord* channel) {
     }
 }
 
+}  // namespace
+
 void Scene_RebuildAllCurves() {
     for (NodeHeader* e = Scene_FirstWithChannels(); e; e = Scene_NextWithChannels(e))
-        for (ChannelRecord* c = Scene_ElementChannels(e); c; c = Chan_GetNext(c)) Chan_RebuildCurves(c);
+        for (ChannelRecord* c = Scene_ElementChannels(e); c; c = Chan_GetNext(c)) RebuildChannelCurves(c);
 }

@@ -91,4 +91,3 @@ bool Elem_HasChannelMatching(NodeHeader* element, int32_t test);
 
 // Keys sorted, times and tangents re-derived, in every curve of every element with channels.
 void Scene_RebuildAllCurves();
-void Chan_RebuildCurves(ChannelRecord* channel);
