@@ -17,6 +17,7 @@ enum ElementKind : int16_t {
     kKindSound = 8,
     kKindPlugInInstance = 9,
     kKindSmoke = 10,
+    kKindSingleton = 11,   // the one element of its kind, a plain record of category 1
     kKindTextureMap = 12,
     kKindWorld = 13,
     kKindSelectionSet = 15,

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "animator/scene/ChannelDefinitions.h"
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementServices.h"
 #include "util/StringLists.h"
@@ -124,21 +125,6 @@ void Elem_SetKindLinks(NodeHeader* element, NodeHeader* previous, NodeHeader* ne
     }
 }
 
-int32_t Scene_IndexInKind(const NodeHeader* element) {
-    if (!Elem_IsElement(element)) return 0;
-    int32_t index = 1;
-    for (const NodeHeader* e = Elem_GetPrevOfKind(element); e; e = Elem_GetPrevOfKind(e)) ++index;
-    return index;
-}
-
-void Elem_FreeChannelList(ChannelRecord** list) {
-    if (!list) return;
-    if (StringList* names = StringList_Shared())
-        for (ChannelRecord* c = *list; c; c = Chan_GetNext(c))
-            if (c->nameIndex < 0) names->ReleaseAdded(-c->nameIndex);
-    Chan_DestroyList(list);
-}
-
 void Elem_FreeLists(NodeHeader* element) {
     if (SmallElementRecord* small = Elem_AsSmall(element)) {
         Morph_FreeTargetList(&small->morphs);
@@ -220,7 +206,7 @@ int16_t Elem_CategoryOfKind(int16_t kind) {
     }
 }
 
-NodeHeader* Elem_Create(int16_t kind) {
+NodeHeader* Elem_CreateRecord(int16_t kind) {
     switch (Elem_CategoryOfKind(kind)) {
     case kCategorySingleton:
     case kCategoryPlain: {
@@ -246,19 +232,19 @@ NodeHeader* Elem_Create(int16_t kind) {
     }
 }
 
-NodeHeader* CopyElement(const NodeHeader* source) {
+NodeHeader* Elem_CopyRecord(const NodeHeader* source) {
     if (!Elem_IsElement(source)) return nullptr;
-    NodeHeader* copy = Elem_Create(Node_GetKind(source));
+    NodeHeader* copy = Elem_CreateRecord(Node_GetKind(source));
     try {
         Elem_CopyCommon(source, copy);
     } catch (...) {
-        Elem_Free(&copy);
+        Elem_FreeRecord(&copy);
         throw;
     }
     return copy;
 }
 
-void Elem_Free(NodeHeader** element) {
+void Elem_FreeRecord(NodeHeader** element) {
     if (!element || !*element) return;
     NodeHeader* e = *element;
     Elem_FreeLists(e);
