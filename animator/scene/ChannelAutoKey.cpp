@@ -27,32 +27,8 @@ struct Components {
     double value[4] = {};
 };
 
-double ScalarOf(int16_t type, const void* value) {
-    const auto* bytes = static_cast<const uint8_t*>(value);
-    switch (type) {
-    case kValueDouble:
-    case kValueReal:
-    case kValueVector: {
-        double d;
-        std::memcpy(&d, value, sizeof d);
-        return d;
-    }
-    case kValueArgb:
-    case kValueRgb: return bytes[1];
-    case kValueInt32: {
-        int32_t i;
-        std::memcpy(&i, value, sizeof i);
-        return i;
-    }
-    case kValueInt16: {
-        int16_t i;
-        std::memcpy(&i, value, sizeof i);
-        return i;
-    }
-    case kValueByte: return bytes[0] ? 1.0 : 0.0;
-    default: return 0.0;
-    }
-}
+// One number from a typed input value: the first component of a vector, the red byte of a colour.
+double ScalarOf(int16_t type, const void* value) { return Value_ToDouble(type, value); }
 
 Components Decode(ChannelRecord* channel, int16_t type, const void* value) {
     Components c;
@@ -75,7 +51,7 @@ Components Decode(ChannelRecord* channel, int16_t type, const void* value) {
         break;
     case kChannelColour: {
         const auto* argb = static_cast<const uint8_t*>(value);
-        const bool bytes = type == kValueArgb || type == kValueRgb;
+        const bool bytes = type == kValueColourAlpha || type == kValueColour;
         c.count = Chan_HasAlpha(channel) ? 4 : 3;
         const int16_t selectors[4] = {3, 4, 5, 2};   // red, green, blue, alpha
         for (int i = 0; i < c.count; ++i) {
@@ -228,9 +204,9 @@ void SetStaticValue(ChannelRecord* channel, const Components& c) {
         KeyCurve* curve = CurveOf(channel, c, i);
         if (!Key_HasKeys(curve)) curve->constant = c.value[i];
     }
-    if (ScalarPart* p = Chan_Scalar(channel)) p->current = c.value[0];
-    if (VectorPart* p = Chan_Vector(channel))
-        for (int i = 0; i < 3; ++i) p->current[i] = c.value[i];
+    if (Chan_Scalar(channel)) Chan_SetStaticValue(channel, kValueDouble, &c.value[0]);
+    if (Chan_Vector(channel)) Chan_SetStaticValue(channel, kValueVector, c.value);
+    // Colours keep their alpha when only red, green and blue are given.
     if (ColourPart* p = Chan_Colour(channel)) {
         auto byte = [](double v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
         p->current.red = byte(c.value[0]);
@@ -395,7 +371,7 @@ void Elem_SetChannelFrameValue(ChannelRecord* channel, int32_t frame, int16_t va
         return;
     }
     const auto* bytes = static_cast<const uint8_t*>(value);
-    const bool byteColour = valueType == kValueArgb || valueType == kValueRgb;
+    const bool byteColour = valueType == kValueColourAlpha || valueType == kValueColour;
     const double first = ScalarOf(valueType, value);
     const double zero[3] = {0, 0, 0};
     Components c = Decode(channel, kValueVector, zero);   // selectors only; values below
@@ -411,8 +387,8 @@ void Elem_SetChannelFrameValue(ChannelRecord* channel, int32_t frame, int16_t va
 
 void Elem_SetColourByEditCode(ChannelRecord* channel, const uint8_t argb[4], int32_t editCode) {
     switch (editCode % 10) {
-    case 1: Elem_SetChannelValue(channel, kValueArgb, argb, kAutoKeyByTimeMode); break;
-    case 2: Elem_SetChannelValue(channel, kValueArgb, argb, kAutoKeyEverywhere); break;
+    case 1: Elem_SetChannelValue(channel, kValueColourAlpha, argb, kAutoKeyByTimeMode); break;
+    case 2: Elem_SetChannelValue(channel, kValueColourAlpha, argb, kAutoKeyEverywhere); break;
     default: break;
     }
 }
@@ -437,12 +413,12 @@ void Elem_CopyChannelAnimation(ChannelRecord* target, ChannelRecord* source) {
             if (from && to && !(sel == 0 && target->kind != kChannelScalar)) Key_CopyCurve(from, to);
         }
     } else if (const ScalarPart* p = Chan_Scalar(source)) {
-        Elem_SetChannelValue(target, kValueReal, &p->current, kAutoKeyByTimeMode);
+        Elem_SetChannelValue(target, kValueDouble, &p->current, kAutoKeyByTimeMode);
     } else if (const VectorPart* p = Chan_Vector(source)) {
         Elem_SetChannelValue(target, kValueVector, p->current, kAutoKeyByTimeMode);
     } else if (const ColourPart* p = Chan_Colour(source)) {
         const uint8_t argb[4] = {p->current.alpha, p->current.red, p->current.green, p->current.blue};
-        Elem_SetChannelValue(target, kValueArgb, argb, kAutoKeyByTimeMode);
+        Elem_SetChannelValue(target, kValueColourAlpha, argb, kAutoKeyByTimeMode);
     }
     UpdateCurrentValue(target, frame, time);
     Elem_ChannelChanged(target);
@@ -459,11 +435,11 @@ void Elem_SetFrameValueAt(ChannelRecord* channel, int32_t frame, int16_t valueTy
 void Elem_KeyCurrentValueAt(ChannelRecord* channel, double time) {
     if (!channel || channel->kind == kChannelFolder) return;
     Components c;
-    if (const ScalarPart* p = Chan_Scalar(channel)) c = Decode(channel, kValueReal, &p->current);
+    if (const ScalarPart* p = Chan_Scalar(channel)) c = Decode(channel, kValueDouble, &p->current);
     else if (const VectorPart* p = Chan_Vector(channel)) c = Decode(channel, kValueVector, p->current);
     else if (const ColourPart* p = Chan_Colour(channel)) {
         const uint8_t argb[4] = {p->current.alpha, p->current.red, p->current.green, p->current.blue};
-        c = Decode(channel, kValueArgb, argb);
+        c = Decode(channel, kValueColourAlpha, argb);
     }
     const int32_t frame = Time_ToFrame(time);
     gRecordUndo = false;

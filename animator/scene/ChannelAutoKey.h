@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "animator/scene/Channel.h"
+#include "animator/scene/ChannelValue.h"   // the value types of the input
 
 enum AutoKeyMode : int32_t {
     kAutoKeyByTimeMode = 0,   // per-frame value in time mode 3, else keyed
@@ -13,18 +14,6 @@ enum AutoKeyMode : int32_t {
     kAutoKeyFrameValue = 2,
     kAutoKeyThenFrame = 3,
     kAutoKeyEverywhere = 4,   // every key and every per-frame value takes the value
-};
-
-// Input value types: 1, 4 double; 2, 3 ARGB bytes; 5 int32; 6 int16; 8 byte; 9 three doubles.
-enum ChannelValueType : int16_t {
-    kValueDouble = 1,
-    kValueArgb = 2,
-    kValueRgb = 3,
-    kValueReal = 4,
-    kValueInt32 = 5,
-    kValueInt16 = 6,
-    kValueByte = 8,
-    kValueVector = 9,
 };
 
 enum ChannelFlagBit : int16_t {

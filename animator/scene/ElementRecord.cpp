@@ -2,6 +2,7 @@
 #include "animator/scene/ElementRecord.h"
 
 #include <cstring>
+#include <utility>
 
 #include "animator/scene/ChannelDefinitions.h"
 #include "animator/scene/ElementAccess.h"
@@ -33,6 +34,35 @@ void CopySubRecords(const NodeHeader* sourceMorphs, const NodeHeader* sourceMaps
         TexMap_CopySettings(t, map);
         TexMap_Append(maps, map);
     }
+}
+
+template <int16_t Kind>
+NodeHeader* CreateOfKind(const char* name) {
+    NodeHeader* e = Elem_CreateRecord(Kind);
+    if (e && name) Elem_SetName(e, FWStr<255>(name));
+    return e;
+}
+
+void FreeOfKind(NodeHeader* element) { Elem_FreeRecord(&element); }
+
+// The target exists already: its own lists go before the source's copies take their place.
+void CopyOfKind(const NodeHeader* source, NodeHeader* target) {
+    Elem_FreeLists(target);
+    Elem_CopyCommon(source, target);
+}
+
+template <int16_t Kind>
+void RegisterKind() {
+    ElementKindFunctions functions{};
+    functions.create = CreateOfKind<Kind>;
+    functions.free = FreeOfKind;
+    functions.copy = CopyOfKind;
+    Elem_RegisterKindFunctions(Kind, functions);
+}
+
+template <int16_t... Kinds>
+void RegisterKinds(std::integer_sequence<int16_t, Kinds...>) {
+    (RegisterKind<Kinds>(), ...);
 }
 
 }  // namespace
@@ -193,6 +223,11 @@ void Elem_CopyCommon(const NodeHeader* source, NodeHeader* destination) {
         d->modelLink = s->modelLink;
         std::memcpy(d->modelWords, s->modelWords, sizeof d->modelWords);
     }
+}
+
+void Elem_RegisterRecordKinds() {
+    RegisterKinds(std::integer_sequence<int16_t, kKindCamera, kKindModel, kKindLight, kKindGroup, kKindEffector,
+                                        kKindSound, kKindSmoke, kKindWorld, kKindMaterial, kKindIKHandle>{});
 }
 
 int16_t Elem_CategoryOfKind(int16_t kind) {

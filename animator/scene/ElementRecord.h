@@ -104,5 +104,9 @@ void Elem_CopyChannels(ChannelRecord* source, ChannelRecord** destination, NodeH
 NodeHeader* Elem_CreateRecord(int16_t kind);
 NodeHeader* Elem_CopyRecord(const NodeHeader* source);
 void Elem_FreeRecord(NodeHeader** element);
+// Registers these as the create, copy and free functions of the ten element kinds, so that the kind
+// dispatch makes and frees plain records of the kind's category until the kind registers its own.
+// A name given to Elem_CreateNamed becomes the element's name (cut to 31 characters).
+void Elem_RegisterRecordKinds();
 // The category that holds elements of the kind: 1, 2, 3 or 4; 0 for an unknown kind.
 int16_t Elem_CategoryOfKind(int16_t kind);

@@ -250,7 +250,7 @@ TEST_F(AutoKey, ComponentAtAFrameAndPlugInFrameValues) {
 TEST_F(AutoKey, ColourEditCodesAndAlphaLeftAloneWithoutIt) {
     const uint8_t white[4] = {255, 255, 255, 255};
     ChannelRecord* colour = Chan_Create(kChannelColour, 2000, 0, 1, 1, 1, &group.header, nullptr, 0, 0, 2, nullptr,
-                                        kInterpLinear, kValueRgb, white);
+                                        kInterpLinear, kValueColour, white);
     Chan_Insert(&gList, colour, nullptr);
     Time_Base().positionMode = 3;
     const uint8_t argb[4] = {10, 20, 30, 40};

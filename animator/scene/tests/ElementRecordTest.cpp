@@ -341,3 +341,32 @@ TEST_F(Elements, DeformerSourceStopsAtAncestorWithoutInheritance) {
 }
 
 }  // namespace
+
+TEST_F(Elements, RecordKindsServeTheKindDispatch) {
+    Elem_RegisterRecordKinds();
+    NodeHeader* group = Elem_Create(kKindGroup);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(Node_GetCategory(group), kCategoryFull);
+    EXPECT_EQ(Elem_GetRotationOrder(group), 5);
+    EXPECT_EQ(Elem_Create(kKindTextureMap), nullptr);
+
+    NodeHeader* light = Elem_CreateNamed(kKindLight, "Key light");
+    NodeHeader* model = Elem_CreateNamed(kKindModel, "ignored");
+    NodeHeader* other = Elem_Create(kKindLight);
+    FWStr<255> name;
+    Elem_GetName(light, name);
+    EXPECT_STREQ(name.GetText(), "Key light");
+    Elem_GetName(model, name);
+    EXPECT_STREQ(name.GetText(), "");
+
+    AddChannel(other, kChannelScalar, 1000);   // replaced by the copy, not leaked
+    AddChannel(light, kChannelScalar, 1030);
+    Elem_Copy(light, other);
+    Elem_GetName(other, name);
+    EXPECT_STREQ(name.GetText(), "Key light");
+    EXPECT_EQ(Chan_Find(Elem_GetChannels(other), 1000), nullptr);
+    EXPECT_NE(Chan_Find(Elem_GetChannels(other), 1030), nullptr);
+
+    for (NodeHeader* e : {group, light, model, other}) Elem_Free(e);
+    Elem_ClearKindFunctions();
+}
