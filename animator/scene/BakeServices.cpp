@@ -13,7 +13,6 @@ namespace {
 
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
-void NoRecord(NodeHeader*, int32_t) {}
 NodeHeader* NoOrder() { return nullptr; }
 void NoEvaluate(NodeHeader*, const EvalRequest*) {}
 
@@ -66,7 +65,7 @@ void StoreAsKey(ChannelRecord* channel, int32_t frame, int16_t valueType, const 
     Chan_AddKey(channel, t, valueType, value);
 }
 
-const BakeServices kDefaults{NoRecord,   NoRecord,    NoOrder,     NoEvaluate,     BlockExtent, ParentOffset,
+const BakeServices kDefaults{NoOrder,     NoEvaluate,  BlockExtent,    ParentOffset,
                              NotDeformed, AimFromLook, RollOfRotation, StoreAsKey};
 BakeServices gServices = kDefaults;
 
@@ -78,8 +77,6 @@ void Take(F& slot, F given, F fallback) { slot = given ? given : fallback; }
 void Bake_SetServices(const BakeServices* s) {
     gServices = kDefaults;
     if (!s) return;
-    Take(gServices.recordKeys, s->recordKeys, kDefaults.recordKeys);
-    Take(gServices.recordCurveTable, s->recordCurveTable, kDefaults.recordCurveTable);
     Take(gServices.orderedElements, s->orderedElements, kDefaults.orderedElements);
     Take(gServices.evaluateAt, s->evaluateAt, kDefaults.evaluateAt);
     Take(gServices.getExtent, s->getExtent, kDefaults.getExtent);
@@ -92,8 +89,6 @@ void Bake_SetServices(const BakeServices* s) {
 
 const BakeServices& Bake_Services() { return gServices; }
 
-void Undo_RecordKeys(NodeHeader* element, int32_t id) { gServices.recordKeys(element, id); }
-void Undo_RecordCurveTable(NodeHeader* element, int32_t id) { gServices.recordCurveTable(element, id); }
 bool Elem_GetExtent(NodeHeader* element, double out[3], int16_t mode) { return gServices.getExtent(element, out, mode); }
 void Hier_WorldToParentOffset(NodeHeader* element, double out[4][4]) { gServices.worldToParentOffset(element, out); }
 bool Deform_DeformPoint(NodeHeader* element, double point[3], double matrix[4][4]) {

@@ -8,10 +8,6 @@
 #include "animator/scene/TimeBase.h"
 
 struct BakeServices {
-    // Undo journal: keys or key-curve table of a channel into the current undo step; a channel id of 0
-    // or below records the whole group of that channel. Default: nothing is recorded.
-    void (*recordKeys)(NodeHeader* element, int32_t channelId);
-    void (*recordCurveTable)(NodeHeader* element, int32_t channelId);
     // Scene: the element list in dependency order, and bringing it to a request's time.
     // Defaults: no list; evaluating updates nothing.
     NodeHeader* (*orderedElements)();
@@ -39,8 +35,6 @@ struct BakeServices {
 void Bake_SetServices(const BakeServices* services);   // null entries keep the defaults
 const BakeServices& Bake_Services();
 
-void Undo_RecordKeys(NodeHeader* element, int32_t channelId);
-void Undo_RecordCurveTable(NodeHeader* element, int32_t channelId);
 bool Elem_GetExtent(NodeHeader* element, double out[3], int16_t mode);
 void Hier_WorldToParentOffset(NodeHeader* element, double out[4][4]);
 bool Deform_DeformPoint(NodeHeader* element, double point[3], double matrix[4][4]);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "animator/scene/ElementServices.h"
+#include "animator/scene/SceneList.h"
 #include "util/BitsColors.h"
 #include "util/M3D.h"
 
@@ -151,6 +152,12 @@ void Elem_SetSelected(NodeHeader* e, uint8_t on) {
     if (e) Bits_SetInInt(&e->recordWord, 0, on ? 1 : 0, 1);
 }
 bool Elem_IsSelected(const NodeHeader* e) { return e && (e->recordWord & 1u); }
+
+void Elem_InstallSceneAccess() {
+    static const SceneElementAccess access{Elem_GetFlagWord, Elem_SetFlagWord, Elem_GetChannels, Elem_SetChannels,
+                                           Elem_IsSelected};
+    Scene_SetElementAccess(&access);
+}
 
 // ---- Blocks and matrices ----
 

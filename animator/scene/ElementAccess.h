@@ -65,6 +65,11 @@ bool Elem_GetFlag30(const NodeHeader* element);
 void Elem_SetSelected(NodeHeader* element, uint8_t on);   // bit 0 of the per-record word, any record
 bool Elem_IsSelected(const NodeHeader* element);
 
+// Gives the scene list (and through it the undo journal, the channel definitions and the auto-key
+// code) these accessors for the flag word, the channel list and the selection. Start-up calls it once,
+// before the first element joins the scene.
+void Elem_InstallSceneAccess();
+
 // ---- Blocks and matrices (full elements) ----
 void Elem_SetTransformParams(NodeHeader* element, const TransformParams* block);
 void Elem_GetTransformParams(const NodeHeader* element, TransformParams* out);

@@ -2,7 +2,9 @@
 #include "animator/scene/ElementRecord.h"
 
 #include <cstring>
+#include <utility>
 
+#include "animator/scene/ChannelDefinitions.h"
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementServices.h"
 #include "util/StringLists.h"
@@ -32,6 +34,35 @@ void CopySubRecords(const NodeHeader* sourceMorphs, const NodeHeader* sourceMaps
         TexMap_CopySettings(t, map);
         TexMap_Append(maps, map);
     }
+}
+
+template <int16_t Kind>
+NodeHeader* CreateOfKind(const char* name) {
+    NodeHeader* e = Elem_CreateRecord(Kind);
+    if (e && name) Elem_SetName(e, FWStr<255>(name));
+    return e;
+}
+
+void FreeOfKind(NodeHeader* element) { Elem_FreeRecord(&element); }
+
+// The target exists already: its own lists go before the source's copies take their place.
+void CopyOfKind(const NodeHeader* source, NodeHeader* target) {
+    Elem_FreeLists(target);
+    Elem_CopyCommon(source, target);
+}
+
+template <int16_t Kind>
+void RegisterKind() {
+    ElementKindFunctions functions{};
+    functions.create = CreateOfKind<Kind>;
+    functions.free = FreeOfKind;
+    functions.copy = CopyOfKind;
+    Elem_RegisterKindFunctions(Kind, functions);
+}
+
+template <int16_t... Kinds>
+void RegisterKinds(std::integer_sequence<int16_t, Kinds...>) {
+    (RegisterKind<Kinds>(), ...);
 }
 
 }  // namespace
@@ -124,21 +155,6 @@ void Elem_SetKindLinks(NodeHeader* element, NodeHeader* previous, NodeHeader* ne
     }
 }
 
-int32_t Scene_IndexInKind(const NodeHeader* element) {
-    if (!Elem_IsElement(element)) return 0;
-    int32_t index = 1;
-    for (const NodeHeader* e = Elem_GetPrevOfKind(element); e; e = Elem_GetPrevOfKind(e)) ++index;
-    return index;
-}
-
-void Elem_FreeChannelList(ChannelRecord** list) {
-    if (!list) return;
-    if (StringList* names = StringList_Shared())
-        for (ChannelRecord* c = *list; c; c = Chan_GetNext(c))
-            if (c->nameIndex < 0) names->ReleaseAdded(-c->nameIndex);
-    Chan_DestroyList(list);
-}
-
 void Elem_FreeLists(NodeHeader* element) {
     if (SmallElementRecord* small = Elem_AsSmall(element)) {
         Morph_FreeTargetList(&small->morphs);
@@ -209,6 +225,11 @@ void Elem_CopyCommon(const NodeHeader* source, NodeHeader* destination) {
     }
 }
 
+void Elem_RegisterRecordKinds() {
+    RegisterKinds(std::integer_sequence<int16_t, kKindCamera, kKindModel, kKindLight, kKindGroup, kKindEffector,
+                                        kKindSound, kKindSmoke, kKindWorld, kKindMaterial, kKindIKHandle>{});
+}
+
 int16_t Elem_CategoryOfKind(int16_t kind) {
     switch (kind) {
     case kKindSingleton: return kCategorySingleton;
@@ -220,7 +241,7 @@ int16_t Elem_CategoryOfKind(int16_t kind) {
     }
 }
 
-NodeHeader* Elem_Create(int16_t kind) {
+NodeHeader* Elem_CreateRecord(int16_t kind) {
     switch (Elem_CategoryOfKind(kind)) {
     case kCategorySingleton:
     case kCategoryPlain: {
@@ -246,19 +267,19 @@ NodeHeader* Elem_Create(int16_t kind) {
     }
 }
 
-NodeHeader* CopyElement(const NodeHeader* source) {
+NodeHeader* Elem_CopyRecord(const NodeHeader* source) {
     if (!Elem_IsElement(source)) return nullptr;
-    NodeHeader* copy = Elem_Create(Node_GetKind(source));
+    NodeHeader* copy = Elem_CreateRecord(Node_GetKind(source));
     try {
         Elem_CopyCommon(source, copy);
     } catch (...) {
-        Elem_Free(&copy);
+        Elem_FreeRecord(&copy);
         throw;
     }
     return copy;
 }
 
-void Elem_Free(NodeHeader** element) {
+void Elem_FreeRecord(NodeHeader** element) {
     if (!element || !*element) return;
     NodeHeader* e = *element;
     Elem_FreeLists(e);

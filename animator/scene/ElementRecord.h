@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "animator/scene/Channel.h"
+#include "animator/scene/ElementKinds.h"
 #include "animator/scene/Hierarchy.h"
 #include "animator/scene/TimeIntervals.h"
 #include "animator/scene/TransformBlocks.h"
@@ -66,21 +67,6 @@ struct ElementRecord {
     NodeHeader* textureMaps;            // owned
 };
 
-// Element kinds.
-enum ElementKind : int16_t {
-    kKindCamera = 1,
-    kKindModel = 3,
-    kKindLight = 4,
-    kKindGroup = 5,
-    kKindEffector = 6,
-    kKindSound = 8,
-    kKindSmoke = 10,
-    kKindSingleton = 11,
-    kKindWorld = 13,
-    kKindMaterial = 16,
-    kKindIKHandle = 21,
-};
-
 // The record of a category, or null for a null record or one of another category.
 PlainElementRecord* Elem_AsPlain(NodeHeader* element);   // categories 1 and 2
 SmallElementRecord* Elem_AsSmall(NodeHeader* element);
@@ -97,11 +83,11 @@ void Elem_InitPlain(PlainElementRecord* record, int16_t kind);
 void Elem_InitSmall(SmallElementRecord* record, int16_t kind);
 void Elem_InitFull(ElementRecord* record, int16_t kind);
 
+// Kind-chain links of the record; the scene list writes them as elements join and leave their kind
+// (walk a kind with Scene_NextOfKind and count with Scene_IndexInKind).
 NodeHeader* Elem_GetNextOfKind(const NodeHeader* element);
 NodeHeader* Elem_GetPrevOfKind(const NodeHeader* element);
 void Elem_SetKindLinks(NodeHeader* element, NodeHeader* previous, NodeHeader* next);
-// Position from 1 of the element in its kind chain; 0 for null or a record that is not an element.
-int32_t Scene_IndexInKind(const NodeHeader* element);
 
 // Frees the owned lists and clears their pointers (plain elements own none). The attachment map, the
 // saved fields and the deformation caches are left to the caller.
@@ -110,14 +96,17 @@ void Elem_FreeLists(NodeHeader* element);
 // deep-copied, the parent and the model link shared; channel names added at run time are duplicated.
 void Elem_CopyCommon(const NodeHeader* source, NodeHeader* destination);
 void Elem_CopyChannels(ChannelRecord* source, ChannelRecord** destination, NodeHeader* element);
-// Gives back every added channel name, destroys the channels and clears the list.
-void Elem_FreeChannelList(ChannelRecord** list);
 
-// The kinds' create, copy and free operations for the element kinds this layer knows the size of:
-// the record of the kind's category with no kind fields (the kinds of their own subsystems embed it).
-// Cameras get rotation order 14, groups and smoke 5.
-NodeHeader* Elem_Create(int16_t kind);
-NodeHeader* CopyElement(const NodeHeader* source);
-void Elem_Free(NodeHeader** element);
+// The record of a kind's category with no kind fields, made, copied and freed: what a kind's own
+// create, copy and free functions do for the common part (kinds with fields of their own embed the
+// record and add them). Cameras get rotation order 14, groups and smoke 5. Code outside the kinds
+// creates and frees elements through the kind dispatch (Elem_Create, Elem_Free), not through these.
+NodeHeader* Elem_CreateRecord(int16_t kind);
+NodeHeader* Elem_CopyRecord(const NodeHeader* source);
+void Elem_FreeRecord(NodeHeader** element);
+// Registers these as the create, copy and free functions of the ten element kinds, so that the kind
+// dispatch makes and frees plain records of the kind's category until the kind registers its own.
+// A name given to Elem_CreateNamed becomes the element's name (cut to 31 characters).
+void Elem_RegisterRecordKinds();
 // The category that holds elements of the kind: 1, 2, 3 or 4; 0 for an unknown kind.
 int16_t Elem_CategoryOfKind(int16_t kind);

@@ -7,6 +7,7 @@
 #include "animator/scene/ChannelValue.h"
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/FrameCache.h"
+#include "animator/scene/UndoChannelRecords.h"
 #include "util/M3D.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "animator/scene/ElementRecord.h"
+#include "animator/scene/SceneList.h"
 #include "util/M3D.h"
 
 namespace {

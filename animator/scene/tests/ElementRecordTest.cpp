@@ -31,7 +31,7 @@ TEST_F(Elements, NewElementsOfEachCategory) {
         int16_t kind, category;
     };
     for (Case c : {Case{kKindSound, 2}, Case{kKindSingleton, 1}, Case{kKindMaterial, 3}, Case{kKindCamera, 4}}) {
-        NodeHeader* e = Elem_Create(c.kind);
+        NodeHeader* e = Elem_CreateRecord(c.kind);
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(Node_GetKind(e), c.kind);
         EXPECT_EQ(Node_GetCategory(e), c.category);
@@ -41,13 +41,13 @@ TEST_F(Elements, NewElementsOfEachCategory) {
         FWStr<255> name;
         Elem_GetName(e, name);
         EXPECT_EQ(name.GetLength(), 0u);
-        Elem_Free(&e);
+        Elem_FreeRecord(&e);
         EXPECT_EQ(e, nullptr);
     }
 }
 
 TEST_F(Elements, NewFullElementHasIdentityPlacementAndNoLists) {
-    NodeHeader* e = Elem_Create(kKindGroup);
+    NodeHeader* e = Elem_CreateRecord(kKindGroup);
     const ElementRecord* f = Elem_AsFull(e);
     EXPECT_TRUE(M3D_MatIsIdentity(f->transformParams.matrix));
     EXPECT_EQ(f->transformParams.scale[2], 1.0);
@@ -58,20 +58,20 @@ TEST_F(Elements, NewFullElementHasIdentityPlacementAndNoLists) {
     EXPECT_EQ(f->attachList, nullptr);
     EXPECT_EQ(f->channels, nullptr);
     EXPECT_FALSE(Elem_IsNoKeying(e));
-    Elem_Free(&e);
+    Elem_FreeRecord(&e);
 
     Pref_SetKeyNewElements(0);
-    e = Elem_Create(kKindLight);
+    e = Elem_CreateRecord(kKindLight);
     EXPECT_TRUE(Elem_IsNoKeying(e));
-    NodeHeader* world = Elem_Create(kKindWorld);
+    NodeHeader* world = Elem_CreateRecord(kKindWorld);
     EXPECT_TRUE(Elem_IsNoKeying(world));
-    Elem_Free(&world);
-    Elem_Free(&e);
+    Elem_FreeRecord(&world);
+    Elem_FreeRecord(&e);
 }
 
 // Cameras keep their rotation order 14 as stored; the Euler functions answer it explicitly.
 TEST_F(Elements, CameraRotationOrderFourteenLeavesMatricesUnchanged) {
-    NodeHeader* camera = Elem_Create(kKindCamera);
+    NodeHeader* camera = Elem_CreateRecord(kKindCamera);
     ASSERT_EQ(Elem_GetRotationOrder(camera), 14);
     double m[4][4];
     M3D_MatIdentity(m);
@@ -83,11 +83,11 @@ TEST_F(Elements, CameraRotationOrderFourteenLeavesMatricesUnchanged) {
     double x = 1, y = 1, z = 1;
     M3D_MatToEuler(m, int16_t(Elem_GetRotationOrder(camera)), &x, &y, &z);
     EXPECT_EQ(x + y + z, 0.0);
-    Elem_Free(&camera);
+    Elem_FreeRecord(&camera);
 }
 
 TEST_F(Elements, CopyOfGroupWithMorphsAndMapSurvivesFreeingSource) {
-    NodeHeader* group = Elem_Create(kKindGroup);
+    NodeHeader* group = Elem_CreateRecord(kKindGroup);
     ElementRecord* g = Elem_AsFull(group);
     for (int32_t count : {2, 3}) {
         NodeHeader* m = Morph_NewTarget(nullptr, group, 0);
@@ -103,8 +103,8 @@ TEST_F(Elements, CopyOfGroupWithMorphsAndMapSurvivesFreeingSource) {
     Elem_SetName(group, FWStr<255>("Arm"));
     Elem_SetLabel(group, 4);
 
-    NodeHeader* copy = CopyElement(group);
-    Elem_Free(&group);
+    NodeHeader* copy = Elem_CopyRecord(group);
+    Elem_FreeRecord(&group);
 
     ElementRecord* c = Elem_AsFull(copy);
     ASSERT_EQ(Node_Count(c->morphs), 2);
@@ -122,12 +122,12 @@ TEST_F(Elements, CopyOfGroupWithMorphsAndMapSurvivesFreeingSource) {
     EXPECT_STREQ(name.GetText(), "Arm");
     EXPECT_EQ(Elem_GetLabel(copy), 4);
     EXPECT_EQ(Elem_GetRotationOrder(copy), 5);
-    Elem_Free(&copy);
+    Elem_FreeRecord(&copy);
 }
 
 TEST_F(Elements, CopySharesParentAndModelLinkButNotDerivedLinks) {
-    NodeHeader* parent = Elem_Create(kKindGroup);
-    NodeHeader* e = Elem_Create(kKindGroup);
+    NodeHeader* parent = Elem_CreateRecord(kKindGroup);
+    NodeHeader* e = Elem_CreateRecord(kKindGroup);
     Node_SetParent(e, parent);
     Node_SetLinkFlags(e, 0x80);
     Node_SetLinkType(e, 2);
@@ -137,7 +137,7 @@ TEST_F(Elements, CopySharesParentAndModelLinkButNotDerivedLinks) {
     const int32_t w1 = 7;
     Elem_SetModelLink(e, &linkPtr, &w1, nullptr, nullptr);
 
-    NodeHeader* copy = CopyElement(e);
+    NodeHeader* copy = Elem_CopyRecord(e);
     EXPECT_EQ(Node_GetParent(copy), parent);
     EXPECT_EQ(Node_GetLinkFlags(copy), 0x80u);
     EXPECT_EQ(Node_GetLinkType(copy), 1);
@@ -149,9 +149,9 @@ TEST_F(Elements, CopySharesParentAndModelLinkButNotDerivedLinks) {
     EXPECT_EQ(words[0], 7);
     EXPECT_EQ(words[1], 0);
     Elem_GetModelLink(copy, nullptr, nullptr, nullptr, nullptr);
-    Elem_Free(&copy);
-    Elem_Free(&e);
-    Elem_Free(&parent);
+    Elem_FreeRecord(&copy);
+    Elem_FreeRecord(&e);
+    Elem_FreeRecord(&parent);
 }
 
 TEST_F(Elements, CopyDuplicatesAddedChannelNames) {
@@ -159,11 +159,11 @@ TEST_F(Elements, CopyDuplicatesAddedChannelNames) {
     StringList* names = StringList_Shared();
     ASSERT_NE(names, nullptr);
     const int32_t slot = names->AddString(FWStr<255>("Wobble"));
-    NodeHeader* model = Elem_Create(kKindModel);
+    NodeHeader* model = Elem_CreateRecord(kKindModel);
     AddChannel(model, kChannelScalar, 30000, int16_t(-slot));
     AddChannel(model, kChannelScalar, 2000, 3);
 
-    NodeHeader* copy = CopyElement(model);
+    NodeHeader* copy = Elem_CopyRecord(model);
     ChannelRecord* copied = Chan_Find(Elem_GetChannels(copy), 30000);
     ASSERT_NE(copied, nullptr);
     EXPECT_LT(copied->nameIndex, 0);
@@ -173,15 +173,15 @@ TEST_F(Elements, CopyDuplicatesAddedChannelNames) {
     EXPECT_STREQ(name.GetText(), "Wobble");
     EXPECT_EQ(Chan_Find(Elem_GetChannels(copy), 2000)->nameIndex, 3);
 
-    Elem_Free(&model);   // gives back the source's name, the copy keeps its own
+    Elem_FreeRecord(&model);   // gives back the source's name, the copy keeps its own
     names->GetString(copied->nameIndex, name);
     EXPECT_STREQ(name.GetText(), "Wobble");
-    Elem_Free(&copy);
+    Elem_FreeRecord(&copy);
     StringList_CloseShared();
 }
 
 TEST_F(Elements, FreeListsTwiceFindsOnlyNullLists) {
-    NodeHeader* e = Elem_Create(kKindEffector);
+    NodeHeader* e = Elem_CreateRecord(kKindEffector);
     ElementRecord* f = Elem_AsFull(e);
     AddChannel(e, kChannelScalar, 1000);
     Morph_AppendTarget(&f->morphs, Morph_NewTarget(nullptr, e, 0));
@@ -191,17 +191,17 @@ TEST_F(Elements, FreeListsTwiceFindsOnlyNullLists) {
     EXPECT_EQ(f->morphs, nullptr);
     EXPECT_EQ(f->lookAtList, nullptr);
     Elem_FreeLists(e);
-    Elem_Free(&e);
+    Elem_FreeRecord(&e);
 
-    NodeHeader* sound = Elem_Create(kKindSound);
+    NodeHeader* sound = Elem_CreateRecord(kKindSound);
     const PlainElementRecord before = *Elem_AsPlain(sound);
     Elem_FreeLists(sound);
     EXPECT_EQ(std::memcmp(&before, Elem_AsPlain(sound), sizeof before), 0);
-    Elem_Free(&sound);
+    Elem_FreeRecord(&sound);
 }
 
 TEST_F(Elements, LongNamesAreCutToThirtyOneCharacters) {
-    NodeHeader* e = Elem_Create(kKindLight);
+    NodeHeader* e = Elem_CreateRecord(kKindLight);
     Elem_SetName(e, FWStr<255>("0123456789012345678901234567890123456789"));
     PStr counted[256];
     Elem_GetNameCounted(e, counted);
@@ -212,14 +212,14 @@ TEST_F(Elements, LongNamesAreCutToThirtyOneCharacters) {
     Elem_SetNameCounted(e, nullptr);
     Elem_GetName(e, name);
     EXPECT_EQ(name.GetLength(), 31u);
-    Elem_Free(&e);
+    Elem_FreeRecord(&e);
 }
 
 TEST_F(Elements, FlagBitsApplyByCategory) {
-    NodeHeader* world = Elem_Create(kKindWorld);
-    NodeHeader* sound = Elem_Create(kKindSound);
-    NodeHeader* model = Elem_Create(kKindModel);
-    NodeHeader* group = Elem_Create(kKindGroup);
+    NodeHeader* world = Elem_CreateRecord(kKindWorld);
+    NodeHeader* sound = Elem_CreateRecord(kKindSound);
+    NodeHeader* model = Elem_CreateRecord(kKindModel);
+    NodeHeader* group = Elem_CreateRecord(kKindGroup);
     EXPECT_TRUE(Elem_IsHidden(world));
     EXPECT_TRUE(Elem_IsRendered(sound));
     EXPECT_FALSE(Elem_IsRendered(model));
@@ -235,7 +235,7 @@ TEST_F(Elements, FlagBitsApplyByCategory) {
     EXPECT_TRUE(Elem_IsSelected(model));
     Elem_SetFlag19(model, 1);
     EXPECT_FALSE(Elem_GetFlag19(model));
-    for (NodeHeader** e : {&world, &sound, &model, &group}) Elem_Free(e);
+    for (NodeHeader** e : {&world, &sound, &model, &group}) Elem_FreeRecord(e);
 }
 
 TEST_F(Elements, NullAndOtherRecordsReadAsEmpty) {
@@ -270,17 +270,17 @@ TEST_F(Elements, ChannelLayoutFromTransformChannels) {
         {{}, 0},
     };
     for (const Case& c : cases) {
-        NodeHeader* e = Elem_Create(kKindLight);
+        NodeHeader* e = Elem_CreateRecord(kKindLight);
         for (int32_t id : c.ids) AddChannel(e, id == 1010 || id == 1100 || id == 1020 || id == 1230 ? kChannelVector : kChannelScalar, id);
         Elem_SetChannelLayoutWord(e, 0xFFFF);
         Elem_UpdateChannelLayout(e);
         EXPECT_EQ(Elem_GetChannelLayout(e), c.word);
-        Elem_Free(&e);
+        Elem_FreeRecord(&e);
     }
 }
 
 TEST_F(Elements, MotionPathShownOnlyForChannelLayouts) {
-    NodeHeader* e = Elem_Create(kKindLight);
+    NodeHeader* e = Elem_CreateRecord(kKindLight);
     Elem_SetShowMotionPath(e, 1, true);
     Elem_SetShowMotionPath(e, 2, true);
     Elem_SetShowMotionPath(e, 3, true);
@@ -292,11 +292,11 @@ TEST_F(Elements, MotionPathShownOnlyForChannelLayouts) {
     EXPECT_TRUE(Elem_ShowsMotionPath(e, 2));
     Elem_SetShowMotionPath(e, 1, false);
     EXPECT_FALSE(Elem_ShowsMotionPath(e, 1));
-    Elem_Free(&e);
+    Elem_FreeRecord(&e);
 }
 
 TEST_F(Elements, MatricesFromTransformRecord) {
-    NodeHeader* e = Elem_Create(kKindCamera);
+    NodeHeader* e = Elem_CreateRecord(kKindCamera);
     ElementRecord* f = Elem_AsFull(e);
     double m6[4][4];
     M3D_MatIdentity(m6);
@@ -314,13 +314,13 @@ TEST_F(Elements, MatricesFromTransformRecord) {
     Xform_MatrixNumber(f->transform, 1)[0][1] = 0.5;
     EXPECT_TRUE(Elem_HasAxis(e));
     EXPECT_FALSE(Elem_GetPlacementMatrix(nullptr, out));
-    Elem_Free(&e);
+    Elem_FreeRecord(&e);
 }
 
 TEST_F(Elements, DeformerSourceStopsAtAncestorWithoutInheritance) {
-    NodeHeader* grand = Elem_Create(kKindGroup);
-    NodeHeader* parent = Elem_Create(kKindGroup);
-    NodeHeader* child = Elem_Create(kKindGroup);
+    NodeHeader* grand = Elem_CreateRecord(kKindGroup);
+    NodeHeader* parent = Elem_CreateRecord(kKindGroup);
+    NodeHeader* child = Elem_CreateRecord(kKindGroup);
     Node_SetParent(parent, grand);
     Node_SetParent(child, parent);
     static int data;
@@ -337,7 +337,36 @@ TEST_F(Elements, DeformerSourceStopsAtAncestorWithoutInheritance) {
     EXPECT_FALSE(Elem_IsCollapsed(grand));   // no descendants counted yet
     Node_SetDescendantCount(grand, 2);
     EXPECT_TRUE(Elem_IsCollapsed(grand));
-    for (NodeHeader** e : {&child, &parent, &grand}) Elem_Free(e);
+    for (NodeHeader** e : {&child, &parent, &grand}) Elem_FreeRecord(e);
 }
 
 }  // namespace
+
+TEST_F(Elements, RecordKindsServeTheKindDispatch) {
+    Elem_RegisterRecordKinds();
+    NodeHeader* group = Elem_Create(kKindGroup);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(Node_GetCategory(group), kCategoryFull);
+    EXPECT_EQ(Elem_GetRotationOrder(group), 5);
+    EXPECT_EQ(Elem_Create(kKindTextureMap), nullptr);
+
+    NodeHeader* light = Elem_CreateNamed(kKindLight, "Key light");
+    NodeHeader* model = Elem_CreateNamed(kKindModel, "ignored");
+    NodeHeader* other = Elem_Create(kKindLight);
+    FWStr<255> name;
+    Elem_GetName(light, name);
+    EXPECT_STREQ(name.GetText(), "Key light");
+    Elem_GetName(model, name);
+    EXPECT_STREQ(name.GetText(), "");
+
+    AddChannel(other, kChannelScalar, 1000);   // replaced by the copy, not leaked
+    AddChannel(light, kChannelScalar, 1030);
+    Elem_Copy(light, other);
+    Elem_GetName(other, name);
+    EXPECT_STREQ(name.GetText(), "Key light");
+    EXPECT_EQ(Chan_Find(Elem_GetChannels(other), 1000), nullptr);
+    EXPECT_NE(Chan_Find(Elem_GetChannels(other), 1030), nullptr);
+
+    for (NodeHeader* e : {group, light, model, other}) Elem_Free(e);
+    Elem_ClearKindFunctions();
+}

@@ -3,35 +3,55 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 #include "animator/scene/BakeServices.h"
 #include "animator/scene/ChannelKeys.h"
 #include "animator/scene/ChannelValue.h"
 #include "animator/scene/ElementAccess.h"
+#include "animator/scene/SceneList.h"
+#include "animator/scene/UndoChannelRecords.h"
+#include "animator/scene/UndoJournal.h"
 #include "util/M3D.h"
 
 namespace {
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
-std::vector<int32_t> gRecorded;
+
+// The record types of the journal's kept step, oldest first, found through the trailer chain.
+std::vector<int16_t> StepRecordTypes() {
+    std::vector<int16_t> types;
+    std::ifstream in(Undo_LogPath(), std::ios::binary);
+    int32_t length = 0;
+    in.read(reinterpret_cast<char*>(&length), sizeof length);
+    for (int64_t end = 4 + int64_t(length); in && end > 4;) {
+        int32_t start = 0;
+        int16_t type = 0;
+        in.seekg(end - 8);
+        in.read(reinterpret_cast<char*>(&start), sizeof start);
+        in.seekg(start);
+        in.read(reinterpret_cast<char*>(&type), sizeof type);
+        types.insert(types.begin(), type);
+        end = start;
+    }
+    return types;
+}
 
 class Bake : public ::testing::Test {
 protected:
     void SetUp() override {
         Time_InitDefaults();   // 30 frames a second from time 0
-        gRecorded.clear();
-        BakeServices services{};
-        services.recordKeys = [](NodeHeader*, int32_t id) { gRecorded.push_back(id); };
-        services.recordCurveTable = [](NodeHeader*, int32_t id) { gRecorded.push_back(1000000 + id); };
-        Bake_SetServices(&services);
+        Elem_InstallSceneAccess();
+        Undo_OpenLog();
     }
     void TearDown() override {
-        Bake_SetServices(nullptr);
-        for (NodeHeader*& e : made) Elem_Free(&e);
+        Undo_CloseLog();
+        Scene_SetElementAccess(nullptr);
+        for (NodeHeader*& e : made) Elem_FreeRecord(&e);
     }
     NodeHeader* Make(int16_t kind, std::vector<int32_t> ids) {
-        NodeHeader* e = Elem_Create(kind);
+        NodeHeader* e = Elem_CreateRecord(kind);
         made.push_back(e);
         ChannelRecord* list = nullptr;
         for (int32_t id : ids) {
@@ -57,8 +77,10 @@ protected:
 TEST_F(Bake, KeyingTenFramesRecordsUndoOnceBeforeTheFirstKey) {
     NodeHeader* e = Make(kKindGroup, {1030});
     ChannelRecord* x = C(e, 1030);
+    Undo_BeginStep();
     for (int32_t frame = 1; frame <= 10; ++frame) Ivl_KeyScalar(x, frame * 2.0, frame);
-    EXPECT_EQ(gRecorded, (std::vector<int32_t>{1000000 - 1030, -1030}));
+    Undo_EndStep();
+    EXPECT_EQ(StepRecordTypes(), (std::vector<int16_t>{kUndoCurveTable, kUndoKeyList}));
     EXPECT_TRUE(x->stateFlags >> kChannelBaked & 1u);
     EXPECT_EQ(KeyAtFrame(e, 1030, 7), 14.0);
     double current;

@@ -1,6 +1,7 @@
 // Interval lists: insertion with cutting, splitting and merging; span removal; queries and brackets.
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementIntervals.h"
+#include "animator/scene/SceneList.h"
 #include "animator/scene/TimeIntervals.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,11 @@ struct Span {
 class Intervals : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (NodeHeader*& e : elements) e = Elem_Create(kKindGroup);
+        for (NodeHeader*& e : elements) e = Elem_CreateRecord(kKindGroup);
     }
     void TearDown() override {
         Ivl_FreeList(&list);
-        for (NodeHeader*& e : elements) Elem_Free(&e);
+        for (NodeHeader*& e : elements) Elem_FreeRecord(&e);
     }
     NodeHeader* E(char name) { return elements[name - 'X']; }
     char Name(const NodeHeader* e) {
@@ -115,10 +116,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemoveTable, ::testing::ValuesIn(kRemoveCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Intervals, AddRefusesElementsThatAreNotFull) {
-    NodeHeader* sound = Elem_Create(kKindSound);
+    NodeHeader* sound = Elem_CreateRecord(kKindSound);
     EXPECT_EQ(Ivl_Add(&list, kLookAtList, sound, 0, 1), nullptr);
     EXPECT_EQ(list, nullptr);
-    Elem_Free(&sound);
+    Elem_FreeRecord(&sound);
 }
 
 TEST_F(Intervals, RemovingLastIntervalFreesHead) {
@@ -142,12 +143,16 @@ TEST_F(Intervals, FindAtHonoursHalfOpenAndPointIntervals) {
 }
 
 TEST_F(Intervals, FindByTargetUsesPositionInKindChain) {
-    Elem_SetKindLinks(E('X'), nullptr, E('Y'));
-    Elem_SetKindLinks(E('Y'), E('X'), nullptr);
+    Scene_RegisterStandardKinds();
+    Scene_AddElement(E('X'));
+    Scene_AddElement(E('Y'));
     Fill({{0, 1, 'X'}, {2, 3, 'Y'}});
     EXPECT_EQ(Ivl_FindByTarget(list, kKindGroup, 2), 2);
     EXPECT_EQ(Ivl_FindByTarget(list, kKindGroup, 1), 1);
     EXPECT_EQ(Ivl_FindByTarget(list, kKindCamera, 1), 0);
+    Scene_RemoveElement(E('X'));
+    Scene_RemoveElement(E('Y'));
+    Scene_Reset();
 }
 
 TEST_F(Intervals, ClipShiftAndScale) {
