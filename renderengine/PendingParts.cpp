@@ -13,6 +13,7 @@
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rayt.h"
+#include "renderengine/internal/Rfac.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Shade.h"
 #include "renderengine/internal/World.h"
@@ -22,7 +23,7 @@ namespace {
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
     kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
-    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingGroupRecords = 900, kPendingModelGeometry = 900,
+    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingGroupRecords = 900,
 };
 
 }  // namespace
@@ -31,6 +32,7 @@ enum PendingNumber : int32_t {
 // are forgotten; the render options and the camera start from their defaults.
 void RFRM_ResetScene() {
     GRPR_ResetGroups();
+    RFAC_ResetCounters();
     RFRM_SetRenderOptions(4, 3, 0, 640, 480, 0, 255, 1.0f);
     CTRL_ResetCamera();
 }
@@ -95,13 +97,10 @@ void GRPR_ReadGroupRecords(RenderGroup*) { Err_ReportInternal(kGrprCode, kPendin
 void GRPR_PrepareTransforms(RenderGroup*) {}
 void GRPR_SettleFlags(RenderGroup*, int32_t) {}
 void GRPR_PrepareSurfaces(RenderGroup*) {}
-void RRTN_AddFacet(FacetRecord* facet) { CLCS_AppendFacet(facet); }
 
-// A group's geometry from its model file: not read by this build, so the frame stops rather than render
-// without the group.
-void RFAC_ReadModelGeometry(EngineFile* modelFile, uint32_t, uint32_t) {
-    Err_ReportInternal(FourCC("RFAC"), kPendingModelGeometry, 0, modelFile);
-}
+// The screen length of a streak needs the frame's projections; until they are built a streak is taken as
+// lying nearer than the near plane, which leaves its width and colour uncompensated.
+bool RPLG_ProjectedSegmentLength(const double*, const double*, float*) { return false; }
 // Copying a source's geometry under a duplicate's matrices comes with the hidden-surface stage.
 void Group_FillDuplicate(RenderGroup*, RenderGroup*, const double*, const double*) {
     Err_ReportInternal(kHostCode, kHostPendingDuplicate, 0, nullptr);
