@@ -291,4 +291,105 @@ TEST_F(ModelGeometryTest, OutlinesDrawEachEdgeOnceAndNoBridge) {
     EXPECT_EQ(colour[3], 30);
 }
 
+TEST_F(ModelGeometryTest, MorphTargetWithoutNormalsMovesItsVerticesAndKeepsTheNormals) {
+    // The target model has four points (fewer than the group's eight) and no normal chunk: its normal
+    // offset is 0, which must not fail the job.
+    std::vector<std::array<float, 3>> moved(kCube.begin(), kCube.begin() + 4);
+    for (auto& p : moved) p[0] += 2.0f;
+    Bytes target;
+    target.Tag("FORM").U32(4).Tag("GRUP").Chunk("CORD", Points(moved));
+    enginetest::WriteAllBytes(folder / "target.viru", target.data);
+    enginetest::ControlFileBuilder builder(folder);
+    builder.Code(ctl::kDelt).Ref(folder / "target.viru");
+    enginetest::WriteAllBytes(folder / "Zedivu.ccn", builder.Finish());
+    bool exists = false;
+    gCtrl.stream = ANIO_OpenByName((folder / "Zedivu.ccn").c_str(), &exists);
+    ASSERT_TRUE(ANIO_LoadControlTable(gCtrl.stream));
+
+    RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+    g->renderFlags |= kGroupVisible | (1u << 26) | kGroupNormalSlot;
+    auto* entry = static_cast<MorphEntry*>(Arena_Allocate(sizeof(MorphEntry)));
+    float w = 0.5f;
+    std::memcpy(&entry->words[0], &w, 4);
+    entry->words[1] = 0;
+    entry->words[2] = 0;    // the target's file-table entry
+    entry->words[3] = 12;   // its coordinate chunk
+    entry->words[4] = 0;    // no normal chunk
+    g->morphCount = 1;
+    g->morphTargets = entry;
+    Bytes normals;
+    for (int i = 0; i < 8; ++i) normals.F32(0).F32(0).F32(1);
+    Bytes chunks = Bytes().Chunk("CORD", Points(kCube)).Chunk("NVRT", normals).Chunk("ELEM", Facets(kCubeFaces));
+    model = Open("morphed.viru", GroupForm(chunks));
+    BFIO_Seek(model, 12);
+    RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_EQ(g->morphTargets, nullptr);
+    EXPECT_EQ(PositionOf(g, 0)[0], 0.0);   // -1 moved half way to 1
+    EXPECT_EQ(PositionOf(g, 3)[0], 0.0);
+    EXPECT_EQ(PositionOf(g, 4)[0], -1.0);  // beyond the target's points: unmoved
+    const float* normal = reinterpret_cast<const float*>(
+        reinterpret_cast<const uint8_t*>(CLCS_VertexAt(g, 2)) + g->normalOffset);
+    EXPECT_EQ(normal[2], 1.0f);
+}
+
+TEST_F(ModelGeometryTest, BlurPositionLiesTheMotionScaleTowardsTheBlurStart) {
+    gCamera.motionScale = 0.5;
+    RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+    g->renderFlags |= kGroupVisible | kGroupBlurStreak | kGroupBlurSlot;
+    g->blurTransform[12] = 4.0;   // at the blur start the group stood 4 units along x
+    Bytes chunks = Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets(kCubeFaces));
+    model = Open("blurred.viru", GroupForm(chunks));
+    BFIO_Seek(model, 12);
+    RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const float* blur = reinterpret_cast<const float*>(
+        reinterpret_cast<const uint8_t*>(CLCS_VertexAt(g, 1)) + g->blurOffset);
+    EXPECT_EQ(blur[0], 3.0f);
+    EXPECT_EQ(blur[1], -1.0f);
+    EXPECT_EQ(PositionOf(g, 1)[0], 1.0);
+}
+
+TEST_F(ModelGeometryTest, DeformationBlobIsCheckedAndUnknownChunksFailTheGroup) {
+    auto blob = [](const char* tag, uint32_t version) {
+        Bytes b;
+        b.U32(version).U32(0).U32(24).U32(0).Tag(tag).U32(0);
+        void* block = Arena_Allocate(b.data.size());
+        std::memcpy(block, b.data.data(), b.data.size());
+        return block;
+    };
+    struct Case {
+        const char* tag;
+        uint32_t version;
+        int32_t result;
+    } cases[] = {{"DFRM", 4, 0}, {"XXXX", 4, 7}, {"DFRM", 3, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Err_ResetJobErrors();
+        GRPR_FreeAllGroups();
+        GRPR_ResetGroups();
+        if (model != nullptr) {
+            BFIO_Close(model);
+            ANIO_DisposeFile(model);
+        }
+        RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+        g->renderFlags |= kGroupVisible;
+        g->deformBlob = blob(c.tag, c.version);
+        Bytes chunks = Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets(kCubeFaces));
+        model = Open("deformed.viru", GroupForm(chunks));
+        BFIO_Seek(model, 12);
+        RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+        if (c.result == 0) {
+            ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+            EXPECT_EQ(PositionOf(g, 6)[2], 1.0);
+            EXPECT_EQ(g->facetCount, 6u);
+        } else {
+            ASSERT_TRUE(Err_Aborted());
+            EXPECT_EQ(gJobErrors.libraryCode, kRrtnCode);
+            EXPECT_EQ(gJobErrors.number, kRrtnDeformPoint);
+            EXPECT_EQ(g->facetCount, 0u);
+        }
+    }
+}
+
 }  // namespace
