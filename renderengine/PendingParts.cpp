@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "renderengine/internal/Cacb.h"
+#include "renderengine/internal/Clip.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Grpr.h"
@@ -33,6 +34,7 @@ enum PendingNumber : int32_t {
 void RFRM_ResetScene() {
     GRPR_ResetGroups();
     RFAC_ResetCounters();
+    CLCS_ResetFrameClipping();
     RFRM_SetRenderOptions(4, 3, 0, 640, 480, 0, 255, 1.0f);
     CTRL_ResetCamera();
 }
