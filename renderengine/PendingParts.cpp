@@ -17,6 +17,7 @@
 #include "renderengine/internal/Rfac.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Shade.h"
+#include "renderengine/internal/Surface.h"
 #include "renderengine/internal/World.h"
 
 namespace {
@@ -35,6 +36,7 @@ void RFRM_ResetScene() {
     GRPR_ResetGroups();
     RFAC_ResetCounters();
     CLCS_ResetFrameClipping();
+    CLCS_ResetSurfaceStatistics();
     RFRM_SetRenderOptions(4, 3, 0, 640, 480, 0, 255, 1.0f);
     CTRL_ResetCamera();
 }
