@@ -102,9 +102,6 @@ void GRPR_PrepareTransforms(RenderGroup*) {}
 void GRPR_SettleFlags(RenderGroup*, int32_t) {}
 void GRPR_PrepareSurfaces(RenderGroup*) {}
 
-// The screen length of a streak needs the frame's projections; until they are built a streak is taken as
-// lying nearer than the near plane, which leaves its width and colour uncompensated.
-bool RPLG_ProjectedSegmentLength(const double*, const double*, float*) { return false; }
 // Copying a source's geometry under a duplicate's matrices comes with the hidden-surface stage.
 void Group_FillDuplicate(RenderGroup*, RenderGroup*, const double*, const double*) {
     Err_ReportInternal(kHostCode, kHostPendingDuplicate, 0, nullptr);

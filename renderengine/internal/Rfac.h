@@ -66,3 +66,5 @@ void RRTN_DeformPointAndNormal(void* blob, double* x, double* y, double* z, doub
 // The screen length in pixels of a segment from P (frame time) to Q (blur start), clipped at the near plane;
 // false when both ends lie nearer than it.
 bool RPLG_ProjectedSegmentLength(const double p[3], const double q[3], float* length);
+// Merges an overlay pixel (alpha, red, green, blue) into a pixel in place.
+void GRPR_CombineOverlayPixel(uint8_t pixel[4], const uint8_t overlay[4]);

@@ -392,4 +392,41 @@ TEST_F(ModelGeometryTest, DeformationBlobIsCheckedAndUnknownChunksFailTheGroup) 
     }
 }
 
+TEST_F(ModelGeometryTest, PointStreakRunsToTheBlurPositionAndThinsItsColour) {
+    FrameCamera saved = gCamera;
+    gCamera.nearDistance = 1.0;
+    gCamera.parallel = false;
+    gCamera.projectionScale = gCamera.blurProjectionScale = 10.0;
+    gCamera.blurPerspectiveOn = true;
+    gCamera.generalProjection = gCamera.blurGeneralProjection = false;
+    RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+    g->renderFlags |= kGroupVisible | kGroupBlurStreak | kGroupBlurSlot | (1u << 24);
+    g->lineFactor = 1.0f;
+    GRPR_SettleGroup(g, 1);
+    void* v = RRTN_AddVertex(g, 0.0, 0.0, 10.0);
+    float* blur = reinterpret_cast<float*>(static_cast<uint8_t*>(v) + g->blurOffset);
+    blur[0] = 2.0f, blur[1] = 0.0f, blur[2] = 10.0f;   // 2 pixels away on screen
+    FacetRecord t{};
+    t.group = g;
+    t.vertices[0] = v;
+    float width = 1.0f;
+    std::memcpy(&t.vertices[2], &width, 4);
+    std::memcpy(&t.vertices[3], &width, 4);
+    uint8_t colour[4] = {255, 255, 100, 50};
+    int count = 1;
+    // e = 2, L = 2, k = 1: f = 0.5, the widths stay and each channel is halved.
+    RRTN_StreakPoint(g, &t, &count, colour);
+    gCamera = saved;
+    ASSERT_EQ(count, 2);
+    EXPECT_NE(t.flags & kFacetStreak, 0u);
+    ASSERT_EQ(g->vertexCount, 2u);
+    EXPECT_EQ(PositionOf(g, 1)[0], 2.0);
+    EXPECT_TRUE(std::isnan(reinterpret_cast<float*>(static_cast<uint8_t*>(CLCS_VertexAt(g, 1)) + g->blurOffset)[0]));
+    std::memcpy(&width, &t.vertices[2], 4);
+    EXPECT_EQ(width, 1.0f);
+    EXPECT_EQ(colour[1], 128);
+    EXPECT_EQ(colour[2], 50);
+    EXPECT_EQ(colour[3], 25);
+}
+
 }  // namespace
