@@ -5,6 +5,8 @@
 // success for a frame or a file it did not produce. Each is replaced where its part is built.
 #include <cstring>
 
+#include "renderengine/internal/Cacb.h"
+#include "renderengine/internal/Clip.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Grpr.h"
@@ -14,8 +16,10 @@
 #include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rayt.h"
+#include "renderengine/internal/Rfac.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Shade.h"
+#include "renderengine/internal/Surface.h"
 #include "renderengine/internal/World.h"
 
 namespace {
@@ -24,7 +28,7 @@ namespace {
 enum PendingNumber : int32_t {
     kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
     kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingMapSetUp = 900,
-    kPendingProjection = 900, kPendingFog = 900, kPendingModelGeometry = 900, kPendingMapLoader = 900,
+    kPendingProjection = 900, kPendingFog = 900, kPendingMapLoader = 900,
 };
 
 }  // namespace
@@ -33,6 +37,9 @@ enum PendingNumber : int32_t {
 // are forgotten; the render options and the camera start from their defaults.
 void RFRM_ResetScene() {
     GRPR_ResetGroups();
+    RFAC_ResetCounters();
+    CLCS_ResetFrameClipping();
+    CLCS_ResetSurfaceStatistics();
     RFRM_SetRenderOptions(4, 3, 0, 640, 480, 0, 255, 1.0f);
     CTRL_ResetCamera();
 }
@@ -121,13 +128,7 @@ void TRTN_PrepareMap(RenderGroup*, MapRecord*, MapModifiers*, const AttributeRec
 int32_t DEFM_ApplyPatchList(void*, uint64_t, const void*, uint64_t) { return -1; }
 // Without the screen test no group is taken to lie off screen, so none is culled.
 bool CLCS_BoxOnScreen(const float*, const double*) { return true; }
-void RRTN_AddFacet(FacetRecord* facet) { CLCS_AppendFacet(facet); }
 
-// A group's geometry from its model file: not read by this build, so the frame stops rather than render
-// without the group.
-void RFAC_ReadModelGeometry(EngineFile* modelFile, uint32_t, uint32_t) {
-    Err_ReportInternal(FourCC("RFAC"), kPendingModelGeometry, 0, modelFile);
-}
 // The geometry stage's per-vertex deformation and motion steps and the facets' texture data are not in this
 // build: placed geometry that needs them stops the frame rather than render without them.
 void Geom_DeformVertex(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 1, nullptr); }

@@ -1,0 +1,432 @@
+// Model geometry: a group's vertices and elements read from its model file into a render group, the facet
+// intake (splitting, wireframe edges, outlines), morph targets, deformation blobs and the damaged files the
+// reader must refuse with its error codes.
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "renderengine/internal/Anio.h"
+#include "renderengine/internal/Arena.h"
+#include "renderengine/internal/Bfio.h"
+#include "renderengine/internal/Ctrl.h"
+#include "renderengine/internal/Err.h"
+#include "renderengine/internal/Grpr.h"
+#include "renderengine/internal/Rec.h"
+#include "renderengine/internal/Rfac.h"
+#include "renderengine/internal/World.h"
+#include "renderengine/tests/ControlFileBuilder.h"
+#include "renderengine/tests/EngineTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Big-endian bytes of a model file, written field by field.
+struct Bytes {
+    std::vector<uint8_t> data;
+    Bytes& U8(uint32_t v) {
+        data.push_back(uint8_t(v));
+        return *this;
+    }
+    Bytes& U32(uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) data.push_back(uint8_t(v >> s));
+        return *this;
+    }
+    Bytes& Tag(const char* t) { return U32(FourCC(*reinterpret_cast<const char(*)[5]>(t))); }
+    Bytes& F32(float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        return U32(v);
+    }
+    Bytes& Chunk(const char* tag, const Bytes& body) {
+        Tag(tag).U32(uint32_t(body.data.size()));
+        data.insert(data.end(), body.data.begin(), body.data.end());
+        return *this;
+    }
+};
+
+Bytes Points(const std::vector<std::array<float, 3>>& points) {
+    Bytes b;
+    for (const auto& p : points) b.F32(p[0]).F32(p[1]).F32(p[2]);
+    return b;
+}
+
+const std::vector<std::array<float, 3>> kCube = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                                                 {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+
+// Kind-0 records with one-byte indices (1-based; 0 an empty slot).
+Bytes Facets(const std::vector<std::array<uint32_t, 4>>& facets, uint8_t split = 0) {
+    Bytes b;
+    for (const auto& f : facets) {
+        b.U8(split).U8(0).U8(255).U8(10).U8(20).U8(30);
+        for (uint32_t i : f) b.U8(i);
+    }
+    return b;
+}
+
+const std::vector<std::array<uint32_t, 4>> kCubeFaces = {{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 2, 6, 5},
+                                                         {2, 3, 7, 6}, {3, 4, 8, 7}, {4, 1, 5, 8}};
+
+// A closed (kind 1) or open (kind 2) outline record with one-byte indices and no facets after it.
+Bytes Outline(uint8_t kind, const std::vector<uint32_t>& indices) {
+    Bytes b;
+    b.U8(0).U8(kind).U32(uint32_t(8 + indices.size()));
+    b.U8(30).U8(20).U8(10).U8(255).U32(0);   // blue, green, red, fourth; no facets follow
+    for (uint32_t i : indices) b.U8(i);
+    return b;
+}
+
+// FORM 'GRUP' around the chunks; the group's offset is where the FORM starts.
+Bytes GroupForm(const Bytes& chunks) {
+    Bytes b;
+    b.Tag("FORM").U32(uint32_t(chunks.data.size() + 4)).Tag("GRUP");
+    b.data.insert(b.data.end(), chunks.data.begin(), chunks.data.end());
+    return b;
+}
+
+class ModelGeometryTest : public enginetest::EngineJobTest {
+protected:
+    void SetUp() override {
+        EngineJobTest::SetUp();
+        Rec_BuildDefaultRecords();
+        GRPR_ResetGroups();
+        RFAC_ResetCounters();
+        gWorld.greatestDepth = 0.0;
+    }
+    void TearDown() override {
+        GRPR_FreeAllGroups();
+        if (model != nullptr) {
+            BFIO_Close(model);
+            ANIO_DisposeFile(model);
+        }
+        if (gCtrl.stream != nullptr) ANIO_DisposeFile(gCtrl.stream);
+        gCtrl.stream = nullptr;
+        EngineJobTest::TearDown();
+    }
+
+    EngineFile* Open(const std::string& name, const Bytes& bytes) {
+        enginetest::WriteAllBytes(folder / name, bytes.data);
+        bool exists = false;
+        EngineFile* file = ANIO_OpenByName((folder / name).c_str(), &exists);
+        EXPECT_TRUE(exists);
+        EXPECT_TRUE(BFIO_Open(file));
+        return file;
+    }
+
+    // A fresh group with the given flags, its geometry read from a group form holding chunks.
+    RenderGroup* Read(const Bytes& chunks, uint32_t flags = 0) {
+        RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+        EXPECT_NE(g, nullptr);
+        g->renderFlags |= kGroupVisible | flags;
+        model = Open("model.viru", GroupForm(chunks));
+        BFIO_Seek(model, 12);
+        RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+        return g;
+    }
+
+    const double* PositionOf(RenderGroup* g, uint32_t index) {
+        return static_cast<const double*>(CLCS_VertexAt(g, index));
+    }
+
+    EngineFile* model = nullptr;
+};
+
+TEST_F(ModelGeometryTest, CubeBecomesOneGroupOfEightCameraSpaceVerticesAndSixQuads) {
+    RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+    g->renderFlags |= kGroupVisible;
+    g->transform[14] = 10.0;   // object space moved 10 units along the view
+    Bytes chunks;
+    chunks.Chunk("GINF", Bytes().U32(7)).Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets(kCubeFaces));
+    model = Open("cube.viru", GroupForm(chunks));
+    BFIO_Seek(model, 12);
+    RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_EQ(gGroupList.count, 1u);
+    EXPECT_EQ(g->vertexCount, 8u);
+    EXPECT_EQ(g->facetCount, 6u);
+    EXPECT_EQ(gGroupStatistics.facets, 6u);
+    FacetRecord* f = CLCS_FacetAt(g, 2);
+    EXPECT_EQ(f->flags & 3, 3u);
+    EXPECT_EQ(f->colour[0], 255);
+    EXPECT_EQ(f->colour[3], 30);
+    EXPECT_EQ(CLCS_VertexIndex(g, f->vertices[2]), 5u);
+    EXPECT_EQ(PositionOf(g, 6)[2], 11.0);
+    EXPECT_EQ(gWorld.greatestDepth, 11.0);
+}
+
+TEST_F(ModelGeometryTest, DamagedGeometryIsRefusedWithItsErrorCode) {
+    auto colours = [](int n) {
+        Bytes b;
+        for (int i = 0; i < n; ++i) b.U32(0xFF102030u);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes chunks;
+        int32_t number;
+        const char* value;
+    };
+    std::vector<Case> cases = {
+        {"elements before coordinates", Bytes().Chunk("ELEM", Facets(kCubeFaces)).Chunk("CORD", Points(kCube)), 6,
+         "20"},
+        {"index above the vertex count", Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets({{1, 2, 9, 0}})),
+         7, "9"},
+        {"colour count mismatch", Bytes().Chunk("CORD", Points(kCube)).Chunk("CVRT", colours(7)), 1, "7"},
+        {"colours before coordinates", Bytes().Chunk("CVRT", colours(8)).Chunk("CORD", Points(kCube)), 1, "8"},
+        {"outline index above the vertex count",
+         Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Outline(1, {1, 2, 12})), 13, "12"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Err_ResetJobErrors();
+        GRPR_FreeAllGroups();
+        GRPR_ResetGroups();
+        if (model != nullptr) {
+            BFIO_Close(model);
+            ANIO_DisposeFile(model);
+        }
+        RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+        g->renderFlags |= kGroupVisible | (1u << 25) | kGroupColourSlot;
+        g->outline.flags = 1u << 31;
+        model = Open("damaged.viru", GroupForm(c.chunks));
+        BFIO_Seek(model, 12);
+        RFAC_ReadChunksInto(model, g, int64_t(c.chunks.data.size()));
+        ASSERT_TRUE(Err_Aborted());
+        EXPECT_EQ(gJobErrors.libraryCode, kRfacCode);
+        EXPECT_EQ(gJobErrors.number, c.number);
+        EXPECT_NE(enginetest::KeptMessage().find(c.value), std::string::npos) << enginetest::KeptMessage();
+    }
+}
+
+TEST_F(ModelGeometryTest, GroupOffsetMustHoldAGroupForm) {
+    Bytes file = GroupForm(Bytes().Chunk("CORD", Points(kCube)));
+    file.Tag("FORM").U32(4).Tag("CAMR").Tag("JUNK");
+    model = Open("entry.viru", file);
+    uint32_t camera = uint32_t(file.data.size()) - 16;
+    struct Case {
+        uint32_t offset;
+        int32_t number;
+    } cases[] = {{uint32_t(file.data.size()), kRfacOffsetOutside}, {camera + 12, kRfacNoForm},
+                 {camera, kRfacNotGroup}};
+    for (const Case& c : cases) {
+        Err_ResetJobErrors();
+        RFAC_ReadModelGeometry(model, 0, c.offset);
+        ASSERT_TRUE(Err_Aborted());
+        EXPECT_EQ(gJobErrors.libraryCode, kRfacCode);
+        EXPECT_EQ(gJobErrors.number, c.number);
+    }
+    EXPECT_EQ(gGroupList.count, 0u);
+}
+
+TEST_F(ModelGeometryTest, QuadsSplitAndWireframeEdges) {
+    // Split mode 1 keeps the fourth vertex; group bit 19 forces mode 2 with the fourth slot cleared.
+    RenderGroup* g = Read(Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets({{1, 2, 3, 4}}, 1)));
+    ASSERT_EQ(g->facetCount, 2u);
+    EXPECT_EQ(gGeometryCounters.splitQuads, 1u);
+    FacetRecord* first = CLCS_FacetAt(g, 0);
+    EXPECT_EQ(CLCS_VertexIndex(g, first->vertices[0]), 2u);
+    EXPECT_EQ(CLCS_VertexIndex(g, first->vertices[3]), 1u);
+    EXPECT_EQ(first->flags & 3, 2u);
+
+    GRPR_ResetGroups();
+    BFIO_Close(model);
+    ANIO_DisposeFile(model);
+    g = Read(Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets({{1, 2, 3, 4}})), 1u << 19);
+    ASSERT_EQ(g->facetCount, 2u);
+    EXPECT_EQ(CLCS_FacetAt(g, 0)->vertices[3], nullptr);
+    EXPECT_EQ(CLCS_FacetAt(g, 1)->vertices[3], nullptr);
+
+    GRPR_ResetGroups();
+    BFIO_Close(model);
+    ANIO_DisposeFile(model);
+    g = Read(Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets({{1, 2, 3, 4}})), kGroupWireframe);
+    ASSERT_EQ(g->facetCount, 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        FacetRecord* edge = CLCS_FacetAt(g, i);
+        EXPECT_EQ(edge->flags & 3, 1u);
+        EXPECT_EQ(CLCS_VertexIndex(g, edge->vertices[0]), i);
+        EXPECT_EQ(CLCS_VertexIndex(g, edge->vertices[1]), (i + 1) % 4);
+    }
+}
+
+TEST_F(ModelGeometryTest, OutlinesDrawEachEdgeOnceAndNoBridge) {
+    // A closed outline with a bridge into a hole: (1,2,3,1,4,5,6,4,1) draws the two rings, not the bridge.
+    Bytes elements = Outline(1, {1, 2, 3, 1, 4, 5, 6, 4, 1});
+    RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+    g->renderFlags |= kGroupVisible;
+    g->outline.flags = 1u << 31;
+    g->outline.width[0] = 3.0f;
+    Bytes chunks = Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", elements);
+    model = Open("outline.viru", GroupForm(chunks));
+    BFIO_Seek(model, 12);
+    RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    ASSERT_EQ(g->facetCount, 6u);
+    std::vector<std::pair<uint32_t, uint32_t>> edges;
+    for (uint32_t i = 0; i < g->facetCount; ++i) {
+        FacetRecord* e = CLCS_FacetAt(g, i);
+        edges.emplace_back(CLCS_VertexIndex(g, e->vertices[0]) + 1, CLCS_VertexIndex(g, e->vertices[1]) + 1);
+        float width;
+        std::memcpy(&width, &e->vertices[2], 4);
+        EXPECT_EQ(width, 3.0f);
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> expected = {{1, 2}, {2, 3}, {3, 1}, {4, 5}, {5, 6}, {6, 4}};
+    EXPECT_EQ(edges, expected);
+    EXPECT_EQ(gGeometryCounters.outlineRecords, 1u);
+
+    // In wireframe an open outline takes the record's colour, given as blue, green, red, fourth.
+    GRPR_ResetGroups();
+    BFIO_Close(model);
+    ANIO_DisposeFile(model);
+    g = Read(Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Outline(2, {1, 2, 3})), kGroupWireframe);
+    ASSERT_EQ(g->facetCount, 2u);
+    const uint8_t* colour = CLCS_FacetAt(g, 0)->colour;
+    EXPECT_EQ(colour[0], 255);
+    EXPECT_EQ(colour[1], 10);
+    EXPECT_EQ(colour[3], 30);
+}
+
+TEST_F(ModelGeometryTest, MorphTargetWithoutNormalsMovesItsVerticesAndKeepsTheNormals) {
+    // The target model has four points (fewer than the group's eight) and no normal chunk: its normal
+    // offset is 0, which must not fail the job.
+    std::vector<std::array<float, 3>> moved(kCube.begin(), kCube.begin() + 4);
+    for (auto& p : moved) p[0] += 2.0f;
+    Bytes target;
+    target.Tag("FORM").U32(4).Tag("GRUP").Chunk("CORD", Points(moved));
+    enginetest::WriteAllBytes(folder / "target.viru", target.data);
+    enginetest::ControlFileBuilder builder(folder);
+    builder.Code(ctl::kDelt).Ref(folder / "target.viru");
+    enginetest::WriteAllBytes(folder / "Zedivu.ccn", builder.Finish());
+    bool exists = false;
+    gCtrl.stream = ANIO_OpenByName((folder / "Zedivu.ccn").c_str(), &exists);
+    ASSERT_TRUE(ANIO_LoadControlTable(gCtrl.stream));
+
+    RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+    g->renderFlags |= kGroupVisible | (1u << 26) | kGroupNormalSlot;
+    auto* entry = static_cast<MorphEntry*>(Arena_Allocate(sizeof(MorphEntry)));
+    float w = 0.5f;
+    std::memcpy(&entry->words[0], &w, 4);
+    entry->words[1] = 0;
+    entry->words[2] = 0;    // the target's file-table entry
+    entry->words[3] = 12;   // its coordinate chunk
+    entry->words[4] = 0;    // no normal chunk
+    g->morphCount = 1;
+    g->morphTargets = entry;
+    Bytes normals;
+    for (int i = 0; i < 8; ++i) normals.F32(0).F32(0).F32(1);
+    Bytes chunks = Bytes().Chunk("CORD", Points(kCube)).Chunk("NVRT", normals).Chunk("ELEM", Facets(kCubeFaces));
+    model = Open("morphed.viru", GroupForm(chunks));
+    BFIO_Seek(model, 12);
+    RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_EQ(g->morphTargets, nullptr);
+    EXPECT_EQ(PositionOf(g, 0)[0], 0.0);   // -1 moved half way to 1
+    EXPECT_EQ(PositionOf(g, 3)[0], 0.0);
+    EXPECT_EQ(PositionOf(g, 4)[0], -1.0);  // beyond the target's points: unmoved
+    const float* normal = reinterpret_cast<const float*>(
+        reinterpret_cast<const uint8_t*>(CLCS_VertexAt(g, 2)) + g->normalOffset);
+    EXPECT_EQ(normal[2], 1.0f);
+}
+
+TEST_F(ModelGeometryTest, BlurPositionLiesTheMotionScaleTowardsTheBlurStart) {
+    gCamera.motionScale = 0.5;
+    RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+    g->renderFlags |= kGroupVisible | kGroupBlurStreak | kGroupBlurSlot;
+    g->blurTransform[12] = 4.0;   // at the blur start the group stood 4 units along x
+    Bytes chunks = Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets(kCubeFaces));
+    model = Open("blurred.viru", GroupForm(chunks));
+    BFIO_Seek(model, 12);
+    RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const float* blur = reinterpret_cast<const float*>(
+        reinterpret_cast<const uint8_t*>(CLCS_VertexAt(g, 1)) + g->blurOffset);
+    EXPECT_EQ(blur[0], 3.0f);
+    EXPECT_EQ(blur[1], -1.0f);
+    EXPECT_EQ(PositionOf(g, 1)[0], 1.0);
+}
+
+TEST_F(ModelGeometryTest, DeformationBlobIsCheckedAndUnknownChunksFailTheGroup) {
+    auto blob = [](const char* tag, uint32_t version) {
+        Bytes b;
+        b.U32(version).U32(0).U32(24).U32(0).Tag(tag).U32(0);
+        void* block = Arena_Allocate(b.data.size());
+        std::memcpy(block, b.data.data(), b.data.size());
+        return block;
+    };
+    struct Case {
+        const char* tag;
+        uint32_t version;
+        int32_t result;
+    } cases[] = {{"DFRM", 4, 0}, {"XXXX", 4, 7}, {"DFRM", 3, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Err_ResetJobErrors();
+        GRPR_FreeAllGroups();
+        GRPR_ResetGroups();
+        if (model != nullptr) {
+            BFIO_Close(model);
+            ANIO_DisposeFile(model);
+        }
+        RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+        g->renderFlags |= kGroupVisible;
+        g->deformBlob = blob(c.tag, c.version);
+        Bytes chunks = Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets(kCubeFaces));
+        model = Open("deformed.viru", GroupForm(chunks));
+        BFIO_Seek(model, 12);
+        RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+        if (c.result == 0) {
+            ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+            EXPECT_EQ(PositionOf(g, 6)[2], 1.0);
+            EXPECT_EQ(g->facetCount, 6u);
+        } else {
+            ASSERT_TRUE(Err_Aborted());
+            EXPECT_EQ(gJobErrors.libraryCode, kRrtnCode);
+            EXPECT_EQ(gJobErrors.number, kRrtnDeformPoint);
+            EXPECT_EQ(g->facetCount, 0u);
+        }
+    }
+}
+
+TEST_F(ModelGeometryTest, PointStreakRunsToTheBlurPositionAndThinsItsColour) {
+    FrameCamera saved = gCamera;
+    gCamera.nearDistance = 1.0;
+    gCamera.parallel = false;
+    gCamera.projectionScale = gCamera.blurProjectionScale = 10.0;
+    gCamera.blurPerspectiveOn = true;
+    gCamera.generalProjection = gCamera.blurGeneralProjection = false;
+    RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+    g->renderFlags |= kGroupVisible | kGroupBlurStreak | kGroupBlurSlot | (1u << 24);
+    g->lineFactor = 1.0f;
+    GRPR_SettleGroup(g, 1);
+    void* v = RRTN_AddVertex(g, 0.0, 0.0, 10.0);
+    float* blur = reinterpret_cast<float*>(static_cast<uint8_t*>(v) + g->blurOffset);
+    blur[0] = 2.0f, blur[1] = 0.0f, blur[2] = 10.0f;   // 2 pixels away on screen
+    FacetRecord t{};
+    t.group = g;
+    t.vertices[0] = v;
+    float width = 1.0f;
+    std::memcpy(&t.vertices[2], &width, 4);
+    std::memcpy(&t.vertices[3], &width, 4);
+    uint8_t colour[4] = {255, 255, 100, 50};
+    int count = 1;
+    // e = 2, L = 2, k = 1: f = 0.5, the widths stay and each channel is halved.
+    RRTN_StreakPoint(g, &t, &count, colour);
+    gCamera = saved;
+    ASSERT_EQ(count, 2);
+    EXPECT_NE(t.flags & kFacetStreak, 0u);
+    ASSERT_EQ(g->vertexCount, 2u);
+    EXPECT_EQ(PositionOf(g, 1)[0], 2.0);
+    EXPECT_TRUE(std::isnan(reinterpret_cast<float*>(static_cast<uint8_t*>(CLCS_VertexAt(g, 1)) + g->blurOffset)[0]));
+    std::memcpy(&width, &t.vertices[2], 4);
+    EXPECT_EQ(width, 1.0f);
+    EXPECT_EQ(colour[1], 128);
+    EXPECT_EQ(colour[2], 50);
+    EXPECT_EQ(colour[3], 25);
+}
+
+}  // namespace
