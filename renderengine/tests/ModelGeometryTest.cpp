@@ -18,6 +18,7 @@
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rfac.h"
+#include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/World.h"
 #include "renderengine/tests/ControlFileBuilder.h"
 #include "renderengine/tests/EngineTestSupport.h"
@@ -119,10 +120,11 @@ protected:
     }
 
     // A fresh group with the given flags, its geometry read from a group form holding chunks.
-    RenderGroup* Read(const Bytes& chunks, uint32_t flags = 0) {
+    RenderGroup* Read(const Bytes& chunks, uint32_t flags = 0, uint32_t mapFlags = 0) {
         RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
         EXPECT_NE(g, nullptr);
         g->renderFlags |= kGroupVisible | flags;
+        g->mapFlags |= mapFlags;
         model = Open("model.viru", GroupForm(chunks));
         BFIO_Seek(model, 12);
         RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
@@ -181,6 +183,9 @@ TEST_F(ModelGeometryTest, DamagedGeometryIsRefusedWithItsErrorCode) {
         {"outline index above the vertex count",
          Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Outline(1, {1, 2, 12})), 13, "12"},
     };
+    // A group keeps its vertex-colour slot only when the frame blends colours.
+    const bool blending = gFrame.colorBlending;
+    gFrame.colorBlending = true;
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         Err_ResetJobErrors();
@@ -201,6 +206,7 @@ TEST_F(ModelGeometryTest, DamagedGeometryIsRefusedWithItsErrorCode) {
         EXPECT_EQ(gJobErrors.number, c.number);
         EXPECT_NE(enginetest::KeptMessage().find(c.value), std::string::npos) << enginetest::KeptMessage();
     }
+    gFrame.colorBlending = blending;
 }
 
 TEST_F(ModelGeometryTest, GroupOffsetMustHoldAGroupForm) {
@@ -224,7 +230,8 @@ TEST_F(ModelGeometryTest, GroupOffsetMustHoldAGroupForm) {
 }
 
 TEST_F(ModelGeometryTest, QuadsSplitAndWireframeEdges) {
-    // Split mode 1 keeps the fourth vertex; group bit 19 forces mode 2 with the fourth slot cleared.
+    // Split mode 1 keeps the fourth vertex; group bit 19 forces mode 2 with the fourth slot cleared. The
+    // group settles bit 19 itself from its map needs (map-flag bit 29) or its deformation.
     RenderGroup* g = Read(Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets({{1, 2, 3, 4}}, 1)));
     ASSERT_EQ(g->facetCount, 2u);
     EXPECT_EQ(gGeometryCounters.splitQuads, 1u);
@@ -236,7 +243,8 @@ TEST_F(ModelGeometryTest, QuadsSplitAndWireframeEdges) {
     GRPR_ResetGroups();
     BFIO_Close(model);
     ANIO_DisposeFile(model);
-    g = Read(Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets({{1, 2, 3, 4}})), 1u << 19);
+    g = Read(Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets({{1, 2, 3, 4}})), 0, 1u << 29);
+    ASSERT_NE(g->renderFlags & (1u << 19), 0u);
     ASSERT_EQ(g->facetCount, 2u);
     EXPECT_EQ(CLCS_FacetAt(g, 0)->vertices[3], nullptr);
     EXPECT_EQ(CLCS_FacetAt(g, 1)->vertices[3], nullptr);
@@ -382,7 +390,7 @@ TEST_F(ModelGeometryTest, DeformationBlobIsCheckedAndUnknownChunksFailTheGroup) 
         if (c.result == 0) {
             ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
             EXPECT_EQ(PositionOf(g, 6)[2], 1.0);
-            EXPECT_EQ(g->facetCount, 6u);
+            EXPECT_EQ(g->facetCount, 12u);   // a deformed group splits its quads into triangles
         } else {
             ASSERT_TRUE(Err_Aborted());
             EXPECT_EQ(gJobErrors.libraryCode, kRrtnCode);
