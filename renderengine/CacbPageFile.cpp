@@ -423,6 +423,15 @@ CachedShadowMap* CACB_NewShadowRecord() {
     return shadow;
 }
 
+void CACB_LinkShadowRecordFirst(CachedShadowMap* shadow) {
+    shadow->previous = nullptr;
+    shadow->next = gCacheDirectory.shadowHead;
+    if (gCacheDirectory.shadowHead != nullptr) gCacheDirectory.shadowHead->previous = shadow;
+    else gCacheDirectory.shadowTail = shadow;
+    gCacheDirectory.shadowHead = shadow;
+    ++gCacheDirectory.shadowCount;
+}
+
 void CACB_DiscardMap(CachedMap* map) {
     if (map == nullptr) return;
     uint32_t perFace = map->extent != nullptr && map->faceCount != 0 ? map->extent->pageCount / map->faceCount : 0;

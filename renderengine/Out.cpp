@@ -10,8 +10,11 @@
 #include "renderengine/internal/Anio.h"
 #include "renderengine/internal/Arena.h"
 #include "renderengine/internal/Bfio.h"
+#include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Cmra.h"
+#include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Stat.h"
 #include "renderengine/Rastrel.h"
 
@@ -31,6 +34,7 @@ constexpr int16_t kNativeVersion = 5;
 
 const unsigned char kWritingImage[] = "\x0dWriting Image";
 const unsigned char kWritingPict[] = "\x0cWriting Pict";
+const unsigned char kWritingZBuffer[] = "\x10Writing Z-Buffer";
 const unsigned char kFacet[] = "\x05" "Facet";
 
 enum class Family { kNative, kMovie, kPict };
@@ -249,6 +253,16 @@ void CopyFieldRow(Family family, int32_t bits, EngineFile* field, EngineFile* f,
     }
 }
 
+// A depth row becomes the grey the preview shows, in place; a band without content shows black.
+void ShowDepthRow(void* row, int32_t width, bool content) {
+    auto* pixels = static_cast<PixelWord*>(row);
+    if (!content) {
+        for (int32_t j = 0; j < width; ++j) pixels[j] = kBlack;
+        return;
+    }
+    Out_DepthToGrey(static_cast<const float*>(row), pixels, gImageOutput.nearDepth, gImageOutput.farDepth, width);
+}
+
 void WriteBand(Family family, int32_t bits, EngineFile* file, BandRows rows, const EngineRect* band, bool content,
                bool report) {
     ImageOutput& o = gImageOutput;
@@ -276,10 +290,11 @@ void WriteBand(Family family, int32_t bits, EngineFile* file, BandRows rows, con
         else if (o.secondPass) CopyFieldRow(family, bits, o.fieldFile, target, row, width);
     }
     if (family == Family::kNative && !Failed()) PutValue(family, bits, target, 0, 0);
-    if (o.preview && gBlock != nullptr && gBlock->previewPixels != nullptr && !Failed() && bits != 0) {
+    if (o.preview && gBlock != nullptr && gBlock->previewPixels != nullptr && !Failed()) {
         for (int32_t i = 0; i < band->height; ++i) {
             auto* row = static_cast<PixelWord*>(rows[i]);
             if (bits == 32) Out_FlattenOnBackground(row, o.backgroundWord, width);
+            else if (bits == 0) ShowDepthRow(rows[i], width, content);
         }
         Out_UpdatePreview(rows, band);
     }
@@ -384,7 +399,7 @@ void Out_WriteBand(EngineFile* file, BandRows rows, const EngineRect* band, bool
     if (Failed()) return;
     const int32_t bits = gImageOutput.bits;
     switch (Out_Kind()) {
-        case kOutDepthMap: break;  // nothing to write into without the depth-map entry
+        case kOutDepthMap: DepthMap_WriteBand(file, rows, band, hasContent, report); break;
         case kOutQfx: Qfx_WriteBand(file, rows, band, hasContent, report); break;
         case kOutMovie: WriteBand(Family::kMovie, bits, file, rows, band, hasContent, report); break;
         case kOutPict: WriteBand(Family::kPict, bits, file, rows, band, hasContent, report); break;
@@ -396,7 +411,7 @@ void Out_WriteBand(EngineFile* file, BandRows rows, const EngineRect* band, bool
 void Out_EndFrame(EngineFile* file) {
     ImageOutput& o = gImageOutput;
     switch (Out_Kind()) {
-        case kOutDepthMap:
+        case kOutDepthMap: DepthMap_EndFrame(); break;
         case kOutQfx: break;
         case kOutMovie: Mov_EndFrame(file); break;
         case kOutPict: Pict_EndFrame(file); break;
@@ -513,9 +528,115 @@ void Img_EndFile(EngineFile* file) {
     DescribeFile(file, o.imageCount);
 }
 
+// The frame's depths go into a shadow-map entry of the tile cache, tile by tile, where the shadow lookups of
+// later frames find them by the output file's identity.
 void DepthMap_Begin(EngineFile* file) {
-    // The shadow-map entry needs page-file extents of the tile cache; without them the render cannot be kept.
-    Err_ReportInternal(kWrtiCode, kWrtiDepthMapUnavailable, 0, file);
+    ImageOutput& o = gImageOutput;
+    o.depthMapEntry = nullptr;
+    if (Failed()) return;
+    auto* entry = static_cast<CachedShadowMap*>(Arena_AllocateLasting(sizeof(CachedShadowMap)));
+    if (entry == nullptr) {
+        Err_ReportOutOfMemory(kWrtiCode, kWrtiDepthMapMemory, int64_t(sizeof(CachedShadowMap)), file);
+        return;
+    }
+    std::memset(entry, 0, sizeof(CachedShadowMap));
+    CACB_LinkShadowRecordFirst(entry);
+    o.depthMapEntry = entry;
+
+    const FrameCamera& c = gCamera;
+    std::memcpy(entry->view, c.viewMatrix, sizeof entry->view);
+    const double values[7] = {c.nearDistance, c.perspective > 0.0 ? 1.0 : 0.0, c.projectionScale, c.centreX,
+                              c.centreY, 1.0, c.pixelRatio};
+    std::memcpy(entry->values, values, sizeof values);
+    o.nearDepth = 0.0f;
+    o.farDepth = -std::numeric_limits<float>::infinity();
+    entry->factors[0] = o.nearDepth;
+    entry->factors[1] = o.farDepth;
+    ANIO_FileIdentity(file, entry->nameHash);
+    const EngineRect& area = gFrame.sampleRect;
+    entry->x0 = area.left;
+    entry->y0 = area.top;
+    entry->x1 = area.right;
+    entry->y1 = area.bottom;
+    const int32_t width = std::max(o.frame.width, 0), height = std::max(o.frame.height, 0);
+    entry->width = uint32_t(width);
+    entry->height = uint32_t(height);
+    const uint32_t columns = (uint32_t(width) * 4 + kPageRowBytes - 1) / kPageRowBytes;
+    const uint32_t tileRows = (uint32_t(height) + kPageRows - 1) / kPageRows;
+    entry->pagesPerRow = columns;
+    entry->frameStamp = uint32_t(c.frameNumber);
+    entry->runStamp = gCacheDirectory.runStamp;
+
+    entry->extent = CACB_AcquireExtent(columns * tileRows);
+    if (entry->extent == nullptr) return;
+    const uint64_t entryBytes = uint64_t(columns) * tileRows * sizeof(PageEntry);
+    entry->entries = static_cast<PageEntry*>(Arena_AllocateLasting(entryBytes));
+    if (entry->entries == nullptr) {
+        Err_ReportOutOfMemory(kWrtiCode, kWrtiPageEntryMemory, int64_t(entryBytes), file);
+        return;
+    }
+    // The pages start new: each is taken without a read and cleared to the background depth when first
+    // written, and every written page is marked changed so that the cache writes it back before reusing its
+    // buffer (a page only loaded would be dropped unwritten, losing the depths stored in it).
+    CACB_InitPageEntries(entry->entries, entry->extent->offset, int32_t(columns * tileRows));
+}
+
+// The stored range, and the entry marked complete; a failed frame's entry holds nothing worth keeping.
+void DepthMap_EndFrame() {
+    ImageOutput& o = gImageOutput;
+    CachedShadowMap* entry = o.depthMapEntry;
+    o.depthMapEntry = nullptr;
+    if (entry == nullptr) return;
+    if (Failed()) {
+        CACB_DiscardShadowMap(entry);
+        return;
+    }
+    entry->factors[0] = o.nearDepth;
+    entry->factors[1] = o.farDepth;
+    entry->complete = 1;
+}
+
+void DepthMap_WriteBand(EngineFile*, BandRows rows, const EngineRect* band, bool hasContent, bool report) {
+    ImageOutput& o = gImageOutput;
+    CachedShadowMap* entry = o.depthMapEntry;
+    if (Failed() || entry == nullptr || entry->entries == nullptr) return;
+    if (report) {
+        const uint32_t colours[4] = {0, 64, 0, 255};
+        Stat_SetStatus(kWritingZBuffer, kFacet, 0, o.facetCount, 0, uint32_t(band->height - 1),
+                       uint32_t(o.frame.height), uint32_t(band->height - 1), 0, uint32_t(band->top - o.frame.top),
+                       uint32_t(band->bottom - o.frame.top), colours);
+    }
+    const int32_t width = std::min(band->width, int32_t(entry->width));
+    for (int32_t r = band->top; r < band->bottom && !Failed(); ++r) {
+        if (report) {
+            if (CMRA_ProgressRequested())
+                Stat_UpdateProgress(uint32_t(band->height - 1), uint32_t(r - band->top), o.facetCount);
+            CMRA_Poll();
+        }
+        const int32_t y = r - o.frame.top;
+        if (y < 0 || y >= int32_t(entry->height)) continue;
+        const auto* depths = static_cast<const float*>(rows[r - band->top]);
+        PageEntry* tileRow = entry->entries + int64_t(y / int32_t(kPageRows)) * entry->pagesPerRow;
+        float* tile = nullptr;
+        for (int32_t c = 0; c < width; ++c) {
+            if (c % 64 == 0) {
+                PageEntry* page = tileRow + c / 64;
+                const bool fresh = page->buffer == nullptr && (page->state & kPageFresh) != 0;
+                if (page->buffer != nullptr && CACB_TouchCounter() >= page->touchStamp) CACB_TouchPage(page);
+                CACB_MakePageWritable(page);
+                if (page->buffer == nullptr) return;  // no buffer could be had: the job has failed
+                uint8_t* data = CACB_PageData(page->buffer);
+                if (fresh) std::memset(data, 0, kPageBytes);
+                tile = reinterpret_cast<float*>(data) + (y % 64) * 64;
+            }
+            tile[c % 64] = hasContent ? depths[c] : 0.0f;
+        }
+    }
+    if (o.preview && gBlock != nullptr && gBlock->previewPixels != nullptr && !Failed()) {
+        for (int32_t i = 0; i < band->height; ++i) ShowDepthRow(rows[i], band->width, hasContent);
+        Out_UpdatePreview(rows, band);
+    }
+    if (report) Stat_CompleteProgress();
 }
 
 // --- PICT pictures -----------------------------------------------------------------------------------------------
@@ -747,11 +868,12 @@ void Out_FlattenToGrey(PixelWord* row, PixelWord backgroundGrey, int32_t count) 
 
 void Out_DepthToGrey(const float* depths, PixelWord* out, float nearDepth, float farDepth, int32_t count) {
     const float scale = 255.99f / (farDepth - nearDepth);
+    float previous = 0.0f;
     for (int32_t j = 0; j < count; ++j) {
-        const float d = depths[j];
-        if (j > 0 && d == depths[j - 1]) {
+        const float d = depths[j];  // read before out[j] is written: the two may share their memory
+        if (j > 0 && d == previous) {
             out[j] = out[j - 1];
-        } else if (d >= farDepth) {
+        } else if (!(d < farDepth)) {
             out[j] = kBlack;
         } else if (d <= nearDepth) {
             out[j] = Pixel_Make(255, 255, 255, 255);
@@ -759,6 +881,7 @@ void Out_DepthToGrey(const float* depths, PixelWord* out, float nearDepth, float
             const uint8_t g = uint8_t(255 - int32_t(std::floor((d - nearDepth) * scale)));
             out[j] = Pixel_Make(255, g, g, g);
         }
+        previous = d;
     }
 }
 

@@ -151,6 +151,8 @@ void CACB_FreeRecords();
 // The records the loaders make; linked at the tail of their list. Null (after an out-of-memory report) on failure.
 CachedMap* CACB_NewMapRecord();
 CachedShadowMap* CACB_NewShadowRecord();
+// Links a record its caller made at the head of the shadow-map list (the depth-map output's place for it).
+void CACB_LinkShadowRecordFirst(CachedShadowMap* shadow);
 // Discards one image record: its page buffers unwritten, its extent released, its arrays freed.
 void CACB_DiscardMap(CachedMap* map);
 void CACB_DiscardShadowMap(CachedShadowMap* shadow);

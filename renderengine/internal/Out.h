@@ -11,13 +11,11 @@
 #include "renderengine/internal/Rle.h"
 
 struct EngineFile;
+struct CachedShadowMap;
 
 inline constexpr uint32_t kWrtiCode = FourCC("WRTI");
 
-enum WrtiError : int32_t {
-    kWrtiDepthMapMemory = 1, kWrtiPageEntryMemory = 5,
-    kWrtiDepthMapUnavailable = 900,   // depth-map renders need the tile cache's page extents
-};
+enum WrtiError : int32_t { kWrtiDepthMapMemory = 1, kWrtiPageEntryMemory = 5 };
 
 // One pointer per output row of a band, each to its PixelWords (or floats for depth renders).
 using BandRows = void* const*;
@@ -54,6 +52,7 @@ struct ImageOutput {
     int32_t imageCount;
     float nearDepth, farDepth;
     uint32_t blackWhiteSum;   // the black-and-white summation accumulator, cleared when a frame begins
+    CachedShadowMap* depthMapEntry;   // the shadow-map entry a "Z Buffer" frame fills
     MovieRecord movieRecord;
     uint8_t* movieAtomCopy;   // the movie atom the new frame overwrites, kept to restore it after a failure
     int64_t movieAtomBytes;
@@ -76,6 +75,10 @@ void Img_OpenFile(EngineFile* file);
 void Img_BeginFrame(EngineFile* file);
 void Img_EndFile(EngineFile* file);
 void DepthMap_Begin(EngineFile* file);
+// Stores the frame's depth range in its depth-map entry, or discards the entry of a failed frame.
+void DepthMap_EndFrame();
+// Stores a band's float depths into the tiles of the frame's depth map; no file is written.
+void DepthMap_WriteBand(EngineFile* file, BandRows rows, const EngineRect* band, bool hasContent, bool report);
 void Pict_BeginFrame(EngineFile* file);
 void Pict_EndFrame(EngineFile* file);
 void Mov_BeginFrame(EngineFile* file);
@@ -84,6 +87,7 @@ void Mov_EndFrame(EngineFile* file);
 // --- Row conversions -----------------------------------------------------------------------------------------
 void Out_FlattenOnBackground(PixelWord* row, PixelWord background, int32_t count);
 void Out_FlattenToGrey(PixelWord* row, PixelWord backgroundGrey, int32_t count);
+// The preview's grey of each depth; out may be the depths' own row (converted in place).
 void Out_DepthToGrey(const float* depths, PixelWord* out, float nearDepth, float farDepth, int32_t count);
 // The 16-bit value of a flattened pixel with one step of the shared random state as noise.
 uint32_t Out_Pixel16(PixelWord pixel);

@@ -20,10 +20,13 @@
 #include "renderengine/internal/Arena.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Bfio.h"
+#include "renderengine/internal/Cacb.h"
+#include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Qtio.h"
+#include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Rle.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
@@ -604,6 +607,194 @@ TEST_F(ImageOutputTest, ThePreviewShowsTheBackgroundOfABandWithoutContent) {
     std::vector<ReadFrame> frames = ReadNative(path, &count);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].pixels, Bytes(size_t(w * h * 4), 0));  // the file holds transparent pixels
+}
+
+// The preview of depth bands: near is white, far and beyond black, between them a grey ramp; a band
+// without content shows black. Shared by the float depth image and the depth map (below).
+void ExpectDepthPreview(const std::vector<unsigned char>& preview, int32_t w) {
+    const uint8_t mid = uint8_t(255 - int32_t(std::floor(4.0f * (255.99f / 8.0f))));
+    const uint8_t greys[5] = {255, mid, mid, 0, 0};
+    for (int32_t j = 0; j < w; ++j) {
+        EXPECT_EQ(Bytes(preview.begin() + j * 4, preview.begin() + j * 4 + 4), (Bytes{greys[j], greys[j], greys[j], 255}))
+            << j;
+        EXPECT_EQ(Bytes(preview.begin() + (w + j) * 4, preview.begin() + (w + j) * 4 + 4), (Bytes{0, 0, 0, 255})) << j;
+    }
+}
+
+// Two one-row bands, the second without content, with the range the depth sampling has reached.
+void WriteDepthPreviewBands(EngineFile* file, std::vector<unsigned char>* preview, CameraParamBlock* block) {
+    const int32_t w = 5;
+    preview->assign(size_t(w * 2 * 4), 0xEE);
+    block->previewPixels = preview->data();
+    block->previewRowBytes = w * 4;
+    block->previewRect[2] = w;
+    block->previewRect[3] = 2;
+    gBlock = block;
+    gImageOutput.preview = true;
+    gImageOutput.nearDepth = 0.5f;
+    gImageOutput.farDepth = 8.5f;
+    std::vector<float> depths = {0.5f, 4.5f, 4.5f, 8.5f, 20.0f}, unread(size_t(w), 3.0f);
+    void* first[] = {depths.data()};
+    void* second[] = {unread.data()};
+    EngineRect band0{0, 0, 1, w, w, 1}, band1{1, 0, 2, w, w, 1};
+    Out_WriteBand(file, first, &band0, true, false);
+    Out_WriteBand(file, second, &band1, false, false);
+    gBlock = nullptr;
+}
+
+TEST_F(ImageOutputTest, ThePreviewShowsFloatDepthBandsAsGrey) {
+    EngineFile* file = Open(folder / "preview-depth.ovd");
+    gImageOutput.floatDepth = true;
+    SetFrame(0, 5, 2);
+    Out_BeginFrame(file);
+    auto block = std::make_unique<CameraParamBlock>();
+    std::vector<unsigned char> preview;
+    WriteDepthPreviewBands(file, &preview, block.get());
+    Out_EndFrame(file);
+    ANIO_DisposeFile(file);
+    ASSERT_FALSE(Err_Aborted());
+    ExpectDepthPreview(preview, 5);
+}
+
+// --- Depth maps: the frame's depths in tiles of the tile cache -------------------------------------------------------
+
+class DepthMapTest : public ImageOutputTest {
+protected:
+    void SetUp() override {
+        ImageOutputTest::SetUp();
+        gCtrl.sectionData = nullptr;
+        gSettings.cacheMemory = -32768;
+        gSettings.pageFileStamp = 0;
+        gPageFile = ANIO_OpenPageFile(nullptr, nullptr);
+        CACB_Init();
+        Arena_SetPurgeCallback(CACB_Purge);
+        CACB_OpenPageFile();
+        CACB_AddBuffers(2);  // fewer buffers than tiles: pages are written back and read again
+        gImageOutput.depthMap = true;
+    }
+    void TearDown() override {
+        EndRun();
+        ANIO_DisposeFile(gPageFile);
+        gPageFile = nullptr;
+        ImageOutputTest::TearDown();
+    }
+    void EndRun() {
+        CACB_FlushPages();
+        CACB_ClosePageFile();
+    }
+    static float DepthAt(int32_t x, int32_t y, int seed) { return float(seed) + float(x) * 0.5f + float(y) * 1000.0f; }
+
+    // One frame in bands of 20 rows; the band of rows 40..59 has no content. Fails after the first band when asked.
+    void WriteDepthFrame(EngineFile* file, int32_t w, int32_t h, int seed, bool fail = false) {
+        SetFrame(0, w, h);
+        gFrame.sampleRect = EngineRect{-(h / 2), -(w / 2), h - h / 2, w - w / 2, w, h};
+        Out_BeginFrame(file);
+        std::vector<float> depths(size_t(w) * size_t(h));
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) depths[size_t(y) * w + x] = DepthAt(x, y, seed);
+        for (int32_t top = 0; top < h; top += 20) {
+            const int32_t bottom = std::min(h, top + 20);
+            std::vector<void*> rows;
+            for (int32_t y = top; y < bottom; ++y) rows.push_back(&depths[size_t(y) * w]);
+            EngineRect band{top, 0, bottom, w, w, bottom - top};
+            Out_WriteBand(file, rows.data(), &band, top != 40, true);
+            if (fail) {
+                Err_ReportInternal(FourCC("TEST"), 1, 0, nullptr);
+                break;
+            }
+        }
+        gImageOutput.nearDepth = 1.0f;  // as the depth sampling leaves them
+        gImageOutput.farDepth = 9.0f;
+        Out_EndFrame(file);
+    }
+
+    // Every float of the tiles (margins included) read through the cache, against the frame written.
+    void ExpectTiles(CachedShadowMap* entry, int32_t w, int32_t h, int seed) {
+        const int32_t columns = int32_t(entry->pagesPerRow), tileRows = (h + 63) / 64;
+        for (int32_t y = 0; y < tileRows * 64; ++y)
+            for (int32_t x = 0; x < columns * 64; ++x) {
+                PageEntry* page = entry->entries + (y / 64) * columns + x / 64;
+                const uint8_t* data = CACB_ReadablePage(page);
+                ASSERT_NE(data, nullptr);
+                float stored;
+                std::memcpy(&stored, data + (y % 64) * 256 + (x % 64) * 4, 4);
+                const bool inside = x < w && y < h && (y < 40 || y >= 60);
+                ASSERT_EQ(stored, inside ? DepthAt(x, y, seed) : 0.0f) << x << "," << y;
+            }
+    }
+};
+
+TEST_F(DepthMapTest, TheFramesDepthsAreKeptInTilesAndInThePageFile) {
+    const int32_t w = 150, h = 130;  // three tiles across (the last 22 wide), three down (the last 2 high)
+    const fs::path path = folder / "light.zbuf";
+    EngineFile* file = Open(path);
+    gCamera.nearDistance = 0.25;
+    gCamera.perspective = 2.0;
+    gCamera.frameNumber = 7;
+    WriteDepthFrame(file, w, h, 1);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_FALSE(fs::exists(path));  // a depth map writes no file
+    ASSERT_EQ(gCacheDirectory.shadowCount, 1);
+    CachedShadowMap* entry = gCacheDirectory.shadowHead;
+    EXPECT_EQ(entry->complete, 1);
+    EXPECT_EQ(entry->width, uint32_t(w));
+    EXPECT_EQ(entry->height, uint32_t(h));
+    EXPECT_EQ(entry->pagesPerRow, 3u);
+    EXPECT_EQ(entry->extent->pageCount, 9u);
+    EXPECT_EQ(entry->x0, -75);
+    EXPECT_EQ(entry->y1, 65);
+    EXPECT_EQ(entry->factors[0], 1.0f);
+    EXPECT_EQ(entry->factors[1], 9.0f);
+    EXPECT_EQ(entry->values[0], 0.25);
+    EXPECT_EQ(entry->values[1], 1.0);
+    EXPECT_EQ(entry->frameStamp, 7u);
+    uint32_t identity[2];
+    ANIO_FileIdentity(file, identity);
+    EXPECT_EQ(entry->nameHash[0], identity[0]);
+    EXPECT_EQ(entry->nameHash[1], identity[1]);
+    ExpectTiles(entry, w, h, 1);
+
+    // The next render run finds the depth map in the page file's directory and reads the same depths.
+    EndRun();
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    CACB_OpenPageFile();
+    ASSERT_EQ(gCacheDirectory.shadowCount, 1);
+    CACB_AddBuffers(1);
+    entry = gCacheDirectory.shadowHead;
+    EXPECT_EQ(entry->nameHash[0], identity[0]);
+    EXPECT_EQ(entry->factors[1], 9.0f);
+    ExpectTiles(entry, w, h, 1);
+    ANIO_DisposeFile(file);
+}
+
+TEST_F(DepthMapTest, EachFrameAddsAnEntryAtTheHeadAndAFailedOneLeavesNone) {
+    EngineFile* file = Open(folder / "light.zbuf");
+    WriteDepthFrame(file, 70, 65, 1);
+    CachedShadowMap* first = gCacheDirectory.shadowHead;
+    WriteDepthFrame(file, 70, 65, 2, true);
+    EXPECT_EQ(gCacheDirectory.shadowCount, 1);
+    EXPECT_EQ(gCacheDirectory.shadowHead, first);
+    Err_ResetJobErrors();
+    WriteDepthFrame(file, 70, 65, 3);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    ASSERT_EQ(gCacheDirectory.shadowCount, 2);
+    EXPECT_EQ(gCacheDirectory.shadowHead->next, first);
+    ExpectTiles(gCacheDirectory.shadowHead, 70, 65, 3);
+    ExpectTiles(first, 70, 65, 1);
+    ANIO_DisposeFile(file);
+}
+
+TEST_F(DepthMapTest, ThePreviewShowsDepthMapBandsAsGrey) {
+    EngineFile* file = Open(folder / "light.zbuf");
+    SetFrame(0, 5, 2);
+    Out_BeginFrame(file);
+    auto block = std::make_unique<CameraParamBlock>();
+    std::vector<unsigned char> preview;
+    WriteDepthPreviewBands(file, &preview, block.get());
+    Out_EndFrame(file);
+    ANIO_DisposeFile(file);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    ExpectDepthPreview(preview, 5);
 }
 
 // --- Movies -------------------------------------------------------------------------------------------------------------
