@@ -185,15 +185,15 @@ EngineFile* ANIO_NewFile() {
 }
 
 bool ANIO_MakeFileSpec(EngineFile* file) {
-    file->spec.volume = 0;
-    file->spec.folderId = 0;
+    file->fileSpec.volume = 0;
+    file->fileSpec.folderId = 0;
     const char* path = file->fullPath != nullptr ? file->fullPath : "";
     const char* name = std::strlen(path) < 256 ? path : Leaf(path);
     if (std::strchr(name, '/') == nullptr && std::strlen(gApplicationFolder) + std::strlen(name) <= 255) {
-        PStr_FromCStringInto(gApplicationFolder, file->spec.name);
-        PStr_Copy(file->spec.name, PStr_Concat(file->spec.name, PStr_FromCString(name), nullptr));
+        PStr_FromCStringInto(gApplicationFolder, file->fileSpec.name);
+        PStr_Copy(file->fileSpec.name, PStr_Concat(file->fileSpec.name, PStr_FromCString(name), nullptr));
     } else {
-        PStr_FromCStringInto(name, file->spec.name);
+        PStr_FromCStringInto(name, file->fileSpec.name);
     }
     return true;
 }
@@ -256,7 +256,7 @@ EngineFile* ANIO_CloneFile(const EngineFile* file) {
         ANIO_DisposeFile(copy);
         return nullptr;
     }
-    copy->spec = file->spec;
+    copy->fileSpec = file->fileSpec;
     copy->exists = file->exists;
     copy->readFallback = file->readFallback;
     return copy;
@@ -272,7 +272,7 @@ void ANIO_DisposeFile(EngineFile* file) {
 }
 
 const char* ANIO_FullPath(const EngineFile* file) { return file != nullptr ? file->fullPath : nullptr; }
-const EngineFileSpec* ANIO_FileSpec(const EngineFile* file) { return file != nullptr ? &file->spec : nullptr; }
+const EngineFileSpec* ANIO_FileSpec(const EngineFile* file) { return file != nullptr ? &file->fileSpec : nullptr; }
 
 unsigned char* ANIO_DisplayName(const EngineFile* file) {
     if (file == nullptr) return nullptr;

@@ -41,10 +41,10 @@ std::string MapText(const FWString& text) { return MapText(text.GetText(), int32
 // A native font made for one text call and deleted at its end.
 class ScopedFont {
 public:
-    ScopedFont(HDC dc, const FWFontSpec& spec) : dc(dc) {
+    ScopedFont(HDC dc, const FWFontSpec& fontSpec) : dc(dc) {
         LOGFONTA description;
         std::memset(&description, 0, sizeof description);
-        FWFontSpec::FillLogFont(spec, description);
+        FWFontSpec::FillLogFont(fontSpec, description);
         font = CreateFontIndirectA(&description);
         previous = dc && font ? SelectObject(dc, font) : nullptr;
     }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/app/FWColor.h"
-#include "framework/app/FWGeometry.h"
+#include "framework/util/FWRect.h"
 #include "framework/util/FWString.h"
 #include "platform/win32/Win32.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/app/FWColor.h"
-#include "framework/app/FWGeometry.h"
+#include "framework/util/FWRect.h"
 #include "platform/win32/Win32.h"
 
 #include <cstdint>

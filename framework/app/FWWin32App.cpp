@@ -109,21 +109,21 @@ void RegisterClasses() {
         WNDPROC proc;
         int brush;   // index into the globals' brushes, -1 none
     };
-    const ClassSpec specs[] = {
+    const ClassSpec windowClasses[] = {
         {"FrameWndClass", CS_HREDRAW | CS_VREDRAW, FrameProc, 0},
         {"PopupWndClass", CS_DBLCLKS, WindowProc, 1},
         {"GLWndClass", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ChildProc, -1},
         {"PopupMenuWndClass", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, WindowProc, 2},
     };
-    for (const ClassSpec& spec : specs) {
+    for (const ClassSpec& entry : windowClasses) {
         WNDCLASSA wc{};
-        wc.style = spec.style;
-        wc.lpfnWndProc = spec.proc;
-        if (spec.brush >= 0) {
-            gBrushes[spec.brush] = CreateSolidBrush(kWindowBackground);
-            wc.hbrBackground = gBrushes[spec.brush];
+        wc.style = entry.style;
+        wc.lpfnWndProc = entry.proc;
+        if (entry.brush >= 0) {
+            gBrushes[entry.brush] = CreateSolidBrush(kWindowBackground);
+            wc.hbrBackground = gBrushes[entry.brush];
         }
-        wc.lpszClassName = spec.name;
+        wc.lpszClassName = entry.name;
         RegisterClassA(&wc);
     }
 }

@@ -39,7 +39,7 @@ struct EngineFile {
     char* givenPath;              // the name shown in messages and hashed for identity
     uint8_t* table;               // the control file's file table when this is the control file
     std::FILE* stream;
-    EngineFileSpec spec;
+    EngineFileSpec fileSpec;
     int16_t open;
     int16_t exists;
     uint32_t tableBytes;          // length of table
