@@ -23,6 +23,21 @@ private:
     FWDynamicString text;
 };
 
+class ImageBuffer;
+
+// A private copy of a picture, same bounds and depth; deleted with the item.
+class FWClipboardImage : public FWClipboardData {
+public:
+    explicit FWClipboardImage(const ImageBuffer& picture);
+    ~FWClipboardImage() override;
+    FWClipboardImage(const FWClipboardImage&) = delete;
+    FWClipboardImage& operator=(const FWClipboardImage&) = delete;
+    ImageBuffer& GetImage() const { return *image; }
+
+private:
+    ImageBuffer* image;
+};
+
 class FWClipboard {
 public:
     FWClipboard() = default;
@@ -39,7 +54,9 @@ public:
     int32_t GetCount() const { return int32_t(items.size()); }
     FWClipboardData* GetItem(int32_t index) const;   // null past the end
 
-    // The exchange with the system clipboard: text both ways (Mac Roman on this side).
+    // The exchange with the system clipboard. Export empties it and puts the text item there, or else
+    // the image item (as a 32-bit bitmap); import puts the system's text, or else its picture, on
+    // this clipboard and leaves an item of the other kind alone.
     void ImportFromSystem();
     void ExportToSystem();
     void ImportSystemClipboard() { ImportFromSystem(); }

@@ -18,5 +18,7 @@ private:
     bool active = false;
 };
 
-// Runs each registered process once, in registration order.
+// Runs the registered processes. With a time slice of 0 or less (FW_SetIdleTimeSlice), each runs once
+// in list order; otherwise they run in turn from where the previous call stopped, until each has run
+// once or the slice has passed (at least one runs).
 void FW_RunIdleProcesses();

@@ -5,6 +5,7 @@
 #include "framework/app/FWEventDispatcher.h"
 #include "framework/app/FWWin32App.h"
 #include "framework/app/FWAppWindow.h"
+#include "framework/app/DiskImage.h"
 #include "framework/util/FWUtilities.h"
 #include "platform/win32/Win32Shell.h"
 
@@ -63,20 +64,37 @@ FWUserOp::FWUserOp(const char* text, int32_t commandId, uint32_t flags, int32_t 
       pictureId1(pictureId1), pictureId2(pictureId2), keyChar(keyChar), keyModifiers(keyModifiers), update(update),
       perform(perform), extra(extra) {
     hash = HashOf(this->text);
+    // The pictures loaded here are the operation's own, whatever flags it was given (a copied menu
+    // brings its source's flags): a borrowed mark would keep them from ever being released.
+    this->flags &= ~kFWOpPicturesBorrowed;
+    if (pictureId1 != 0) picture1 = DiskImage::Acquire(pictureId1, FW_FourCC("PICT"));
+    if (pictureId2 != 0) picture2 = DiskImage::Acquire(pictureId2, FW_FourCC("PICT"));
 }
 
-FWUserOp::~FWUserOp() { Unlink(); }
+FWUserOp::~FWUserOp() {
+    Unlink();
+    ReleaseOwnPictures(nullptr, nullptr);
+}
+
+void FWUserOp::ReleaseOwnPictures(const DiskImage* keep1, const DiskImage* keep2) {
+    if (!(flags & kFWOpPicturesBorrowed)) {
+        // A picture handed straight back is kept (its reference is not given up while still in use).
+        for (DiskImage* picture : {picture1, picture2})
+            if (picture && picture != keep1 && picture != keep2) DiskImage::Release(picture);
+    }
+    picture1 = picture2 = nullptr;
+}
 
 void FWUserOp::CopyFrom(const FWUserOp& other) {
     SetText(other.text);
     commandId = other.commandId;
-    flags = other.flags;
+    SetImages(other.pictureId1, other.picture1, other.pictureId2, other.picture2);
+    flags = other.flags | kFWOpPicturesBorrowed;
     keyChar = other.keyChar;
     keyModifiers = other.keyModifiers;
     update = other.update;
     perform = other.perform;
     extra = other.extra;
-    SetImages(other.pictureId1, other.picture1, other.pictureId2, other.picture2);
     displayRect = other.displayRect;
     displayWord = other.displayWord;
     Unlink();
@@ -94,7 +112,8 @@ void FWUserOp::SetText(const char* newText) {
     SetText(t);
 }
 
-void FWUserOp::SetImages(int32_t id1, void* p1, int32_t id2, void* p2) {
+void FWUserOp::SetImages(int32_t id1, DiskImage* p1, int32_t id2, DiskImage* p2) {
+    ReleaseOwnPictures(p1, p2);
     pictureId1 = id1;
     picture1 = p1;
     pictureId2 = id2;

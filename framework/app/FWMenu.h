@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+class DiskImage;
 class FWUserOp;
 class FWOpMenu;
 using FWOpCallback = void (*)(FWUserOp* op);
@@ -55,7 +56,8 @@ public:
     void SetText(const FWString& newText);
     void SetText(const char* newText);
     const FWDynamicString& GetText() const { return text; }
-    void SetImages(int32_t id1, void* picture1, int32_t id2, void* picture2);
+    // Releases the pictures the operation owns and borrows the given ones (it will not release them).
+    void SetImages(int32_t id1, DiskImage* picture1, int32_t id2, DiskImage* picture2);
     void UpdateFrom(const FWUserOp& other);
 
     void InsertAfter(FWUserOp* sibling);
@@ -83,6 +85,10 @@ public:
     uint8_t GetKeyChar() const { return keyChar; }
     uint16_t GetKeyModifiers() const { return keyModifiers; }
     int32_t GetPictureId1() const { return pictureId1; }
+    int32_t GetPictureId2() const { return pictureId2; }
+    // The pictures, loaded from their 'PICT' ids through the shared cache; null when none or missing.
+    DiskImage* GetPicture1() const { return picture1; }
+    DiskImage* GetPicture2() const { return picture2; }
     FWOpCallback GetPerform() const { return perform; }
     FWOpMenu* GetParent() const { return parent; }
     FWUserOp* GetNextSibling() const { return nextSibling; }
@@ -94,13 +100,14 @@ public:
 
 protected:
     friend class FWOpMenu;
+    void ReleaseOwnPictures(const DiskImage* keep1, const DiskImage* keep2);
     FWDynamicString text;
     int32_t commandId;
     uint32_t flags;
     int32_t pictureId1;
-    void* picture1 = nullptr;     // pictures are drawn by the views; the menu keeps their ids
+    DiskImage* picture1 = nullptr;   // owned (one cache reference) unless kFWOpPicturesBorrowed
     int32_t pictureId2;
-    void* picture2 = nullptr;
+    DiskImage* picture2 = nullptr;
     uint8_t keyChar;
     uint16_t keyModifiers;
     FWOpCallback update;

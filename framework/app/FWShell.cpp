@@ -4,6 +4,7 @@
 
 #include "framework/app/FWApp.h"
 #include "framework/app/FWWin32App.h"
+#include "framework/app/ImageOps.h"
 #include "framework/tarvik/Rsrc_Resources.h"
 #include "platform/win32/Win32Shell.h"
 
@@ -342,6 +343,7 @@ std::vector<DropArea>& DropAreas() {
 }  // namespace
 
 FWDragItem::~FWDragItem() {
+    delete image;
     for (FWDragScrap* scrap : scraps) delete scrap;
 }
 
@@ -361,6 +363,11 @@ FWDragScrap* FWDragItem::FindScrap(uint32_t type) const {
     for (FWDragScrap* scrap : scraps)
         if (scrap->GetType() == type) return scrap;
     return nullptr;
+}
+
+void FWDragItem::SetImage(const ImageBuffer* picture) {
+    delete image;
+    image = picture ? IB_Duplicate(*picture, 1) : nullptr;
 }
 
 int32_t FW_StartDrag(const FWEvent&, FWAppWindow*, FWDragItem*) { return 0; }

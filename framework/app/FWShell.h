@@ -78,6 +78,8 @@ public:
     virtual void Drop(FWDragItem*) {}
 };
 
+class ImageBuffer;
+
 class FWDragItem {
 public:
     FWDragItem() = default;
@@ -90,9 +92,14 @@ public:
     bool HasScrap(uint32_t type) const { return FindScrap(type) != nullptr; }
     FWDragScrap* FindScrap(uint32_t type) const;
     int32_t GetScrapCount() const { return int32_t(scraps.size()); }
+    // The old image goes; the item keeps a copy of the picture (same bounds, depth and pixels), or
+    // none for a null picture.
+    void SetImage(const ImageBuffer* picture);
+    ImageBuffer* GetImage() const { return image; }
 
 private:
     std::vector<FWDragScrap*> scraps;
+    ImageBuffer* image = nullptr;   // owned
 };
 
 // The platform carries out no drag: the answer is always 0, so callers take the press as a click.

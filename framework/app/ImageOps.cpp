@@ -211,6 +211,17 @@ void IB_FlipInPlace(ImageBuffer& image) {
     }
 }
 
+ImageBuffer* IB_Duplicate(const ImageBuffer& picture, int32_t flags) {
+    auto* copy = new ImageBuffer(picture.bounds, picture.depth, flags);
+    // Same bounds and depth, so the rows line up.
+    if (picture.pixels && copy->pixels) {
+        const size_t rowBytes = size_t(std::min(picture.rowBytes, copy->rowBytes));
+        for (int32_t row = 0; row < picture.Height(); ++row)
+            std::memcpy(copy->pixels + size_t(row) * size_t(copy->rowBytes), picture.pixels + size_t(row) * size_t(picture.rowBytes), rowBytes);
+    }
+    return copy;
+}
+
 void IB_Copy(const ImageBuffer& s, ImageBuffer& d) { Whole(s, d, [](uint32_t sv, uint32_t& dv) { dv = sv; }); }
 void IB_CopyKeyed(const ImageBuffer& s, ImageBuffer& d, FWColor32 key) { Whole(s, d, KeyedRule(key)); }
 void IB_CopyVisible(const ImageBuffer& s, ImageBuffer& d) { Whole(s, d, kVisible); }

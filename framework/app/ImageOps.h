@@ -18,6 +18,9 @@ void IB_MirrorInPlace(ImageBuffer& image);
 ImageBuffer* IB_Flip(const ImageBuffer& source, int32_t flags);          // top to bottom; 1, 8 and 32 bits
 void IB_FlipInPlace(ImageBuffer& image);
 
+// A private copy: a new buffer with the picture's bounds and depth holding its pixels, any depth.
+ImageBuffer* IB_Duplicate(const ImageBuffer& picture, int32_t flags);
+
 // Whole-image transfers between 32-bit buffers of equal size.
 void IB_Copy(const ImageBuffer& source, ImageBuffer& destination);
 void IB_CopyKeyed(const ImageBuffer& source, ImageBuffer& destination, FWColor32 key);

@@ -1,4 +1,4 @@
-// The clipboard's text exchange and the global memory blocks it travels in.
+// The clipboard's text and picture exchange, and the global memory blocks text travels in.
 #include "platform/win32/Win32.h"
 #include "platform/win32/internal/Layer.h"
 
@@ -13,6 +13,7 @@ namespace {
 
 bool gOpen = false;
 std::unique_ptr<Win32Global> gReadBlock;   // the block GetClipboardData last gave out
+HBITMAP gReadBitmap = nullptr;             // the bitmap GetClipboardData last gave out
 
 }  // namespace
 
@@ -53,25 +54,60 @@ BOOL EmptyClipboard() {
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
-    return format == CF_TEXT && Win32_Layer().display->HasClipboardText() ? TRUE : FALSE;
+    Win32Display& display = *Win32_Layer().display;
+    if (format == CF_TEXT) return display.HasClipboardText() ? TRUE : FALSE;
+    if (format == CF_BITMAP) return display.ClipboardImage().isNull() ? FALSE : TRUE;
+    return FALSE;
 }
 
-HGLOBAL GetClipboardData(UINT format) {
-    if (!gOpen || format != CF_TEXT || !Win32_Layer().display->HasClipboardText()) return nullptr;
-    std::string text = Win32_Layer().display->ClipboardText();
-    gReadBlock = std::make_unique<Win32Global>();
-    gReadBlock->bytes.assign(text.begin(), text.end());
-    gReadBlock->bytes.push_back(0);
-    return gReadBlock.get();
+HANDLE GetClipboardData(UINT format) {
+    if (!gOpen) return nullptr;
+    Win32Display& display = *Win32_Layer().display;
+    if (format == CF_TEXT) {
+        if (!display.HasClipboardText()) return nullptr;
+        std::string text = display.ClipboardText();
+        gReadBlock = std::make_unique<Win32Global>();
+        gReadBlock->bytes.assign(text.begin(), text.end());
+        gReadBlock->bytes.push_back(0);
+        return gReadBlock.get();
+    }
+    if (format == CF_BITMAP) {
+        QImage image = display.ClipboardImage();
+        if (image.isNull()) return nullptr;
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        HBITMAP bitmap = CreateBitmap(image.width(), image.height(), 1, 32, nullptr);
+        if (!bitmap) return nullptr;
+        // The bitmap's rows hold the pixels as 32-bit values, alpha in the top byte.
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(bitmap->pixels + size_t(y) * size_t(bitmap->rowBytes), image.constScanLine(y), size_t(image.width()) * 4);
+        if (gReadBitmap) DeleteObject(gReadBitmap);
+        gReadBitmap = bitmap;
+        return bitmap;
+    }
+    return nullptr;
 }
 
-HGLOBAL SetClipboardData(UINT format, HGLOBAL block) {
-    if (!gOpen || !block) return nullptr;
-    std::unique_ptr<Win32Global> owned(block);
-    if (format != CF_TEXT) return nullptr;
-    // The text ends at its first zero byte, or at the end of the block.
-    size_t n = 0;
-    while (n < owned->bytes.size() && owned->bytes[n] != 0) ++n;
-    Win32_Layer().display->SetClipboardText(std::string(owned->bytes.data(), n));
-    return block;
+HANDLE SetClipboardData(UINT format, HANDLE data) {
+    if (!gOpen || !data) return nullptr;
+    if (format == CF_TEXT) {
+        std::unique_ptr<Win32Global> owned(static_cast<HGLOBAL>(data));
+        // The text ends at its first zero byte, or at the end of the block.
+        size_t n = 0;
+        while (n < owned->bytes.size() && owned->bytes[n] != 0) ++n;
+        Win32_Layer().display->SetClipboardText(std::string(owned->bytes.data(), n));
+        return data;
+    }
+    if (format == CF_BITMAP) {
+        auto bitmap = static_cast<HBITMAP>(data);
+        if (bitmap->kind != Win32GdiObject::Kind::Bitmap) return nullptr;
+        // 32-bit pixels cross as they are (alpha included); palette bitmaps through their colours.
+        QImage image = bitmap->depth == 32
+                           ? QImage(bitmap->pixels, bitmap->width, bitmap->height, bitmap->rowBytes, QImage::Format_ARGB32).copy()
+                           : bitmap->View().convertToFormat(QImage::Format_ARGB32);
+        DeleteObject(bitmap);
+        if (image.isNull()) return nullptr;
+        Win32_Layer().display->SetClipboardImage(image);
+        return data;
+    }
+    return nullptr;
 }

@@ -20,11 +20,18 @@ public:
     bool HasClipboardText() override { return hasText; }
     std::string ClipboardText() override { return text; }
     void SetClipboardText(const std::string& macRoman) override { text = macRoman; hasText = true; }
-    void ClearClipboard() override { text.clear(); hasText = false; }
+    void ClearClipboard() override {
+        text.clear();
+        hasText = false;
+        image = QImage();
+    }
+    QImage ClipboardImage() override { return image; }
+    void SetClipboardImage(const QImage& picture) override { image = picture; }
 
 private:
     std::string text;
     bool hasText = false;
+    QImage image;
     QRect screen{0, 0, 1024, 768};
 };
 

@@ -161,6 +161,11 @@ public:
         QGuiApplication::clipboard()->setText(QString::fromStdString(MacRoman_ToUtf8(macRoman)));
     }
     void ClearClipboard() override { QGuiApplication::clipboard()->clear(); }
+    QImage ClipboardImage() override {
+        QImage image = QGuiApplication::clipboard()->image();
+        return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32);
+    }
+    void SetClipboardImage(const QImage& image) override { QGuiApplication::clipboard()->setImage(image); }
 
 private:
     std::map<HWND, FrameWindow*> windows;

@@ -424,11 +424,13 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
 int GetClipBox(HDC hdc, RECT* box);
 
 // ---- clipboard and global memory ------------------------------------------------------------------
-// Text crosses as CF_TEXT (Mac Roman, zero-terminated); the layer keeps a block handed to
-// SetClipboardData. Other formats are reported as not available.
+// Text crosses as CF_TEXT (Mac Roman, zero-terminated) in a global block; pictures as CF_BITMAP, a
+// bitmap handle. The layer takes what is handed to SetClipboardData and keeps what GetClipboardData
+// gives out (until the next call). Other formats are reported as not available.
 
 struct Win32Global;
 using HGLOBAL = Win32Global*;
+using HANDLE = void*;
 inline constexpr UINT CF_TEXT = 1, CF_BITMAP = 2;
 inline constexpr UINT GMEM_MOVEABLE = 0x0002, GMEM_ZEROINIT = 0x0040, GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
@@ -442,5 +444,7 @@ BOOL OpenClipboard(HWND owner);             // FALSE while it is open already
 BOOL CloseClipboard();
 BOOL EmptyClipboard();
 BOOL IsClipboardFormatAvailable(UINT format);
-HGLOBAL GetClipboardData(UINT format);      // the layer's block; the caller does not free it
-HGLOBAL SetClipboardData(UINT format, HGLOBAL block);  // the layer takes the block
+// CF_TEXT: an HGLOBAL; CF_BITMAP: a 32-bit HBITMAP. The caller does not free it.
+HANDLE GetClipboardData(UINT format);
+// The layer takes the handle (an HGLOBAL for CF_TEXT, an HBITMAP for CF_BITMAP); null on failure.
+HANDLE SetClipboardData(UINT format, HANDLE data);

@@ -4,9 +4,11 @@
 
 #include "framework/app/FWClipboard.h"
 #include "framework/app/FWMenu.h"
+#include "framework/app/ImageBuffer.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
@@ -135,6 +137,47 @@ TEST_F(CoreTest, IdleProcessesRegisterOnceAndSurviveStoppingWhileTheyRun) {
     FW_RunIdleProcesses();
     EXPECT_EQ(log, "acc");
     c.Stop();
+}
+
+TEST_F(CoreTest, IdleSliceRunsProcessesInTurnAndResumesWhereItStopped) {
+    std::string log;
+    NamedIdle a(log, 'a'), b(log, 'b'), c(log, 'c');
+    a.Start();
+    b.Start();
+    c.Start();
+    FW_SetIdleTimeSlice(1);
+    b.then = [] { Win32Test::AdvanceClock(20); };   // b uses up more than one tick
+    FW_RunIdleProcesses();
+    EXPECT_EQ(log, "ab");
+
+    // The next call begins with c; a pass ends once every process has run.
+    b.then = nullptr;
+    log.clear();
+    FW_SetIdleTimeSlice(600);
+    FW_RunIdleProcesses();
+    EXPECT_EQ(log, "cab");
+
+    // Without a slice every call runs the whole list in order, wherever the turn stands.
+    b.then = [] { Win32Test::AdvanceClock(20); };
+    FW_SetIdleTimeSlice(1);
+    log.clear();
+    FW_RunIdleProcesses();
+    EXPECT_EQ(log, "cab");
+    FW_SetIdleTimeSlice(0);
+    log.clear();
+    FW_RunIdleProcesses();
+    EXPECT_EQ(log, "abc");
+
+    // Stopping the process whose turn is next passes the turn to the one after it.
+    FW_SetIdleTimeSlice(1);
+    log.clear();
+    FW_RunIdleProcesses();   // "cab" again: after b the turn stands on c
+    c.Stop();
+    log.clear();
+    FW_RunIdleProcesses();
+    EXPECT_EQ(log, "ab");
+    a.Stop();
+    b.Stop();
 }
 
 TEST_F(CoreTest, TimersFireOnceOrRepeatAndADeletedTimerIsIgnored) {
@@ -404,8 +447,97 @@ TEST_F(CoreTest, ClipboardTextRoundTripsWithTheSystemClipboard) {
     EXPECT_EQ(clipboard->GetCount(), 0);
 }
 
+namespace {
+// A 3 x 2 picture whose every pixel differs, alpha included (bytes blue, green, red, alpha).
+void PaintTestPicture(ImageBuffer& image) {
+    for (int32_t row = 0; row < image.Height(); ++row)
+        for (int32_t column = 0; column < image.Width(); ++column) {
+            uint8_t* p = image.PixelAt(row, column);
+            p[0] = uint8_t(10 * column + row);
+            p[1] = uint8_t(100 + row);
+            p[2] = uint8_t(200 + column);
+            p[3] = uint8_t(0xFF - 0x20 * (row * 3 + column));
+        }
+}
+
+void ExpectSamePicture(const ImageBuffer& a, const ImageBuffer& b) {
+    ASSERT_EQ(a.Width(), b.Width());
+    ASSERT_EQ(a.Height(), b.Height());
+    for (int32_t row = 0; row < a.Height(); ++row)
+        for (int32_t column = 0; column < a.Width(); ++column)
+            EXPECT_EQ(std::memcmp(a.PixelAt(row, column), b.PixelAt(row, column), 4), 0) << "row " << row << ", column " << column;
+}
+}  // namespace
+
+TEST_F(CoreTest, ClipboardImageIsAPrivateCopyAndRoundTripsWithTheSystemClipboard) {
+    ImageBuffer picture(FWRect(0, 0, 3, 2), 32, 0);
+    PaintTestPicture(picture);
+    auto* item = new FWClipboardImage(picture);
+    picture.Fill(FWColor32::FromARGB(0));   // the item keeps its own pixels
+    ImageBuffer expected(FWRect(0, 0, 3, 2), 32, 0);
+    PaintTestPicture(expected);
+    ExpectSamePicture(item->GetImage(), expected);
+    EXPECT_EQ(item->GetImage().depth, 32);
+
+    FWClipboard* clipboard = FW_GetClipboard();
+    clipboard->PutData(item);
+    clipboard->ExportToSystem();
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    BITMAP info{};
+    ASSERT_NE(GetObjectA(static_cast<HBITMAP>(GetClipboardData(CF_BITMAP)), int(sizeof info), &info), 0);
+    EXPECT_EQ(info.bmWidth, 3);
+    EXPECT_EQ(info.bmHeight, 2);
+    CloseClipboard();
+
+    // Import brings the whole picture back (full width and height) and leaves the text item alone.
+    clipboard->Clear();
+    clipboard->PutData(new FWClipboardText("kept"));
+    clipboard->ImportFromSystem();
+    auto* back = static_cast<FWClipboardImage*>(clipboard->GetData(typeid(FWClipboardImage)));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetImage().bounds, FWRect(0, 0, 3, 2));
+    ExpectSamePicture(back->GetImage(), expected);
+    EXPECT_TRUE(clipboard->HasData(typeid(FWClipboardText)));
+
+    // With text and a picture on the framework clipboard only the text goes out.
+    clipboard->ExportToSystem();
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
+    CloseClipboard();
+    clipboard->Clear();
+    clipboard->ExportToSystem();
+}
+
+TEST_F(CoreTest, DragItemKeepsACopyOfItsImage) {
+    FWDragItem item;
+    EXPECT_EQ(item.GetImage(), nullptr);
+    ImageBuffer picture(FWRect(0, 0, 3, 2), 32, 0);
+    PaintTestPicture(picture);
+    item.SetImage(&picture);
+    ASSERT_NE(item.GetImage(), nullptr);
+    EXPECT_NE(item.GetImage(), &picture);
+    EXPECT_EQ(item.GetImage()->bounds, picture.bounds);
+    ExpectSamePicture(*item.GetImage(), picture);
+
+    // A second picture replaces the first (of another depth too); a null one leaves no image.
+    ImageBuffer mask(FWRect(0, 0, 9, 1), 1, 0);
+    mask.pixels[0] = 0xA5;
+    mask.pixels[1] = 0x80;
+    item.SetImage(&mask);
+    ASSERT_NE(item.GetImage(), nullptr);
+    EXPECT_EQ(item.GetImage()->depth, 1);
+    EXPECT_EQ(item.GetImage()->pixels[0], 0xA5);
+    EXPECT_EQ(item.GetImage()->pixels[1], 0x80);
+    item.SetImage(nullptr);
+    EXPECT_EQ(item.GetImage(), nullptr);
+    item.SetImage(&picture);   // freed with the item
+}
+
 // Runs inside a program of its own under Xvfb with the Qt back end (see the test below).
-TEST(ClipboardQtChild, TextRoundTripsThroughTheHostClipboard) {
+TEST(ClipboardQtChild, TextAndPictureRoundTripThroughTheHostClipboard) {
     if (!std::getenv("FW_APP_QT_CLIPBOARD_CHILD")) GTEST_SKIP() << "runs only as the Xvfb child";
     Win32Test::UseBackend(Win32Test::BackendKind::Qt);
     ASSERT_EQ(Win32Test::CurrentBackend(), Win32Test::BackendKind::Qt);
@@ -418,10 +550,23 @@ TEST(ClipboardQtChild, TextRoundTripsThroughTheHostClipboard) {
     auto* item = static_cast<FWClipboardText*>(clipboard->GetData(typeid(FWClipboardText)));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(std::string(item->GetText().GetText()), text);
+
+    ImageBuffer picture(FWRect(0, 0, 3, 2), 32, 0);
+    PaintTestPicture(picture);
+    for (int32_t row = 0; row < 2; ++row)
+        for (int32_t column = 0; column < 3; ++column) picture.PixelAt(row, column)[3] = 0xFF;   // hosts may premultiply
+    clipboard->Clear();
+    clipboard->PutData(new FWClipboardImage(picture));
+    clipboard->ExportToSystem();
+    clipboard->Clear();
+    clipboard->ImportFromSystem();
+    auto* image = static_cast<FWClipboardImage*>(clipboard->GetData(typeid(FWClipboardImage)));
+    ASSERT_NE(image, nullptr);
+    ExpectSamePicture(image->GetImage(), picture);
     FW_DeleteClipboard();
 }
 
-TEST(ClipboardQt, TextRoundTripsUnderXvfb) {
+TEST(ClipboardQt, TextAndPictureRoundTripUnderXvfb) {
     if (std::getenv("FW_APP_QT_CLIPBOARD_CHILD")) GTEST_SKIP();
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
     const std::string display = ":" + std::to_string(70 + getpid() % 200);

@@ -128,6 +128,9 @@ public:
     virtual std::string ClipboardText() = 0;
     virtual void SetClipboardText(const std::string& macRoman) = 0;
     virtual void ClearClipboard() = 0;
+    // The system clipboard's picture, 32-bit with alpha; a null image when it holds none.
+    virtual QImage ClipboardImage() = 0;
+    virtual void SetClipboardImage(const QImage& image) = 0;
 };
 std::unique_ptr<Win32Display> Win32_MakeHeadlessDisplay();
 std::unique_ptr<Win32Display> Win32_MakeQtDisplay();

@@ -337,7 +337,7 @@ TEST_F(ClipboardTest, TextGoesOutAndComesBackWhole) {
     ASSERT_TRUE(OpenClipboard(nullptr));
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
-    HGLOBAL data = GetClipboardData(CF_TEXT);
+    auto data = static_cast<HGLOBAL>(GetClipboardData(CF_TEXT));
     ASSERT_NE(data, nullptr);
     const char* got = static_cast<const char*>(GlobalLock(data));
     EXPECT_EQ(lstrlenA(got), int(text.size()));
