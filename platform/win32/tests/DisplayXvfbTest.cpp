@@ -17,9 +17,15 @@ namespace {
 bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    for (const std::string& e : extraEnv) env.push_back(e);
+    // The given variables replace inherited ones of the same name (the first occurrence is the one read).
+    auto nameOf = [](const std::string& e) { return e.substr(0, e.find('=') + 1); };
+    std::vector<std::string> env = extraEnv;
+    for (char** e = environ; *e; ++e) {
+        std::string inherited(*e);
+        bool replaced = false;
+        for (const std::string& x : extraEnv) replaced = replaced || nameOf(x) == nameOf(inherited);
+        if (!replaced) env.push_back(inherited);
+    }
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
