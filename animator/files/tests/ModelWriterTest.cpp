@@ -1,4 +1,5 @@
-// Writing whole model files: the tree coded by child counts, skipped kinds, the safe save.
+// Writing whole model files: the tree coded by child counts, skipped kinds, the safe save, and the
+// write list taken from the scene's elements and hierarchy.
 #include "animator/files/ModelWriter.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "animator/scene/ElementAccess.h"
+#include "animator/scene/SceneList.h"
 #include "framework/tarvik/Strm_FileStream.h"
 
 namespace {
@@ -91,6 +94,113 @@ TEST_F(ModelWriterTest, NothingWritableMakesNoFileAndAFailedWriteKeepsTheOldOne)
     auto read = ReadBack();
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].first, "old");
+}
+
+// A scene of real element records: group "outer" with child group "inner", under which an IK handle
+// (a kind model files do not hold) carries group "tip"; group "other" and a camera are roots. Groups
+// have a writer that stores their name and counts; cameras have none.
+class SceneWriterTest : public ModelWriterTest {
+protected:
+    void SetUp() override {
+        ModelWriterTest::SetUp();
+        Scene_Reset();
+        Scene_RegisterStandardKinds();
+        Elem_RegisterRecordKinds();
+        outer = Add(kKindGroup, "outer", nullptr);
+        inner = Add(kKindGroup, "inner", outer);
+        handle = Add(kKindIKHandle, "handle", inner);
+        tip = Add(kKindGroup, "tip", handle);
+        other = Add(kKindGroup, "other", nullptr);
+        camera = Add(kKindCamera, "camera", nullptr);
+        ASSERT_FALSE(Hier_RebuildLinks());
+        static const FactElementWriter group = {
+            [](const NodeHeader*, uint32_t options, FactInfoSource& info) {
+                info.pointCount = 4 + options;
+                info.polygonCount = 1;
+            },
+            [](Strm_Stream& s, NodeHeader* element, uint32_t children, uint32_t descendants, uint32_t) {
+                GroupInfoRecord info;
+                Prj_InitGroupInfo(info);
+                Elem_GetNameCounted(element, info.name);
+                info.childCount = children;
+                info.descendantCount = descendants;
+                FactGroupGeometry none;
+                Fact_WriteGroup(s, info, none);
+            }};
+        Fact_SetElementWriter(kKindGroup, &group);
+    }
+    void TearDown() override {
+        Fact_ClearElementWriters();
+        Hier_FreeBottomUpList();
+        Scene_FreeAll();
+        Scene_Reset();
+        Elem_ClearKindFunctions();
+        Hier_ListFree(&list);
+        ModelWriterTest::TearDown();
+    }
+    static NodeHeader* Add(int16_t kind, const char* name, NodeHeader* parent) {
+        NodeHeader* e = Elem_CreateNamed(kind, name);
+        Node_SetParent(e, parent);
+        Scene_AddElement(e);
+        return e;
+    }
+    ElementList* List(std::initializer_list<NodeHeader*> elements) {
+        Stack_Clear(&list);
+        for (NodeHeader* e : elements) Stack_Push(&list, e);
+        return &list;
+    }
+    using Objects = std::vector<std::pair<std::string, uint32_t>>;
+    uint32_t ObjectCount() {
+        Strm_FileStream stream(path, kStrm_Read);
+        FileInfoRecord info;
+        Prj_InitFileInfo(info);
+        EXPECT_TRUE(Fact_ReadModelFileInfo(stream, info));
+        return info.objectCount;
+    }
+
+    NodeHeader *outer, *inner, *handle, *tip, *other, *camera;
+    ElementList list;
+};
+
+TEST_F(SceneWriterTest, SubtreesFollowTheirRootsWithTheirChildCounts) {
+    struct Case {
+        const char* what;
+        std::vector<NodeHeader*> listed;
+        Objects expected;
+        std::vector<int32_t> parents;
+    };
+    const std::vector<Case> cases = {
+        {"every root", {}, {{"outer", 1}, {"inner", 1}, {"tip", 0}, {"other", 0}}, {-1, 0, 1, -1}},
+        {"one subtree", {inner}, {{"inner", 1}, {"tip", 0}}, {-1, 0}},
+        // listed under an ancestor that is listed too, and listed twice: written once, in place
+        {"nested", {inner, other, outer, other}, {{"other", 0}, {"outer", 1}, {"inner", 1}, {"tip", 0}}, {-1, -1, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ElementList* elements = List({});
+        for (NodeHeader* e : c.listed) Stack_Push(elements, e);
+        ASSERT_TRUE(Fact_WriteElements(path, c.listed.empty() ? nullptr : elements, FactWriteMode::WithSubtrees, 0));
+        const Objects read = ReadBack();
+        EXPECT_EQ(read, c.expected);
+        std::vector<uint32_t> counts;
+        for (const auto& r : read) counts.push_back(r.second);
+        EXPECT_EQ(Fact_BuildTree(counts), c.parents);
+        EXPECT_EQ(ObjectCount(), c.expected.size());
+    }
+}
+
+TEST_F(SceneWriterTest, AsListedWritesNoChildren) {
+    ASSERT_TRUE(Fact_WriteElements(path, List({inner, outer, camera}), FactWriteMode::AsListed, 0));
+    EXPECT_EQ(ReadBack(), (Objects{{"inner", 0}, {"outer", 0}}));
+    EXPECT_EQ(ObjectCount(), 2u);
+}
+
+TEST_F(SceneWriterTest, NothingToWriteMakesNoFile) {
+    EXPECT_FALSE(Fact_WriteElements(path, List({camera}), FactWriteMode::WithSubtrees, 0));
+    EXPECT_FALSE(Fact_WriteElements(path, List({camera, handle}), FactWriteMode::AsListed, 0));
+    EXPECT_FALSE(Fact_WriteElements(path, nullptr, FactWriteMode::AsListed, 0));
+    EXPECT_FALSE(Fact_WriteElements(path, List({outer}), FactWriteMode(3), 0));
+    EXPECT_FALSE(std::ifstream(text).good());
 }
 
 TEST(ModelTree, DepthFirstCountsGiveParents) {
