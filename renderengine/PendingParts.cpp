@@ -29,6 +29,7 @@ enum PendingNumber : int32_t {
     kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
     kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingMapSetUp = 900,
     kPendingProjection = 900, kPendingFog = 900, kPendingMapLoader = 900,
+    kPendingLights = 901, kPendingGlowColour = 902,
 };
 
 }  // namespace
@@ -144,6 +145,11 @@ float Shade_FogAmount(double) {
     Err_ReportInternal(FourCC("SHDE"), kPendingFog, 0, nullptr);
     return 0.0f;
 }
+// Lighting, fog and glow colours of a shading sample come with the shading stage: a facet that needs them
+// stops the frame rather than keep a colour it was never given.
+void Shade_AccumulateLights(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingLights, 0, nullptr); }
+void Shade_ApplyFog(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingFog, 1, nullptr); }
+void Shade_SetGlowPassColor(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingGlowColour, 0, nullptr); }
 
 // The description of a written file ends as a text attached to the file, which this platform does not keep.
 void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}

@@ -97,6 +97,7 @@ struct LightRecord {
     float testFactor, testColour[3], testDirection[3];
     LightRecord* next;
     LightRecord* nextLensEffect;
+    LightRecord* nextCandidate;    // the occlusion candidates of the group being checked
 };
 
 // Frame-wide values of the light block.

@@ -42,3 +42,32 @@ void Map_ApplyValueByKind(ShadingContext* context, const float* valueAndColour, 
 void Map_ComputePixelFootprint(ShadingContext* context);
 void RAYT_TraceForShader(ShadingContext* context, float colour[3], double* distance, const double direction[3],
                          const double origin[3]);
+
+struct RenderGroup;
+struct FacetRecord;
+struct AttributeBlock;
+
+// The shading sample as the facet stage sets it up for shading a facet once; the shading stage owns the rest
+// of the record. Fields not set by the caller start at 0, the alpha at 1.0.
+struct ShadeSample {
+    RenderGroup* group;
+    FacetRecord* facet;
+    AttributeBlock* surface;
+    uint32_t shadeFlags;
+    float highlightCutoff;
+    float ambient[3];
+    float lightValues[3];
+    double position[3];            // camera space
+    float normal[3];
+    float view[3];                 // unit, towards the viewer
+    float distance;
+    float colour[3];
+    float alpha;
+};
+
+// The lights' diffuse and specular contributions added to the sample's colour.
+void Shade_AccumulateLights(ShadeSample* sample);
+// The sample's colour blended towards the fog colour by the fog at its distance (or its alpha faded).
+void Shade_ApplyFog(ShadeSample* sample);
+// The sample's colour for a glow-layer render.
+void Shade_SetGlowPassColor(ShadeSample* sample);
