@@ -209,3 +209,52 @@ void RRTN_TransformVertices(RenderGroup* g) {
         CMRA_Poll();
     }
 }
+
+void RRTN_TransformPluginVertex(RenderGroup* source, RenderGroup* target, void* vertex) {
+    double* position = Position(vertex);
+    double p1[3], p2[3];
+    TransformPoint(source->inverseTransform, position, p1);
+    if ((target->renderFlags & kGroupNormalSlot) != 0) {
+        float* normal = FloatSlot(vertex, target->normalOffset);
+        double n[3] = {normal[0], normal[1], normal[2]}, m[3];
+        // Back to object space through the transform's own 3x3, then out through its inverse.
+        TransformNormal(source->transform, n, m);
+        RRTN_DeformPointAndNormal(source->deformBlob, &p1[0], &p1[1], &p1[2], &m[0], &m[1], &m[2]);
+        TransformNormal(source->inverseTransform, m, n);
+        for (int i = 0; i < 3; ++i) normal[i] = float(n[i]);
+    } else {
+        DeformPoint(source->deformBlob, p1);
+    }
+    TransformPoint(source->transform, p1, p2);
+    std::memcpy(position, p2, sizeof p2);
+    if (p2[2] > gWorld.greatestDepth) gWorld.greatestDepth = p2[2];
+    if (source->deformBlob2 != nullptr && (target->renderFlags & kGroupBlurSlot) != 0) {
+        float* slot = FloatSlot(vertex, target->blurOffset);
+        double r[3] = {slot[0], slot[1], slot[2]}, r1[3], r2[3];
+        TransformPoint(source->inverseBlurTransform, r, r1);
+        DeformPoint(source->deformBlob2, r1);
+        TransformPoint(source->blurTransform, r1, r2);
+        for (int i = 0; i < 3; ++i) slot[i] = float(r2[i]);
+    }
+}
+
+void RRTN_SetPluginBlurPosition(RenderGroup* source, RenderGroup* target, void* vertex) {
+    const double* p = Position(vertex);
+    float* slot = FloatSlot(vertex, target->blurOffset);
+    double r[3] = {slot[0], slot[1], slot[2]}, out[3];
+    double k = gCamera.motionScale;
+    if ((target->renderFlags & kBlurFollow) != 0) {
+        double po[3], ro[3], x[3], q[3], gv[3], d[3];
+        TransformPoint(source->inverseTransform, p, po);
+        TransformPoint(source->inverseBlurTransform, r, ro);
+        for (int i = 0; i < 3; ++i) x[i] = 2.0 * po[i] - ro[i];
+        TransformPoint(source->forwardTransform, x, q);
+        for (int i = 0; i < 3; ++i) gv[i] = r[i] - q[i], d[i] = p[i] - q[i];
+        double h = Length(gv);
+        double s = float(h + 1.0) == 1.0f ? 0.0 : Length(d) * k / h;
+        for (int i = 0; i < 3; ++i) out[i] = p[i] + s * gv[i];
+    } else {
+        for (int i = 0; i < 3; ++i) out[i] = p[i] + k * (r[i] - p[i]);
+    }
+    for (int i = 0; i < 3; ++i) slot[i] = float(out[i]);
+}

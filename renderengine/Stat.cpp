@@ -5,10 +5,13 @@
 #include <cstring>
 
 #include "renderengine/internal/Anio.h"
+#include "renderengine/internal/Clip.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/PStr.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Surface.h"
 
 StatJob gStatJob;
 
@@ -73,6 +76,27 @@ void SetFrameField(int32_t& field, int32_t value, uint32_t flag) { Put(field, va
 unsigned char* Kilobytes(int64_t bytes) { return PStr_FromKilobytesInt(bytes); }
 
 void InfoText(int item, const char* text) { Stat_SetInfo(item, PStr_FromCString(text)); }
+
+// The frame's geometry counts as the scene input, the facet set-up and the clipping keep them. The lights,
+// complex, inactive, bent, added and active counts have no keeper yet and are left as they are.
+void ShowGeometryCounts() {
+    const struct {
+        int item;
+        uint64_t count;
+    } counts[] = {
+        {25, gGroupList.count},
+        {26, gGroupStatistics.vertices},
+        {27, gSurfaceStatistics.elements},
+        {28, gSurfaceStatistics.points},
+        {29, gSurfaceStatistics.lines},
+        {30, gSurfaceStatistics.triangles},
+        {31, gSurfaceStatistics.quadrangles},
+        {35, gClipStatistics.purged},
+        {36, gSurfaceStatistics.offWindow},
+        {37, gClipStatistics.clipped},
+    };
+    for (const auto& c : counts) Stat_SetInfo(c.item, PStr_FromIntGrouped(int64_t(c.count)));
+}
 
 void ShowTimeAndSize() {
     std::time_t now = std::time(nullptr);
@@ -262,8 +286,11 @@ void Stat_Event(int32_t event) {
             InfoText(43, gFrame.imageType == 1 ? "Status: Rendering Z Buffer" : "Status: Rendering Map");
             break;
         case kStatShowRenderSettings:
+            // Its figures come from the frame set-up, which reports them when built.
+            Stat_SetInfo(43, Stat_StatusLine());
+            break;
         case kStatShowSceneStatistics:
-            // Their figures come from the frame set-up and the scene input, which report them when built.
+            ShowGeometryCounts();
             Stat_SetInfo(43, Stat_StatusLine());
             break;
         case kStatSetPreviewArea:

@@ -62,6 +62,11 @@ void RRTN_StreakPoint(RenderGroup* group, FacetRecord* facetTemplate, int* verte
 void RRTN_ApplyMorphTargets(RenderGroup* group);
 void RRTN_TransformVertices(RenderGroup* group);
 void RRTN_DeformPointAndNormal(void* blob, double* x, double* y, double* z, double* nx, double* ny, double* nz);
+// A camera-space vertex of the target group deformed with the source group's deformation (the source's
+// matrices and blobs apply); callers make sure the source has a deformation.
+void RRTN_TransformPluginVertex(RenderGroup* source, RenderGroup* target, void* vertex);
+// The camera-space blur position of such a vertex, from its position and its current blur slot.
+void RRTN_SetPluginBlurPosition(RenderGroup* source, RenderGroup* target, void* vertex);
 
 // The screen length in pixels of a segment from P (frame time) to Q (blur start), clipped at the near plane;
 // false when both ends lie nearer than it.

@@ -5,20 +5,27 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "renderengine/Rastrel.h"
 #include "renderengine/internal/Anio.h"
 #include "renderengine/internal/Arena.h"
 #include "renderengine/internal/Bfio.h"
+#include "renderengine/internal/Clip.h"
+#include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Grpr.h"
+#include "renderengine/internal/Occlude.h"
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rfac.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Stat.h"
+#include "renderengine/internal/Surface.h"
 #include "renderengine/internal/World.h"
 #include "renderengine/tests/ControlFileBuilder.h"
 #include "renderengine/tests/EngineTestSupport.h"
@@ -435,6 +442,152 @@ TEST_F(ModelGeometryTest, PointStreakRunsToTheBlurPositionAndThinsItsColour) {
     EXPECT_EQ(colour[1], 128);
     EXPECT_EQ(colour[2], 50);
     EXPECT_EQ(colour[3], 25);
+}
+
+// A plug-in vertex arrives in camera space: it is taken back through the source group's inverse, deformed there
+// and brought out again, its normal and blur position with it.
+TEST_F(ModelGeometryTest, PluginVertexIsDeformedInTheSourceGroupsObjectSpace) {
+    auto blob = [](const char* tag) {
+        Bytes b;
+        b.U32(4).U32(0).U32(24).U32(0).Tag(tag).U32(0);
+        void* block = Arena_Allocate(b.data.size());
+        std::memcpy(block, b.data.data(), b.data.size());
+        return block;
+    };
+    for (const char* tag : {"DFRM", "XXXX"}) {
+        SCOPED_TRACE(tag);
+        Err_ResetJobErrors();
+        GRPR_FreeAllGroups();
+        GRPR_ResetGroups();
+        gWorld.greatestDepth = 0.0;
+        RenderGroup* p = GRPR_NewGroup(-1, nullptr, false);
+        // Object space turned a quarter about z and moved 10 along the view; at the blur start moved 12.
+        const double turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1};
+        const double back[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1};
+        std::memcpy(p->transform, turn, sizeof turn);
+        std::memcpy(p->inverseTransform, back, sizeof back);
+        p->blurTransform[14] = 12.0;
+        p->inverseBlurTransform[14] = -12.0;
+        p->deformBlob = blob(tag);
+        p->deformBlob2 = blob("DFRM");
+        RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+        g->renderFlags |= kGroupVisible | (1u << 26) | kGroupNormalSlot | kGroupBlurSlot;
+        GRPR_SettleGroup(g, 1);
+        ASSERT_NE(g->renderFlags & kGroupNormalSlot, 0u);
+        void* v = RRTN_AddVertex(g, 1.0, 2.0, 15.0);
+        ASSERT_NE(v, nullptr);
+        auto* normal = reinterpret_cast<float*>(static_cast<uint8_t*>(v) + g->normalOffset);
+        auto* blur = reinterpret_cast<float*>(static_cast<uint8_t*>(v) + g->blurOffset);
+        normal[0] = 0.0f, normal[1] = 1.0f, normal[2] = 0.0f;
+        blur[0] = 1.0f, blur[1] = 2.0f, blur[2] = 16.0f;
+        RRTN_TransformPluginVertex(p, g, v);
+        // The empty deformation leaves every value where it was, through both matrices and back.
+        EXPECT_EQ(PositionOf(g, 0)[0], 1.0);
+        EXPECT_EQ(PositionOf(g, 0)[1], 2.0);
+        EXPECT_EQ(PositionOf(g, 0)[2], 15.0);
+        EXPECT_EQ(normal[1], 1.0f);
+        EXPECT_EQ(blur[2], 16.0f);
+        EXPECT_EQ(gWorld.greatestDepth, 15.0);
+        if (std::strcmp(tag, "DFRM") == 0) {
+            EXPECT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+        } else {
+            ASSERT_TRUE(Err_Aborted());
+            EXPECT_EQ(gJobErrors.libraryCode, kRrtnCode);
+            EXPECT_EQ(gJobErrors.number, kRrtnDeformPointNormal);
+        }
+    }
+}
+
+TEST_F(ModelGeometryTest, PluginBlurPositionFollowsTheMotionKind) {
+    gCamera.motionScale = 0.5;
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        float blur[3];
+        float expected[3];
+    } cases[] = {
+        {"streak: the motion scale towards the blur start", kGroupBlurStreak, {4, 0, 10}, {2, 0, 10}},
+        // With the forward matrix the identity, q = 2p - r = (-4, 0, 10): g = r - q = (8, 0, 0), |p - q| = 4,
+        // s = 4 * 0.5 / 8, and r' = p + g / 4.
+        {"following: along the extrapolated path", 1u << 23, {4, 0, 10}, {2, 0, 10}},
+        {"following with no motion: the vertex itself", 1u << 23, {0, 0, 10}, {0, 0, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GRPR_FreeAllGroups();
+        GRPR_ResetGroups();
+        RenderGroup* p = GRPR_NewGroup(-1, nullptr, false);
+        RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+        g->renderFlags |= kGroupVisible | kGroupBlurSlot | c.flags;
+        GRPR_SettleGroup(g, 1);
+        void* v = RRTN_AddVertex(g, 0.0, 0.0, 10.0);
+        ASSERT_NE(v, nullptr);
+        auto* blur = reinterpret_cast<float*>(static_cast<uint8_t*>(v) + g->blurOffset);
+        std::memcpy(blur, c.blur, sizeof c.blur);
+        RRTN_SetPluginBlurPosition(p, g, v);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(blur[i], c.expected[i]) << i;
+    }
+}
+
+// The scene statistics the host shows come from the counts the reading, facet checks, clipping and surface
+// passes keep: a cube in view, and one across the near plane.
+TEST_F(ModelGeometryTest, SceneStatisticsShowTheGeometryCounts) {
+    struct Case {
+        const char* what;
+        double depth;
+        std::vector<std::pair<int, std::string>> items;
+    } cases[] = {
+        {"in view", 10.0, {{25, "1"}, {26, "8"}, {27, "6"}, {31, "6"}, {35, "0"}, {36, "0"}, {37, "0"}}},
+        // The face nearest the camera lies wholly beyond the near plane; the four sides cross it.
+        {"across the near plane", 0.5, {{25, "1"}, {26, "8"}, {35, "1"}, {37, "4"}}},
+    };
+    auto block = std::make_unique<CameraParamBlock>();
+    FrameCamera savedCamera = gCamera;
+    RenderWindow savedWindow = gRenderWindow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Err_ResetJobErrors();
+        GRPR_FreeAllGroups();
+        GRPR_ResetGroups();
+        CLCS_ResetSurfaceStatistics();
+        CLCS_ResetFrameClipping();
+        if (model != nullptr) {
+            BFIO_Close(model);
+            ANIO_DisposeFile(model);
+            model = nullptr;
+        }
+        gCamera.nearDistance = 1.0;
+        gCamera.parallel = false;
+        gCamera.generalProjection = true;   // centres the view in the window
+        gCamera.projectionScale = 100.0;
+        gCamera.centreX = gCamera.centreY = 50.0;
+        gCamera.pixelRatio = 1.0;
+        gRenderWindow = {0, 0, 100, 100};
+        RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+        g->renderFlags |= kGroupVisible;
+        g->shadingLevel = 2;
+        g->transform[14] = c.depth;
+        Bytes chunks = Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets(kCubeFaces));
+        model = Open("cube.viru", GroupForm(chunks));
+        BFIO_Seek(model, 12);
+        RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+        CLCS_CheckFacets(g);
+        CLCS_CalcCoordinates(g);
+        CLCS_CalcSurfaces(g);
+        ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+        gBlock = block.get();
+        Stat_SetReporting(true);
+        Stat_Event(kStatShowSceneStatistics);
+        Stat_SetReporting(false);
+        gBlock = nullptr;
+        for (const auto& [item, text] : c.items) {
+            const unsigned char* shown = block->infoText[item - 1];
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown + 1), shown[0]), text) << "item " << item;
+            EXPECT_EQ(block->infoFlags[item], 1) << "item " << item;
+        }
+    }
+    gCamera = savedCamera;
+    gRenderWindow = savedWindow;
 }
 
 }  // namespace
