@@ -226,3 +226,34 @@ void FWView::ResolveLinks(SerialStream& s) {
     storedDependents.clear();
     SetNextHandler(window ? window->GetEventHandlerPart() : nullptr);
 }
+
+bool FWView::ContextMouseDown(const FWEvent&) {
+    if (FWEventHandler* next = GetNextHandler()) next->HandleControlContextHit(this);
+    return true;
+}
+
+void FWView::WriteCountedString(SerialStream& s, const FWString* text) {
+    uint32_t length = text ? text->GetLength() : 0;
+    if (length > 255) throw FWWriteFailedException();
+    s.WriteUInt8(static_cast<uint8_t>(length));
+    if (length) s.WriteBytes(text->GetText(), length);
+}
+
+void FWView::ReadCountedString(SerialStream& s, FWString& text) {
+    char buffer[255];
+    uint8_t length = s.ReadUInt8();
+    s.ReadBytes(buffer, length);
+    text.Assign(buffer, length);
+}
+
+void FWView::WritePositionedText(SerialStream& s, FWPoint at, const FWString& text) {
+    s.WriteSInt16(at.v);
+    s.WriteSInt16(at.h);
+    s.WriteString(text);
+}
+
+void FWView::ReadPositionedText(SerialStream& s, FWPoint& at, FWString& text) {
+    at.v = s.ReadSInt16();
+    at.h = s.ReadSInt16();
+    s.ReadString(text);
+}

@@ -45,6 +45,8 @@ public:
     bool KeyDown(const FWEvent& event) override;
     bool AutoKey(const FWEvent& event) override;
     bool KeyUp(const FWEvent& event) override;
+    // Asks the next handler to handle a context hit on this view.
+    bool ContextMouseDown(const FWEvent& event) override;
 
     virtual void SetWindow(FWViewWindow* window);
     FWViewWindow* GetWindow() const { return window; }
@@ -111,6 +113,14 @@ public:
 
     // The deepest visible hit target under a point given in this view's parent coordinates.
     FWView* FindHit(FWPoint p);
+
+    // Control streams: a length byte and the characters (a null text writes 0). Texts over 255
+    // characters are refused rather than cut, so what is read back is what was written.
+    static void WriteCountedString(SerialStream& s, const FWString* text);
+    static void ReadCountedString(SerialStream& s, FWString& text);
+    // A text placed at a point: two int16 (v, h), then the characters and a zero byte.
+    static void WritePositionedText(SerialStream& s, FWPoint at, const FWString& text);
+    static void ReadPositionedText(SerialStream& s, FWPoint& at, FWString& text);
 
     ListNode<FWView> keyListNode;
 

@@ -343,4 +343,45 @@ TEST(FWView, DamagedDependentCountIsRefused) {
     EXPECT_THROW(v.ReadFrom(in, nullptr), FWReadFailedException);
 }
 
+TEST(FWView, ContextClickGoesToTheNextHandler) {
+    struct Handler : FWEventHandler {
+        bool HandleControlContextHit(FWView* v) override { return hit = v, true; }
+        FWView* hit = nullptr;
+    } handler;
+    FWView v;
+    FWEvent e;
+    EXPECT_TRUE(v.ContextMouseDown(e));   // no next handler: still taken
+    v.SetNextHandler(&handler);
+    EXPECT_TRUE(v.ContextMouseDown(e));
+    EXPECT_EQ(handler.hit, &v);
+}
+
+TEST(FWView, ControlStreamTextsRoundTripAndLongTextsAreRefused) {
+    std::string path = TempPath("texts.bin");
+    FWDynamicString longest(std::string(255, 'x').c_str());
+    FWDynamicString tooLong(std::string(256, 'x').c_str());
+    FWDynamicString label("Size");
+    {
+        GlobalSerialStream out(FWDynamicString(path.c_str()), SerialStream::kWriting, 0);
+        FWView::WriteCountedString(out, nullptr);
+        FWView::WriteCountedString(out, &longest);
+        EXPECT_THROW(FWView::WriteCountedString(out, &tooLong), FWWriteFailedException);
+        FWView::WritePositionedText(out, FWPoint(12, -3), label);
+        out.FinishWriting();
+    }
+    GlobalSerialStream in(FWDynamicString(path.c_str()), SerialStream::kReading, 0);
+    FWDynamicString a("stale"), b, c;
+    FWPoint at;
+    FWView::ReadCountedString(in, a);
+    FWView::ReadCountedString(in, b);
+    FWView::ReadPositionedText(in, at, c);
+    EXPECT_EQ(a.GetLength(), 0u);
+    EXPECT_EQ(b.GetLength(), 255u);
+    EXPECT_STREQ(c.GetText(), "Size");
+    EXPECT_EQ(at.h, 12);
+    EXPECT_EQ(at.v, -3);
+    EXPECT_TRUE(in.IsAtEnd());
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+
 }  // namespace
