@@ -1,0 +1,150 @@
+// The base of every control and panel inside a framework window: a node of the window's view tree
+// that takes routed events, draws through the window's drawing context and travels in stored layouts.
+#pragma once
+
+#include "framework/app/Dependable.h"
+#include "framework/app/FWEvent.h"
+#include "framework/util/FWList.h"
+#include "framework/util/FWRect.h"
+#include "framework/util/FWString.h"
+#include "framework/util/FWTree.h"
+#include "framework/util/SerialStream.h"
+
+#include <cstdint>
+#include <vector>
+
+class FWView;
+class FWDrawContext;
+
+// What a view needs of the window that owns it (and of that window's view manager).
+class FWViewWindow {
+public:
+    virtual ~FWViewWindow() = default;
+    // Hands out the next view number and advances the counter.
+    virtual int32_t NextViewNumber() = 0;
+    // True while this window's layout is being read: views then keep their stored numbers.
+    virtual bool IsReadingLayout() const = 0;
+    virtual FWEventHandler* GetEventHandlerPart() = 0;
+    virtual FWView* GetRootView() = 0;
+    virtual bool IsWindowShown() const = 0;
+    virtual FWRect GetClientRect() const = 0;
+    virtual void InvalidateRect(const FWRect& windowRect) = 0;
+    virtual FWView* GetKeyView() const = 0;
+    virtual void SetKeyView(FWView* view) = 0;
+    // Views that take the keyboard focus, in the order they joined.
+    virtual FWList<FWView>& GetKeyViewList() = 0;
+};
+
+class FWView : public FWEventHandler, public DependableTreeNode<FWView>, public SerialObject, public virtual Dependable {
+public:
+    FWView();
+    ~FWView() override;
+
+    bool MouseDown(const FWEvent& event) override;
+    bool MouseUp(const FWEvent& event) override;
+    bool KeyDown(const FWEvent& event) override;
+    bool AutoKey(const FWEvent& event) override;
+    bool KeyUp(const FWEvent& event) override;
+    // Asks the next handler to handle a context hit on this view.
+    bool ContextMouseDown(const FWEvent& event) override;
+
+    virtual void SetWindow(FWViewWindow* window);
+    FWViewWindow* GetWindow() const { return window; }
+    virtual FWView* Duplicate() { return nullptr; }
+    virtual FWRect GetBounds() const { return bounds; }
+    virtual void SetBounds(const FWRect& r) { bounds = r; }
+    FWRect& GetBoundsRef() { return bounds; }
+    virtual void SetVisible(bool value);
+    virtual bool IsVisible() const { return visible; }
+    virtual void VisibilityChanged();
+    virtual void SetDisabled(bool value) { disabled = value; }
+    bool IsDisabled() const { return disabled; }
+    // Strictly inside: a point on any edge is outside.
+    virtual bool Contains(FWPoint p) const { return bounds.Contains(p); }
+    virtual void SetEventHook(FWEventHandler* hook) { eventHook = hook; }
+    virtual FWEventHandler* GetEventHook() const { return eventHook; }
+    virtual bool SetKeyFocus(bool) { return false; }
+    virtual void Draw(FWDrawContext&) {}
+    virtual const char* GetClassName() const { return "FWView"; }
+    virtual bool IsGroupControl() const { return false; }
+    virtual bool IsBranchingControl() const { return false; }
+    virtual bool IsHitTarget() const { return true; }
+    virtual bool BlocksChildHits() const { return false; }
+
+    // Stored form. Reading takes the window whose layout is being read (null: none).
+    virtual void ReadFrom(SerialStream& s, FWViewWindow* readingWindow);
+    virtual void ResolveLinks(SerialStream& s);
+    virtual void WriteTo(SerialStream& s);
+
+    void SetID(int32_t value) { id = value; }
+    int32_t GetID() const { return id; }
+    int32_t GetTabNumber() const { return tabNumber; }
+    void SetTabNumber(int32_t value) { tabNumber = value; }
+    bool GetDrawImmediately() const { return drawImmediately; }
+    void SetDrawImmediately(bool value) { drawImmediately = value; }
+    uint8_t GetUserFlag() const { return userFlag; }
+    void SetUserFlag(uint8_t value) { userFlag = value; }
+    bool IsDefaultButton() const { return defaultButton; }
+    bool IsCancelButton() const { return cancelButton; }
+    bool IsInKeyList() const { return inKeyList; }
+    const FWDynamicString& GetName() const { return name; }
+    void SetName(const char* text) { name = text; }
+    const FWDynamicString& GetSecondText() const { return secondText; }
+    FWPoint GetOwnOrigin() const { return origin; }
+    void SetOwnOrigin(FWPoint p) { origin = p; }
+
+    // True when the window is shown and every ancestor's own flag is set.
+    bool IsShown() const;
+    // The sum of the ancestors' origins: the offset from the bounds to window content coordinates.
+    FWPoint GetOrigin() const;
+    FWRect GetBoundsInWindow() const { return ViewToWindow(bounds); }
+    FWPoint WindowToView(FWPoint p) const;
+    FWPoint ViewToWindow(FWPoint p) const;
+    FWRect WindowToView(FWRect r) const;
+    FWRect ViewToWindow(FWRect r) const;
+    FWPoint ToBoundsLocal(FWPoint p) const { p.Offset(static_cast<int16_t>(-bounds.left), static_cast<int16_t>(-bounds.top)); return p; }
+    FWPoint FromBoundsLocal(FWPoint p) const { p.Offset(bounds.left, bounds.top); return p; }
+    // The window's client rectangle cut by the bounds of every ancestor that has a parent.
+    FWRect GetVisibleRect() const;
+    void Invalidate();
+    void AddToKeyViewList();
+    void MakeDefaultButton();
+    void MakeCancelButton();
+
+    // The deepest visible hit target under a point given in this view's parent coordinates.
+    FWView* FindHit(FWPoint p);
+
+    // Control streams: a length byte and the characters (a null text writes 0). Texts over 255
+    // characters are refused rather than cut, so what is read back is what was written.
+    static void WriteCountedString(SerialStream& s, const FWString* text);
+    static void ReadCountedString(SerialStream& s, FWString& text);
+    // A text placed at a point: two int16 (v, h), then the characters and a zero byte.
+    static void WritePositionedText(SerialStream& s, FWPoint at, const FWString& text);
+    static void ReadPositionedText(SerialStream& s, FWPoint& at, FWString& text);
+
+    ListNode<FWView> keyListNode;
+
+private:
+    void ClearFlagInTree(bool FWView::*flag);
+
+    bool visible = true;
+    bool disabled = false;
+    bool drawImmediately = false;
+    FWEventHandler* eventHook = nullptr;
+    FWPoint origin;
+    FWViewWindow* window = nullptr;
+    FWRect bounds;
+    bool defaultButton = false;
+    bool cancelButton = false;
+    uint8_t userFlag = 0;
+    bool selected = false;
+    FWDynamicString name;
+    FWDynamicString secondText;
+    int32_t id = 0;
+    FWString* helpText = nullptr;
+    bool inKeyList = false;
+    int32_t tabNumber = 0;
+    int16_t dependableMark = -1;
+    std::vector<uintptr_t> storedLinks;        // parent, first child, previous, next as read
+    std::vector<uintptr_t> storedDependents;   // references read, resolved by ResolveLinks
+};
