@@ -382,7 +382,11 @@ int32_t DL_VectorAppendRepeatedFloats(DLVectorArray** array, int32_t n, const fl
     return DL_VectorAppendRepeatedDoubles(array, n, d);
 }
 
-int32_t DL_VectorAppendDoubleTriples(DLVectorArray** array, int32_t n, const double* triples, const M3D_Matrix matrix) {
+namespace {
+
+// Appends n transformed triples of single or double precision; answers the 1-based index of the first.
+template <typename Component>
+int32_t AppendTriples(DLVectorArray** array, int32_t n, const Component* triples, const M3D_Matrix matrix) {
     if (!array || !*array) return 0;
     int32_t first = (*array)->count + 1;
     if (n <= 0 || !triples) return first;
@@ -396,18 +400,14 @@ int32_t DL_VectorAppendDoubleTriples(DLVectorArray** array, int32_t n, const dou
     return first;
 }
 
+}  // namespace
+
+int32_t DL_VectorAppendDoubleTriples(DLVectorArray** array, int32_t n, const double* triples, const M3D_Matrix matrix) {
+    return AppendTriples(array, n, triples, matrix);
+}
+
 int32_t DL_VectorAppendFloatTriples(DLVectorArray** array, int32_t n, const float* triples, const M3D_Matrix matrix) {
-    if (!array || !*array) return 0;
-    int32_t first = (*array)->count + 1;
-    if (n <= 0 || !triples) return first;
-    Reserve<VectorTraits>(array, n);
-    for (int32_t i = 0; i < n; ++i) {
-        double v[3] = {triples[3 * i], triples[3 * i + 1], triples[3 * i + 2]};
-        TransformPoint(matrix, v);
-        PushVector(*array, v);
-        SpinEvery(n - i);
-    }
-    return first;
+    return AppendTriples(array, n, triples, matrix);
 }
 
 int32_t DL_VectorAppendArray(DLVectorArray** array, const DLVectorArray* source, const M3D_Matrix matrix) {
