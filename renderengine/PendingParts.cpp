@@ -83,15 +83,6 @@ void GRPR_ReleaseEntryFile(MapListHeader*) {}
 void SCAL_ReleaseInstance(MapListHeader*) {}
 
 
-void MBLR_BlurFrames(EngineFile*, EngineFile* output, uint32_t) {
-    Err_ReportInternal(kMblrCode, kPendingBlur, 0, output);
-}
-void MBLR_GlowFrames(EngineFile*, EngineFile*, EngineFile* output, float, float) {
-    Err_ReportInternal(kMblrCode, kPendingGlow, 0, output);
-}
-void CVTI_ConvertTo256Colors(EngineFile* file) {
-    if (!Err_Aborted()) Err_ReportInternal(kCvtiCode, kPendingConvert, 0, file);
-}
 void QVRW_MakePanorama(EngineFile*, EngineFile* output) {
     Err_ReportInternal(kQvrwCode, kPendingPanorama, 0, output);
 }

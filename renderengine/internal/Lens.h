@@ -28,6 +28,8 @@ bool LENS_RunFlarePlugin(LightRecord* light, uint32_t* image, const EngineRect& 
 bool LENS_SetupFlare(LightRecord* light);
 // Adds a flare value (red 16-23, green 8-15, blue 0-7) onto a pixel of coverage byte and red, green, blue.
 void LENS_AddFlarePixel(uint8_t pixel[4], uint32_t flare);
+// Adds a glow pixel (alpha, red, green, blue) onto a base pixel by the same rule.
+void LENS_AddGlow(uint32_t* base, uint32_t glow);
 
 // At the start of a frame's bands: draws every flare of the pass (1 glow, 0 overlay) into a frame-sized image
 // kept in a temporary file ("LENS" out of memory 8 when the image cannot be had).

@@ -20,6 +20,39 @@ struct ObjectMovieParameters {
 void MBLR_BlurFrames(EngineFile* source, EngineFile* output, uint32_t radius);
 void MBLR_GlowFrames(EngineFile* glow, EngineFile* base, EngineFile* output, float radius, float strength);
 void CVTI_ConvertTo256Colors(EngineFile* file);
+
+// --- Frame blur and glow, in their steps ----------------------------------------------------------------------------
+// Reads and checks a native image file's header and first image header; a width, height or depth of 0 on
+// entry is taken from the file, otherwise the file must agree. "MBLR" internal errors 2 to 24.
+bool MBLR_ReadImageFileHeader(EngineFile* file, int32_t* count, int32_t* width, int32_t* height, int32_t* depth);
+// Trapezoid weight of frame i of n with ramp radius r.
+uint32_t MBLR_FrameWeight(uint32_t i, uint32_t n, uint32_t r);
+void MBLR_BlendFrames(EngineFile* file, uint32_t** rows, int32_t width, int32_t height, int32_t n, int32_t depth,
+                      uint32_t radius);
+void MBLR_ReadRow16(EngineFile* file, uint32_t* row, int32_t width);
+void MBLR_BlendRow16(EngineFile* file, uint32_t* row, int32_t width, uint32_t newWeight, uint32_t oldWeight);
+void MBLR_BlendRow32(EngineFile* file, uint32_t* row, int32_t width, uint32_t newWeight, uint32_t oldWeight);
+// The Gaussian kernel of 2k + 1 bytes (job memory, centre 255); answers k.
+int32_t MBLR_MakeGlowKernel(double radius, uint8_t** kernel);
+// The blurred glow of output row y, left in the window's top row; scratch holds the vertical pass.
+void MBLR_GlowRow(uint32_t** window, uint32_t* scratch, const uint8_t* kernel, int32_t k, int32_t width,
+                  int32_t height, int32_t y, float strength);
+
+// --- 256-colour conversion, in its steps ----------------------------------------------------------------------------
+struct CvtiContext;
+void CVTI_BuildDitherTable(CvtiContext* context);
+void CVTI_AddColor(CvtiContext* context, const uint8_t rgb[3], int32_t count);
+void CVTI_CountColors(CvtiContext* context);
+void CVTI_CountFrame(CvtiContext* context);
+void CVTI_CountFrameDithered(CvtiContext* context);
+void CVTI_ChooseExactColors(CvtiContext* context);
+void CVTI_FindThreshold(CvtiContext* context);
+void CVTI_ChoosePopularBuckets(CvtiContext* context);
+void CVTI_MapBucketsToNearest(CvtiContext* context);
+int32_t CVTI_PaletteIndex(const CvtiContext* context, const uint8_t rgb[3]);
+void CVTI_WriteConvertedFile(CvtiContext* context);
+void CVTI_WritePictFile(CvtiContext* context);
+void CVTI_WriteNativeFrame(CvtiContext* context, float time);
 void QVRW_MakePanorama(EngineFile* source, EngineFile* output);
 void QVRW_MakeObjectMovie(EngineFile* movie, const ObjectMovieParameters& parameters);
 // The slots may be replaced or closed; the caller disposes of what they hold afterwards.

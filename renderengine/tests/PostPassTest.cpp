@@ -1,0 +1,472 @@
+// Post-passes over rendered frames: the frame blur against an independent reference, the glow kernel and
+// rows, and the 256-colour conversion into native 8-bit files, movies and PICT pictures.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "renderengine/internal/Anio.h"
+#include "renderengine/internal/Arena.h"
+#include "renderengine/internal/Bfio.h"
+#include "renderengine/internal/Cmra.h"
+#include "renderengine/internal/Ctrl.h"
+#include "renderengine/internal/Err.h"
+#include "renderengine/internal/Lens.h"
+#include "renderengine/internal/Out.h"
+#include "renderengine/internal/PostPasses.h"
+#include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Rle.h"
+#include "renderengine/tests/EngineTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using enginetest::ReadAllBytes;
+using enginetest::WriteAllBytes;
+using Bytes = std::vector<uint8_t>;
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+std::string Script(const char* name) {
+    return "/usr/bin/python3 " + std::string(std::getenv("SUITE_SOURCE_DIR")) + "/renderengine/tests/" + name;
+}
+
+Bytes FromHex(const std::string& hex) {
+    Bytes out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+struct Frame {
+    int depth = 0, kind = 0, alpha = 0, width = 0, height = 0, colours = 0, index = 0;
+    Bytes palette, pixels;
+};
+
+std::vector<Frame> ReadNative(const fs::path& path) {
+    std::istringstream in(Shell(Script("read_native_image.py") + " " + path.string() + " 2>&1"));
+    std::vector<Frame> frames;
+    std::string word;
+    while (in >> word) {
+        if (word == "count") {
+            int count;
+            in >> count;
+        } else if (word == "frame") {
+            Frame f;
+            int compression;
+            int64_t length;
+            std::string near, far;
+            in >> f.depth >> f.kind >> f.alpha >> compression >> f.width >> f.height >> length >> f.colours >> f.index >>
+                near >> far;
+            frames.push_back(f);
+        } else if ((word == "palette" || word == "pixels") && !frames.empty()) {
+            std::string hex;
+            in >> hex;
+            (word == "palette" ? frames.back().palette : frames.back().pixels) = hex == "-" ? Bytes{} : FromHex(hex);
+        } else {
+            ADD_FAILURE() << "reader said: " << word << in.rdbuf();
+            break;
+        }
+    }
+    return frames;
+}
+
+using Pixels = std::vector<PixelWord>;
+
+class PostPassTest : public enginetest::EngineJobTest {
+protected:
+    uint64_t Budget() const override { return uint64_t(32) << 20; }
+    void SetUp() override {
+        EngineJobTest::SetUp();
+        Out_Reset();
+        gCtrl = CtrlState{};
+        gFrame = FrameSettings{};
+        gFrame.optionWordB = 3;
+    }
+    void TearDown() override {
+        Out_Reset();
+        EngineJobTest::TearDown();
+    }
+    EngineFile* Open(const fs::path& path) { return ANIO_OpenByName(path.c_str(), nullptr); }
+
+    // A native file of the frames, written by the engine's own output at the given depth.
+    void WriteNative(const fs::path& path, int32_t bits, int32_t w, int32_t h, const std::vector<Pixels>& frames,
+                     uint8_t bg[3]) {
+        Out_Reset();
+        gImageOutput.bits = bits;
+        gImageOutput.frame = EngineRect{0, 0, h, w, w, h};
+        Out_SetBackground(bg[0], bg[1], bg[2]);
+        EngineFile* file = Open(path);
+        for (const Pixels& im : frames) {
+            Pixels copy = im;
+            std::vector<void*> rows;
+            for (int32_t y = 0; y < h; ++y) rows.push_back(&copy[size_t(y) * w]);
+            EngineRect band{0, 0, h, w, w, h};
+            Out_BeginFrame(file);
+            Out_WriteBand(file, rows.data(), &band, true, false);
+            Out_EndFrame(file);
+        }
+        ANIO_DisposeFile(file);
+        ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    }
+
+    // Runs the frame blur into a 32-bit native output and answers its pixels (alpha, red, green, blue).
+    Bytes Blur(const fs::path& source, uint32_t radius) {
+        const fs::path out = folder / "blurred.ovd";
+        fs::remove(out);
+        Out_Reset();
+        gImageOutput.bits = 32;
+        EngineFile* in = Open(source);
+        EngineFile* target = Open(out);
+        MBLR_BlurFrames(in, target, radius);
+        ANIO_DisposeFile(in);
+        ANIO_DisposeFile(target);
+        if (Err_Aborted()) return {};
+        std::vector<Frame> frames = ReadNative(out);
+        return frames.size() == 1 ? frames[0].pixels : Bytes{};
+    }
+};
+
+Pixels Pattern(int32_t w, int32_t h, uint32_t seed, bool alpha) {
+    Pixels out;
+    uint32_t s = seed * 2654435761u + 7;
+    for (int32_t i = 0; i < w * h; ++i) {
+        s = s * 1103515245u + 12345u;
+        uint8_t a = 255;
+        if (alpha) a = (s >> 8) % 3 == 0 ? 0 : uint8_t(s >> 16);
+        out.push_back(Pixel_Make(a, uint8_t(s >> 24), uint8_t(s >> 12), uint8_t(i * 5 + seed)));
+    }
+    return out;
+}
+
+// --- Frame blur ------------------------------------------------------------------------------------------------
+
+TEST_F(PostPassTest, FrameBlurEqualsTheIndependentReference) {
+    uint8_t bg[3] = {1, 2, 3};
+    struct Case { int32_t bits; int frames; uint32_t radius; };
+    for (const Case& c : {Case{32, 5, 10}, Case{24, 4, 1}, Case{32, 3, 0}, Case{24, 1, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.frames << " frames, radius " << c.radius);
+        std::vector<Pixels> frames;
+        for (int i = 0; i < c.frames; ++i) frames.push_back(Pattern(13, 7, uint32_t(i + c.bits), c.bits == 32));
+        const fs::path source = folder / "source.ovd";
+        fs::remove(source);
+        WriteNative(source, c.bits, 13, 7, frames, bg);
+        const Bytes ours = Blur(source, c.radius);
+        ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+        const std::string reference =
+            Shell(Script("frame_blur_reference.py") + " " + source.string() + " " + std::to_string(c.radius));
+        EXPECT_EQ(ours, FromHex(reference.substr(0, reference.find('\n'))));
+    }
+}
+
+TEST_F(PostPassTest, FrameWeightsRampUpHoldAndRampDown) {
+    auto weights = [](uint32_t n, uint32_t radius) {
+        std::vector<uint32_t> w;
+        const uint32_t r = radius < n / 2 ? radius : n / 2;
+        for (uint32_t i = 0; i < n; ++i) w.push_back(MBLR_FrameWeight(i, n, r));
+        return w;
+    };
+    EXPECT_EQ(weights(5, 10), (std::vector<uint32_t>{1, 2, 3, 2, 1}));
+    EXPECT_EQ(weights(4, 1), (std::vector<uint32_t>{1, 2, 2, 1}));
+    EXPECT_EQ(weights(3, 0), (std::vector<uint32_t>{1, 1, 1}));
+}
+
+TEST_F(PostPassTest, DamagedSourceHeadersAreReportedWithTheirNumbers) {
+    uint8_t bg[3] = {0, 0, 0};
+    const fs::path good = folder / "good.ovd";
+    WriteNative(good, 24, 4, 2, {Pattern(4, 2, 1, false)}, bg);
+    const Bytes bytes = ReadAllBytes(good);
+    struct Case { size_t at; uint8_t value; int32_t number; };
+    // Offsets: version 0-1, count 2-5, then the image header: time 6, rect 10, depth 18, kind 19, compression 28.
+    for (const Case& c : {Case{1, 4, 2}, Case{5, 0, 3}, Case{18, 12, 24}, Case{19, 1, 19}, Case{28, 0, 20}}) {
+        SCOPED_TRACE(c.number);
+        Bytes damaged = bytes;
+        damaged[c.at] = c.value;
+        const fs::path path = folder / "damaged.ovd";
+        WriteAllBytes(path, damaged);
+        Err_ResetJobErrors();
+        EXPECT_TRUE(Blur(path, 1).empty());
+        EXPECT_EQ(gJobErrors.libraryCode, kMblrCode);
+        EXPECT_EQ(gJobErrors.number, c.number);
+        EXPECT_FALSE(fs::exists(folder / "blurred.ovd"));
+    }
+    Err_ResetJobErrors();
+}
+
+// --- Glow ------------------------------------------------------------------------------------------------------
+
+TEST_F(PostPassTest, GlowKernelFollowsTheGaussianOfTheRadius) {
+    uint8_t* kernel = nullptr;
+    const int32_t k = MBLR_MakeGlowKernel(2.5, &kernel);
+    ASSERT_EQ(k, 4);
+    EXPECT_EQ(Bytes(kernel, kernel + 9), (Bytes{0, 4, 41, 162, 255, 162, 41, 4, 0}));
+    Arena_Free(kernel);
+    EXPECT_EQ(MBLR_MakeGlowKernel(0.0, &kernel), 2);  // R is at least 2
+    Arena_Free(kernel);
+}
+
+TEST_F(PostPassTest, GlowAddsOntoTheBaseAndABlackGlowChangesNothing) {
+    uint8_t bg[3] = {0, 0, 0};
+    const int32_t w = 11, h = 9;
+    Pixels base = Pattern(w, h, 3, false);
+    Pixels black(size_t(w * h), Pixel_Make(255, 0, 0, 0));
+    Pixels spot = black;
+    spot[size_t(4 * w + 5)] = Pixel_Make(255, 255, 255, 255);
+    WriteNative(folder / "base.ovd", 24, w, h, {base}, bg);
+    WriteNative(folder / "black.ovd", 24, w, h, {black}, bg);
+    WriteNative(folder / "spot.ovd", 24, w, h, {spot}, bg);
+    auto glow = [&](const char* glowName, const char* baseName) {
+        const fs::path out = folder / "glowed.ovd";
+        fs::remove(out);
+        Out_Reset();
+        gImageOutput.bits = 32;
+        EngineFile* g = Open(folder / glowName);
+        EngineFile* b = baseName != nullptr ? Open(folder / baseName) : nullptr;
+        EngineFile* o = Open(out);
+        MBLR_GlowFrames(g, b, o, 2.0f, 1.0f);
+        ANIO_DisposeFile(g);
+        ANIO_DisposeFile(b);
+        ANIO_DisposeFile(o);
+        std::vector<Frame> frames = ReadNative(out);
+        return frames.size() == 1 ? frames[0].pixels : Bytes{};
+    };
+    Bytes expected;
+    for (PixelWord p : base)
+        for (int i = 0; i < 4; ++i) expected.push_back(Pixel_Byte(p, i));
+    EXPECT_EQ(glow("black.ovd", "base.ovd"), expected);
+
+    // A single white pixel over transparent black: a round glow, strongest at the pixel, nothing beyond k.
+    const Bytes alone = glow("spot.ovd", nullptr);
+    ASSERT_EQ(alone.size(), size_t(w * h * 4));
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    auto at = [&](int x, int y, int c) { return int(alone[size_t((y * w + x) * 4 + c)]); };
+    // The glow spreads the pixel's energy: its alpha is the glow's largest byte, strongest at the pixel and
+    // symmetric up to the one-step dither, and nothing reaches beyond k = 3.
+    EXPECT_GT(at(5, 4, 0), at(6, 4, 0));
+    EXPECT_NEAR(at(4, 4, 0), at(6, 4, 0), 1);
+    EXPECT_NEAR(at(5, 3, 0), at(5, 5, 0), 1);
+    EXPECT_EQ(at(1, 4, 0), 0);
+    EXPECT_EQ(at(5, 0, 0), 0);
+    EXPECT_EQ(at(6, 4, 1), 255);  // transparent base: colour = glow x 255 / its largest byte
+}
+
+// --- 256 colours -----------------------------------------------------------------------------------------------
+
+class ConvertTest : public PostPassTest {
+protected:
+    // Writes frames as a 24-bit animation, converts it and answers the converted file's path.
+    fs::path Convert(const std::vector<Pixels>& frames, int32_t w, int32_t h, uint8_t bg[3]) {
+        const fs::path path = folder / "animation.ovd";
+        fs::remove(path);
+        WriteNative(path, 24, w, h, frames, bg);
+        EngineFile* file = Open(path);
+        CVTI_ConvertTo256Colors(file);
+        ANIO_DisposeFile(file);
+        return path;
+    }
+    static std::vector<std::array<uint8_t, 3>> Colours(const Frame& f) {
+        std::vector<std::array<uint8_t, 3>> out;
+        for (uint8_t i : f.pixels) out.push_back({f.palette[i * 3u], f.palette[i * 3u + 1], f.palette[i * 3u + 2]});
+        return out;
+    }
+};
+
+Pixels FewColours(int32_t w, int32_t h, uint32_t seed) {
+    static const uint8_t kColours[][3] = {{200, 10, 10}, {10, 200, 10}, {10, 10, 200}, {0, 0, 0},     {255, 255, 255},
+                                          {17, 34, 51},  {18, 34, 51},  {90, 90, 91},  {250, 128, 3}, {5, 6, 7}};
+    Pixels out;
+    for (int32_t i = 0; i < w * h; ++i) {
+        const uint8_t* c = kColours[(uint32_t(i / 3) * 7 + seed) % 10];
+        out.push_back(Pixel_Make(255, c[0], c[1], c[2]));
+    }
+    return out;
+}
+
+TEST_F(ConvertTest, FewColoursConvertWithoutLossAndTheBackgroundTakesEntry254) {
+    uint8_t bg[3] = {40, 50, 60};
+    const std::vector<Pixels> frames = {FewColours(21, 5, 0), FewColours(21, 5, 3)};
+    const fs::path path = Convert(frames, 21, 5, bg);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const std::vector<Frame> read = ReadNative(path);
+    ASSERT_EQ(read.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const Frame& f = read[i];
+        EXPECT_EQ(f.depth, 8);
+        EXPECT_EQ(f.kind, 1);
+        EXPECT_EQ(f.colours, 256);
+        EXPECT_EQ(f.index, 254);
+        EXPECT_EQ((Bytes{f.palette[0], f.palette[1], f.palette[2]}), (Bytes{255, 255, 255}));
+        EXPECT_EQ((Bytes{f.palette[765], f.palette[766], f.palette[767]}), (Bytes{0, 0, 0}));
+        EXPECT_EQ((Bytes{f.palette[762], f.palette[763], f.palette[764]}), (Bytes{40, 50, 60}));
+        const auto colours = Colours(f);
+        for (size_t p = 0; p < colours.size(); ++p) {
+            const PixelWord s = frames[i][p];
+            ASSERT_EQ(colours[p], (std::array<uint8_t, 3>{Pixel_Byte(s, 1), Pixel_Byte(s, 2), Pixel_Byte(s, 3)}))
+                << "frame " << i << " pixel " << p;
+        }
+    }
+    // Nothing but the converted file is left in the folder.
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file()) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(ConvertTest, BlackAndWhiteKeepTheirEntriesAndLeaveTheRestGrey) {
+    for (uint8_t background : {uint8_t(0), uint8_t(255)}) {
+        SCOPED_TRACE(int(background));
+        uint8_t bg[3] = {background, background, background};
+        Pixels im;
+        for (int i = 0; i < 40; ++i) im.push_back(i % 3 == 0 ? Pixel_Make(255, 0, 0, 0) : Pixel_Make(255, 255, 255, 255));
+        const fs::path path = Convert({im}, 8, 5, bg);
+        ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+        const std::vector<Frame> read = ReadNative(path);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].index, background == 0 ? 255 : 0);
+        for (int e = 1; e < 255; ++e)
+            ASSERT_EQ((Bytes{read[0].palette[e * 3u], read[0].palette[e * 3u + 1], read[0].palette[e * 3u + 2]}),
+                      (Bytes{128, 128, 128}))
+                << e;
+        for (int i = 0; i < 40; ++i) EXPECT_EQ(read[0].pixels[size_t(i)], i % 3 == 0 ? 255 : 0);
+    }
+}
+
+TEST_F(ConvertTest, ManyColoursTakeTheMostPopularBucketsExactly) {
+    // 60 frequent colours on the 5-bit levels, far apart, and 600 rare ones: more buckets than slots.
+    const int32_t w = 40, h = 30;
+    uint8_t bg[3] = {0, 0, 0};
+    Pixels im;
+    std::vector<std::array<uint8_t, 3>> frequent;
+    for (int i = 0; i < 60; ++i)
+        frequent.push_back({uint8_t((i % 4) * 8 * 255 / 31), uint8_t((i / 4 % 4) * 8 * 255 / 31), uint8_t((i / 16) * 10 * 255 / 31)});
+    for (int32_t p = 0; p < w * h; ++p) {
+        if (p < 600) {
+            const auto& c = frequent[size_t(p % 60)];
+            im.push_back(Pixel_Make(255, c[0], c[1], c[2]));
+        } else {
+            const int q = p - 600;
+            im.push_back(Pixel_Make(255, uint8_t(q * 37 % 251 + 2), uint8_t(q * 11 % 249 + 3), uint8_t(q % 247 + 4)));
+        }
+    }
+    const fs::path path = Convert({im}, w, h, bg);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const std::vector<Frame> read = ReadNative(path);
+    ASSERT_EQ(read.size(), 1u);
+    const auto colours = Colours(read[0]);
+    for (int32_t p = 0; p < 600; ++p) ASSERT_EQ(colours[size_t(p)], frequent[size_t(p % 60)]) << p;
+    // Every other pixel takes the entry nearest (city-block, first wins) to its 15-bit bucket's colour.
+    const Bytes& pal = read[0].palette;
+    for (int32_t p = 600; p < w * h; ++p) {
+        const PixelWord s = im[size_t(p)];
+        int level[3];
+        for (int c = 0; c < 3; ++c) level[c] = (Pixel_Byte(s, 1 + c) >> 3) * 255 / 31;
+        int best = 0, bestDistance = 1 << 30;
+        for (int e = 0; e < 256; ++e) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d += std::abs(int(pal[size_t(e * 3 + c)]) - level[c]);
+            if (d < bestDistance) bestDistance = d, best = e;
+        }
+        ASSERT_EQ(read[0].pixels[size_t(p)], best) << p;
+    }
+}
+
+TEST_F(ConvertTest, APictOfTheFirstFrameOnlyWithItsSizeWordsAndRowBytes) {
+    gCtrl.pictOutput = true;
+    uint8_t bg[3] = {9, 9, 9};
+    const std::vector<Pixels> frames = {FewColours(101, 3, 1), FewColours(101, 3, 5)};
+    const fs::path path = Convert(frames, 101, 3, bg);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const Bytes bytes = ReadAllBytes(path);
+    const size_t length = bytes.size() - 512;
+    EXPECT_EQ((bytes[512] << 8 | bytes[513]), int(length & 0xFFFF));
+    // 0x0C00 header opcode at 512 + 2 + 8 + 4; its word follows.
+    ASSERT_EQ((bytes[526] << 8 | bytes[527]), 0x0C00);
+    EXPECT_EQ(uint32_t(bytes[528]) << 24 | uint32_t(bytes[529]) << 16 | uint32_t(bytes[530]) << 8 | bytes[531],
+              uint32_t(length));
+    ASSERT_EQ((bytes[564] << 8 | bytes[565]), 0x0098);
+    EXPECT_EQ((bytes[566] << 8 | bytes[567]), 0x8066);
+    // ImageMagick decodes the first frame's colours.
+    const std::string rgb = Shell("convert 'PICT:" + path.string() + "' -depth 8 RGB:- 2>/dev/null | od -An -v -tx1 | tr -d ' \\n'");
+    Bytes expected;
+    for (PixelWord p : frames[0])
+        for (int c = 1; c < 4; ++c) expected.push_back(Pixel_Byte(p, c));
+    EXPECT_EQ(FromHex(rgb), expected);
+}
+
+TEST_F(ConvertTest, AMovieOfPaletteFramesDecodesToTheColours) {
+    gCtrl.movieOutput = true;
+    gImageOutput.frameTime = 0.1;
+    uint8_t bg[3] = {9, 9, 9};
+    const std::vector<Pixels> frames = {FewColours(24, 6, 2), FewColours(24, 6, 4), FewColours(24, 6, 6)};
+    const fs::path path = Convert(frames, 24, 6, bg);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const fs::path movie = folder / "animation.mov";
+    fs::rename(path, movie);
+    const std::string count = Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                    "stream=nb_read_frames -of csv=p=0 '" + movie.string() + "' 2>&1");
+    EXPECT_EQ(count, "3\n");
+    const std::string rgb = Shell("ffmpeg -v error -i '" + movie.string() +
+                                  "' -f rawvideo -pix_fmt rgb24 - 2>/dev/null | od -An -v -tx1 | tr -d ' \\n'");
+    Bytes expected;
+    for (const Pixels& f : frames)
+        for (PixelWord p : f)
+            for (int c = 1; c < 4; ++c) expected.push_back(Pixel_Byte(p, c));
+    EXPECT_EQ(FromHex(rgb), expected);
+}
+
+TEST_F(ConvertTest, DitheringCountsAFlatColourOnItsCells) {
+    gFrame.palettedOutput = true;
+    uint8_t bg[3] = {0, 0, 0};
+    // Value 100 per channel: k = (128 + 12400) / 255 = 49, q = 12, k & 3 = 1: cell 0 takes the upper level.
+    Pixels im(size_t(8 * 4), Pixel_Make(255, 100, 100, 100));
+    const fs::path path = Convert({im}, 8, 4, bg);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const std::vector<Frame> read = ReadNative(path);
+    ASSERT_EQ(read.size(), 1u);
+    const auto colours = Colours(read[0]);
+    const uint8_t lo = 12 * 255 / 31, hi = 13 * 255 / 31;
+    int high = 0;
+    for (size_t p = 0; p < colours.size(); ++p) {
+        const int x = int(p % 8), y = int(p / 8);
+        const int cell = 2 * ((4 - y) & 1) + ((8 - x) & 1);
+        const uint8_t v = cell == 0 ? hi : lo;
+        EXPECT_EQ(colours[p], (std::array<uint8_t, 3>{v, v, v})) << p;
+        high += cell == 0;
+    }
+    EXPECT_EQ(high, 8);
+}
+
+TEST_F(ConvertTest, ABadAnimationKeepsTheInputAndLeavesNoOutput) {
+    uint8_t bg[3] = {1, 2, 3};
+    const fs::path path = folder / "animation.ovd";
+    WriteNative(path, 32, 4, 2, {Pattern(4, 2, 1, true)}, bg);  // 32-bit frames are refused: alpha bits 8
+    const Bytes before = ReadAllBytes(path);
+    EngineFile* file = Open(path);
+    CVTI_ConvertTo256Colors(file);
+    ANIO_DisposeFile(file);
+    EXPECT_EQ(gJobErrors.libraryCode, kCvtiCode);
+    EXPECT_EQ(gJobErrors.number, 4);
+    EXPECT_EQ(ReadAllBytes(path), before);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file()) ++files;
+    EXPECT_EQ(files, 1);
+    Err_ResetJobErrors();
+}
+
+}  // namespace
