@@ -21,6 +21,28 @@ void MBLR_BlurFrames(EngineFile* source, EngineFile* output, uint32_t radius);
 void MBLR_GlowFrames(EngineFile* glow, EngineFile* base, EngineFile* output, float radius, float strength);
 void CVTI_ConvertTo256Colors(EngineFile* file);
 
+// --- Vector motion blur ------------------------------------------------------------------------------------------
+// The whole-frame motion store: rows 0 .. height of width + 1 records (pixel, motion x, motion y as floats in
+// sample units), made by the frame set-up when motion blur is on; null rows otherwise.
+struct MotionStore {
+    uint8_t** rows;
+    int32_t width, height;     // the frame's W and H
+    int32_t factor;            // samples per pixel along each axis
+    uint32_t stepLimit;        // the camera's streak step limit; 0: none
+};
+extern MotionStore gMotionStore;
+
+struct EngineRect;
+// Copies a band's pixels into the store (instead of writing the band).
+void MBLR_StoreBand(void* const* rows, const EngineRect* band, bool hasImage);
+// The four passes after the last band; the store's rows then hold the frame's packed pixels.
+void MBLR_RunMotionBlur();
+void MBLR_ComputeMotion();
+void MBLR_ExpandStore();
+void MBLR_DrawMotionBlur();
+void MBLR_ConvertMotionBlur();
+void MBLR_ConvertRow(uint8_t* row, int32_t count);
+
 // --- Frame blur and glow, in their steps ----------------------------------------------------------------------------
 // Reads and checks a native image file's header and first image header; a width, height or depth of 0 on
 // entry is taken from the file, otherwise the file must agree. "MBLR" internal errors 2 to 24.

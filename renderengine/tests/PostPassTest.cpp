@@ -470,3 +470,117 @@ TEST_F(ConvertTest, ABadAnimationKeepsTheInputAndLeavesNoOutput) {
 }
 
 }  // namespace
+
+// --- Vector motion blur ------------------------------------------------------------------------------------
+
+namespace {
+
+class MotionBlurTest : public enginetest::EngineJobTest {
+protected:
+    static constexpr int32_t W = 24, H = 9;
+    void SetUp() override {
+        EngineJobTest::SetUp();
+        gMotionStore = MotionStore{};
+        gMotionStore.width = W;
+        gMotionStore.height = H;
+        gMotionStore.factor = 2;
+        gMotionStore.rows = static_cast<uint8_t**>(Arena_Allocate(sizeof(uint8_t*) * (H + 1)));
+        for (int32_t y = 0; y <= H; ++y) {
+            gMotionStore.rows[y] = static_cast<uint8_t*>(Arena_Allocate(size_t(W + 1) * 12));
+            std::memset(gMotionStore.rows[y], 0, size_t(W + 1) * 12);
+        }
+        gGeneratorState = 1;
+    }
+    void TearDown() override {
+        gMotionStore = MotionStore{};
+        EngineJobTest::TearDown();
+    }
+    static void Set(int32_t x, int32_t y, PixelWord p, float mx, float my) {
+        uint8_t* r = gMotionStore.rows[y] + size_t(x) * 12;
+        std::memcpy(r, &p, 4);
+        std::memcpy(r + 4, &mx, 4);
+        std::memcpy(r + 8, &my, 4);
+    }
+    static PixelWord Out(int32_t x, int32_t y) {
+        PixelWord p;
+        std::memcpy(&p, gMotionStore.rows[y] + size_t(x) * 4, 4);
+        return p;
+    }
+    // Every record opaque grey, without motion.
+    static void FillStatic() {
+        for (int32_t y = 0; y <= H; ++y)
+            for (int32_t x = 0; x <= W; ++x) Set(x, y, Pixel_Make(255, 40, 40, 40), 0.0f, 0.0f);
+    }
+};
+
+}  // namespace
+
+TEST_F(MotionBlurTest, AFrameWithoutMotionComesOutUnchanged) {
+    for (int32_t y = 0; y <= H; ++y)
+        for (int32_t x = 0; x <= W; ++x) Set(x, y, Pixel_Make(uint8_t(x * 10), uint8_t(y), uint8_t(x), 7), 0.0f, 0.0f);
+    MBLR_RunMotionBlur();
+    ASSERT_FALSE(Err_Aborted());
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) ASSERT_EQ(Out(x, y), Pixel_Make(uint8_t(x * 10), uint8_t(y), uint8_t(x), 7)) << x << "," << y;
+}
+
+TEST_F(MotionBlurTest, AveragedMotionOfExactlyZeroStillMoves) {
+    FillStatic();
+    Set(5, 4, Pixel_Make(255, 255, 255, 255), 2.0f, 0.0f);
+    Set(6, 4, Pixel_Make(255, 255, 255, 255), -2.0f, 0.0f);
+    MBLR_ComputeMotion();
+    // Each window starts at the record it writes: (3, 4) sees only the first vector, (4, 4) and (5, 4) both,
+    // (6, 4) only the second; the factor 2 turns samples into pixels.
+    auto motionX = [](int32_t x) {
+        float mx;
+        std::memcpy(&mx, gMotionStore.rows[4] + size_t(x) * 12 + 4, 4);
+        return mx;
+    };
+    EXPECT_EQ(motionX(3), 1.0f);
+    EXPECT_EQ(motionX(4), 1e-10f);
+    EXPECT_EQ(motionX(5), 1e-10f);
+    EXPECT_EQ(motionX(6), -1.0f);
+}
+
+TEST_F(MotionBlurTest, AMovingPixelLeavesAStreakAlongItsMotionOnly) {
+    FillStatic();
+    // A white pixel moving 12 samples (6 pixels) to the right; its neighbourhood carries the same motion so
+    // that the averaged vectors agree.
+    for (int32_t y = 3; y <= 5; ++y)
+        for (int32_t x = 9; x <= 11; ++x)
+            Set(x, y, x == 10 && y == 4 ? Pixel_Make(255, 255, 255, 255) : Pixel_Make(255, 40, 40, 40), 12.0f, 0.0f);
+    MBLR_RunMotionBlur();
+    ASSERT_FALSE(Err_Aborted());
+    int brighter = 0;
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            const uint8_t red = Pixel_Byte(Out(x, y), 1);
+            EXPECT_EQ(Pixel_Byte(Out(x, y), 0), 255);
+            if (red > 40) {
+                ++brighter;
+                EXPECT_GE(y, 1) << x << "," << y;
+                EXPECT_LE(y, 6) << x << "," << y;
+                EXPECT_GE(x, 2) << x << "," << y;
+                EXPECT_LE(x, 18) << x << "," << y;
+            }
+            if (x < 2 || x > 18 || y < 1 || y > 6) {
+                EXPECT_EQ(Out(x, y), Pixel_Make(255, 40, 40, 40)) << x << "," << y;
+            }
+        }
+    EXPECT_GT(brighter, 4);  // smeared over several pixels, not left in place
+}
+
+TEST_F(MotionBlurTest, AStoreRowThatCannotBeHadStopsTheJob) {
+    FillStatic();
+    Arena_Shutdown();
+    Arena_Init(uint64_t(64) << 10);  // far too small for the blur rows
+    gMotionStore.rows = static_cast<uint8_t**>(Arena_Allocate(sizeof(uint8_t*) * (H + 1)));
+    ASSERT_NE(gMotionStore.rows, nullptr);
+    for (int32_t y = 0; y <= H; ++y) gMotionStore.rows[y] = static_cast<uint8_t*>(Arena_Allocate(size_t(W + 1) * 12));
+    gMotionStore.width = 4000;  // rows of 4001 x 28 bytes
+    gMotionStore.height = 2;
+    MBLR_ExpandStore();
+    EXPECT_EQ(gJobErrors.libraryCode, kMblrCode);
+    EXPECT_EQ(gJobErrors.number, 1);
+    Err_ResetJobErrors();
+}
