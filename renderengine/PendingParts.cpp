@@ -83,9 +83,6 @@ void GRPR_ReleaseEntryFile(MapListHeader*) {}
 void SCAL_ReleaseInstance(MapListHeader*) {}
 
 
-void QVRW_MakePanorama(EngineFile*, EngineFile* output) {
-    Err_ReportInternal(kQvrwCode, kPendingPanorama, 0, output);
-}
 void QVRW_MakeObjectMovie(EngineFile* movie, const ObjectMovieParameters&) {
     Err_ReportInternal(kQvrwCode, kPendingObjectMovie, 0, movie);
 }

@@ -86,3 +86,38 @@ bool Qfx_CreateDevice(const unsigned char* settings, uint32_t bytes);
 bool Qfx_DeviceMissing();
 void Qfx_Finish();
 void Qfx_Abort();
+
+// --- Panoramas ------------------------------------------------------------------------------------------------------
+// Reads native image pixels of any depth (1, 2, 4 and 8 through the colour table, 16-bit x-5-5-5, 24-bit,
+// 32-bit optionally composited over the background colour).
+struct NativePixelReader {
+    uint8_t depth;             // depth + alpha bits
+    bool composite;
+    uint8_t bits;              // the byte being split, for depths below 8
+    int32_t bitsLeft;
+    uint32_t colours[256];
+    uint32_t background;
+};
+// The four views side by side: 4w x h pixels.
+struct PanoramaStrip {
+    int32_t viewWidth, height;
+    uint32_t* pixels;
+};
+// The panorama, rotated: rows viewing directions, each of rowPixels heights on the cylinder.
+struct Panorama {
+    int32_t rows, rowPixels;
+    uint32_t* pixels;
+};
+struct ImageHeader;
+
+void QVRW_StartRow(NativePixelReader* reader);
+void QVRW_ReadPixel(EngineFile* file, NativePixelReader* reader, uint32_t* destination);
+bool QVRW_ReadViewHeader(EngineFile* file, ImageHeader* header, NativePixelReader* reader);
+void QVRW_ReadFrameIntoStrip(EngineFile* file, NativePixelReader* reader, PanoramaStrip* strip, int32_t view);
+void QVRW_WarpToCylinder(const PanoramaStrip* strip, Panorama* panorama);
+int64_t QVRW_PutPanoramaHeader(EngineFile* file, int32_t width, int32_t height, const uint8_t background[3]);
+void QVRW_WritePanoramaImage(const Panorama* panorama, EngineFile* output);
+void QVRW_WritePanoramaPict(const Panorama* panorama, EngineFile* output);
+// Pixels per panorama row for views h high (limited to 4092 for movies and PICT); panorama rows for w wide.
+int32_t QVRW_PanoramaRowPixels(int32_t viewHeight, bool limited);
+int32_t QVRW_PanoramaRows(int32_t viewWidth);

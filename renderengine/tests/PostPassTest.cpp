@@ -584,3 +584,96 @@ TEST_F(MotionBlurTest, AStoreRowThatCannotBeHadStopsTheJob) {
     EXPECT_EQ(gJobErrors.number, 1);
     Err_ResetJobErrors();
 }
+
+// --- Panoramas -----------------------------------------------------------------------------------------------
+
+TEST_F(PostPassTest, PanoramaSizesFollowTheViews) {
+    EXPECT_EQ(QVRW_PanoramaRowPixels(320, true), 228);
+    EXPECT_EQ(QVRW_PanoramaRows(240), 960);
+    EXPECT_EQ(QVRW_PanoramaRows(100), 480);
+    EXPECT_EQ(QVRW_PanoramaRowPixels(8000, true), 4092);
+    EXPECT_EQ(QVRW_PanoramaRowPixels(8000, false), 5660);
+}
+
+TEST_F(PostPassTest, APanoramaShowsEachViewMirroredInItsRows) {
+    const int32_t w = 20, h = 16;  // 80 warped rows of 96
+    uint8_t bg[3] = {0, 0, 0};
+    // View k: left half one colour, right half another.
+    std::vector<Pixels> views;
+    for (int k = 0; k < 4; ++k) {
+        Pixels v;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                v.push_back(x < w / 2 ? Pixel_Make(255, uint8_t(10 + k), 0, 0) : Pixel_Make(255, 0, uint8_t(20 + k), 0));
+        views.push_back(v);
+    }
+    const fs::path source = folder / "views.ovd";
+    WriteNative(source, 32, w, h, views, bg);
+    const fs::path out = folder / "panorama.ovd";
+    EngineFile* in = Open(source);
+    EngineFile* target = Open(out);
+    QVRW_MakePanorama(in, target);
+    ANIO_DisposeFile(in);
+    ANIO_DisposeFile(target);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const std::vector<Frame> frames = ReadNative(out);
+    ASSERT_EQ(frames.size(), 1u);
+    const int32_t H = QVRW_PanoramaRowPixels(h, false), rows = QVRW_PanoramaRows(w);
+    EXPECT_EQ(frames[0].width, H);
+    EXPECT_EQ(frames[0].height, rows);
+    EXPECT_EQ(frames[0].alpha, 8);
+    const Bytes& px = frames[0].pixels;
+    auto at = [&](int32_t t, int32_t j) {
+        const size_t i = (size_t(t) * H + size_t(j)) * 4;
+        return Pixel_Make(px[i], px[i + 1], px[i + 2], px[i + 3]);
+    };
+    for (int k = 0; k < 4; ++k) {
+        // The first direction of a view looks at its right edge (the strip is mirrored), the last at its left.
+        for (int32_t j = 0; j < H; ++j) {
+            ASSERT_EQ(at(k * w, j), Pixel_Make(255, 0, uint8_t(20 + k), 0)) << k << " " << j;
+            ASSERT_EQ(at(k * w + w - 1, j), Pixel_Make(255, uint8_t(10 + k), 0, 0)) << k << " " << j;
+        }
+    }
+    for (int32_t j = 0; j < H; ++j) ASSERT_EQ(at(rows - 1, j), 0u);  // past the warp: cleared
+}
+
+TEST_F(PostPassTest, APanoramaPictDecodesAndThreeViewsAreRefused) {
+    const int32_t w = 24, h = 12;
+    uint8_t bg[3] = {0, 0, 0};
+    std::vector<Pixels> views(4, Pixels(size_t(w * h), Pixel_Make(255, 30, 60, 90)));
+    const fs::path source = folder / "views.ovd";
+    WriteNative(source, 24, w, h, views, bg);
+    gCtrl.pictOutput = true;
+    const fs::path out = folder / "panorama.pict";
+    EngineFile* in = Open(source);
+    EngineFile* target = Open(out);
+    QVRW_MakePanorama(in, target);
+    ANIO_DisposeFile(in);
+    ANIO_DisposeFile(target);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const int32_t H = QVRW_PanoramaRowPixels(h, true), rows = QVRW_PanoramaRows(w);
+    const std::string size = Shell("identify -format '%w %h' 'PICT:" + out.string() + "' 2>&1");
+    EXPECT_EQ(size, std::to_string(H) + " " + std::to_string(rows));
+    const std::string rgb =
+        Shell("convert 'PICT:" + out.string() + "' -depth 8 RGB:- 2>/dev/null | od -An -v -tx1 | tr -d ' \\n'");
+    const Bytes decoded = FromHex(rgb);
+    ASSERT_EQ(decoded.size(), size_t(H * rows * 3));
+    for (int32_t t = 0; t < 4 * w; ++t)
+        for (int32_t j = 0; j < H; ++j)
+            ASSERT_EQ((Bytes{decoded[size_t((t * H + j) * 3)], decoded[size_t((t * H + j) * 3 + 1)],
+                             decoded[size_t((t * H + j) * 3 + 2)]}),
+                      (Bytes{30, 60, 90}))
+                << t << " " << j;
+
+    const fs::path three = folder / "three.ovd";
+    WriteNative(three, 24, w, h, {views[0], views[1], views[2]}, bg);
+    in = Open(three);
+    target = Open(folder / "none.ovd");
+    QVRW_MakePanorama(in, target);
+    ANIO_DisposeFile(in);
+    ANIO_DisposeFile(target);
+    EXPECT_EQ(gJobErrors.libraryCode, kQvrwCode);
+    EXPECT_EQ(gJobErrors.number, 46);
+    EXPECT_FALSE(fs::exists(folder / "none.ovd"));
+    Err_ResetJobErrors();
+}
