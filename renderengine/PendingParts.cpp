@@ -83,9 +83,6 @@ void GRPR_ReleaseEntryFile(MapListHeader*) {}
 void SCAL_ReleaseInstance(MapListHeader*) {}
 
 
-void QVRW_MakeObjectMovie(EngineFile* movie, const ObjectMovieParameters&) {
-    Err_ReportInternal(kQvrwCode, kPendingObjectMovie, 0, movie);
-}
 void QTUT_AddSoundAndFlatten(EngineFile**, EngineFile** movie, uint32_t) {
     Err_ReportInternal(kQtutCode, kPendingAddSound, 0, movie != nullptr ? *movie : nullptr);
 }

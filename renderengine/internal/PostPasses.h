@@ -121,3 +121,12 @@ void QVRW_WritePanoramaPict(const Panorama* panorama, EngineFile* output);
 // Pixels per panorama row for views h high (limited to 4092 for movies and PICT); panorama rows for w wide.
 int32_t QVRW_PanoramaRowPixels(int32_t viewHeight, bool limited);
 int32_t QVRW_PanoramaRows(int32_t viewWidth);
+
+// --- Object movies ----------------------------------------------------------------------------------------------
+// The initial pan and tilt (16.16 degrees) of the view holding the poster time; false when the grid or the
+// frame duration is empty.
+bool QVRW_InitialView(const ObjectMovieParameters& parameters, uint32_t posterTime, uint32_t frameDuration,
+                      int32_t* pan, int32_t* tilt);
+// The 48-byte navigation record, big-endian.
+void QVRW_BuildNavigationRecord(const ObjectMovieParameters& parameters, uint32_t frameDuration, int32_t pan,
+                                int32_t tilt, uint8_t record[48]);

@@ -677,3 +677,59 @@ TEST_F(PostPassTest, APanoramaPictDecodesAndThreeViewsAreRefused) {
     EXPECT_FALSE(fs::exists(folder / "none.ovd"));
     Err_ResetJobErrors();
 }
+
+// --- Object movies -------------------------------------------------------------------------------------------
+
+TEST_F(PostPassTest, TheInitialViewFollowsThePosterFrame) {
+    struct Case { int32_t columns, rows, loop; float pans[4]; uint32_t poster, duration; int32_t pan, tilt; };
+    const Case cases[] = {
+        {36, 1, 1, {0, 360, 0, 0}, 30, 10, 3 * 10 * 65536, 0},      // a closed circle: 360 / 36 degrees apart
+        {36, 1, 1, {0, 350, 0, 0}, 30, 10, 3 * 10 * 65536, 0},      // open: 350 / 35
+        {4, 3, 1, {0, 90, 30, -30}, 40, 10, 0, 0},                  // view 4 of 4 columns: column 0, row 1
+        {4, 3, 2, {0, 90, 30, -30}, 0, 10, 0, 30 * 65536},          // poster time 0: the start view
+        {1, 1, 1, {15, 90, 5, -30}, 50, 10, 15 * 65536, 5 * 65536}, // one column and row: the starts
+    };
+    for (const Case& c : cases) {
+        ObjectMovieParameters p{{1, c.columns, c.rows, c.loop, 0}, {c.pans[0], c.pans[1], c.pans[2], c.pans[3], 60}};
+        int32_t pan = -1, tilt = -1;
+        ASSERT_TRUE(QVRW_InitialView(p, c.poster, c.duration, &pan, &tilt));
+        EXPECT_EQ(pan, c.pan) << c.columns << " " << c.poster;
+        EXPECT_EQ(tilt, c.tilt) << c.columns << " " << c.poster;
+    }
+    ObjectMovieParameters empty{{1, 0, 1, 1, 0}, {0, 360, 0, 0, 60}};
+    int32_t pan, tilt;
+    EXPECT_FALSE(QVRW_InitialView(empty, 0, 10, &pan, &tilt));
+}
+
+TEST_F(PostPassTest, AnObjectMovieGainsItsNavigationRecordAndStaysPlayable) {
+    const fs::path path = folder / "object.mov";
+    EngineFile* file = Open(path);
+    gImageOutput.movie = true;
+    gImageOutput.frameTime = 1.0 / 30.0;
+    gImageOutput.bits = 24;
+    gImageOutput.frame = EngineRect{0, 0, 6, 8, 8, 6};
+    for (int i = 0; i < 4; ++i) {
+        Pixels im = Pattern(8, 6, uint32_t(i), false);
+        std::vector<void*> rows;
+        for (int32_t y = 0; y < 6; ++y) rows.push_back(&im[size_t(y) * 8]);
+        EngineRect band{0, 0, 6, 8, 8, 6};
+        Out_BeginFrame(file);
+        Out_WriteBand(file, rows.data(), &band, true, false);
+        Out_EndFrame(file);
+    }
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    ObjectMovieParameters p{{1, 2, 2, 1, 5}, {0.0f, 90.0f, 20.0f, -20.0f, 45.5f}};
+    for (int run = 0; run < 2; ++run) {  // a second run replaces the items instead of adding more
+        QVRW_MakeObjectMovie(file, p);
+        ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    }
+    ANIO_DisposeFile(file);
+    const std::string atoms = Shell(Script("read_movie_atoms.py") + " " + path.string() + " 2>&1");
+    // Time scale 3000 at 30 frames per second, one frame lasting 100; poster 0: column 0, row 0.
+    const std::string navg = "0001" "0002" "0002" "0000" "0001" "0064" "0001" "0005"
+                             "002d8000" "00000000" "005a0000" "ffec0000" "00140000" "00000000" "00140000" "00000000";
+    EXPECT_EQ(atoms, "scale 3000 poster 0 selection 0 100 current 0\nitem NAVG " + navg + "\nitem ctyp 73746e61\n");
+    const std::string count = Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                    "stream=nb_read_frames -of csv=p=0 '" + path.string() + "' 2>&1");
+    EXPECT_EQ(count, "4\n");
+}
