@@ -355,6 +355,88 @@ TEST_F(WindowViewsTest, PendingControlIsDeliveredOnceAfterTheDelayOrBeforeAClick
     EXPECT_EQ(w->hits, (std::vector<int32_t>{1005, 1005, 1003}));
 }
 
+// A window built in code: the root and views added with AddView.
+TEST_F(WindowViewsTest, ViewsBuiltInCodeAreNumberedAndPlacedIntoGroups) {
+    LayoutWindow w;
+    ASSERT_TRUE(w.OpenAt(nullptr, FWRect(40, 40, 340, 240)));
+    FWViewMngr& m = w.ViewMngr();
+    FWView* root = m.GetViewTree();
+    EXPECT_EQ(m.GetLayoutId(), kFWLayoutBuiltInCode);
+    EXPECT_EQ(root->GetID(), 1001);
+    auto* group = new FWGroupControl;
+    group->SetWindow(&w);
+    EXPECT_EQ(group->GetTabNumber(), 1001);
+    EXPECT_EQ(group->GetID(), 1002);
+    group->SetBounds(FWRect(100, 50, 250, 150));
+    auto* loose = new TestButton;
+    loose->SetWindow(&w);
+    loose->SetBounds(FWRect(110, 60, 150, 80));   // inside where the group will go
+    m.AddView(loose);
+    EXPECT_EQ(loose->GetParent(), root);
+    m.AddView(group);   // a new group takes the views inside it
+    EXPECT_EQ(loose->GetParent(), group);
+    group->SetOwnOrigin(FWPoint(100, 50));
+    loose->SetBounds(FWRect(10, 10, 50, 30));
+    auto* later = new TestButton;
+    later->SetWindow(&w);
+    later->SetBounds(FWRect(120, 100, 160, 120));   // window coordinates, inside the group
+    m.AddView(later);
+    EXPECT_EQ(later->GetParent(), group);
+    EXPECT_EQ(later->GetBounds(), FWRect(20, 50, 60, 70));   // now in the group's coordinates
+    w.Show();
+    EXPECT_EQ(m.FindViewAt(FWPoint(125, 105), false), later);
+    EXPECT_EQ(m.FindViewAt(FWPoint(5, 5), false), nullptr);   // the root is never a result
+    later->SetDisabled(true);
+    EXPECT_EQ(m.FindViewAt(FWPoint(125, 105), false), group);
+    EXPECT_EQ(m.FindViewAt(FWPoint(125, 105), true), later);
+    m.RenumberViews();
+    EXPECT_EQ(root->GetID(), 2);
+    EXPECT_EQ(later->GetID(), 5);
+    EXPECT_EQ(m.FindView(4), loose);
+}
+
+TEST_F(WindowViewsTest, KeyListSortKeepsEqualNumbersInOrderAndDefaultButtonIsCached) {
+    LayoutWindow w;
+    ASSERT_TRUE(w.OpenAt(nullptr, FWRect(40, 40, 340, 240)));
+    FWViewMngr& m = w.ViewMngr();
+    std::vector<TestButton*> buttons;
+    for (int32_t tab : {5, 2, 5, 1}) {
+        auto* b = new TestButton;
+        b->SetWindow(&w);
+        b->SetTabNumber(tab);
+        m.GetViewTree()->AddLastChild(b);
+        b->AddToKeyViewList();
+        buttons.push_back(b);
+    }
+    m.SortKeyViews();
+    std::vector<FWView*> order;
+    for (ListNode<FWView>* n = m.GetKeyViewList().GetFirst(); n; n = n->GetNext()) order.push_back(n->GetOwner());
+    EXPECT_EQ(order, (std::vector<FWView*>{buttons[3], buttons[1], buttons[0], buttons[2]}));
+    EXPECT_TRUE(m.GetKeyViewList().Wraps());
+
+    buttons[1]->MakeDefaultButton();
+    EXPECT_EQ(m.GetDefaultButton(), buttons[1]);
+    buttons[2]->MakeDefaultButton();
+    EXPECT_EQ(m.GetDefaultButton(), buttons[1]) << "looked up once for the tree";
+    EXPECT_FALSE(buttons[1]->IsDefaultButton());
+
+    // A mouse down on a view outside the key list leaves the focus alone.
+    auto* outside = new TestButton;
+    outside->SetWindow(&w);
+    outside->SetBounds(FWRect(200, 100, 250, 130));
+    m.GetViewTree()->AddLastChild(outside);
+    w.Show();
+    m.SetKeyView(buttons[0]);
+    FWEvent down(kFWMouseDownEvent, &w, 0);
+    down.localPoint = FWPoint(210, 110);
+    EXPECT_EQ(m.HandleEvent(down), outside);
+    EXPECT_EQ(m.GetKeyView(), buttons[0]);
+    // Deleting the key view leaves the window without one.
+    buttons[0]->Unlink();
+    delete buttons[0];
+    EXPECT_EQ(m.GetKeyView(), nullptr);
+}
+
 TEST_F(WindowViewsTest, KindSixIsAPaletteWithoutIconsAndTheStyleSwitchRaisesTheStrip) {
     FWAppWindow palette(6);
     EXPECT_EQ(palette.GetKind(), kFWPaletteKind);
