@@ -295,6 +295,10 @@ bool FWView::IsActive(const FWView* view) {
     return view && view->IsVisible() && view->IsShown() && !view->disabled && !HasDisabledAncestor(view);
 }
 
+FWEventHandler* FWView::GetNextHandlerFor(const FWEvent&) {
+    return window ? window->GetEventHandlerPart() : nullptr;
+}
+
 bool FWView::ContextMouseDown(const FWEvent&) {
     if (FWEventHandler* next = GetNextHandler()) next->HandleControlContextHit(this);
     return true;

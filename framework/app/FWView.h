@@ -48,6 +48,8 @@ public:
     bool KeyUp(const FWEvent& event) override;
     // Asks the next handler to handle a context hit on this view.
     bool ContextMouseDown(const FWEvent& event) override;
+    // The chain goes on at the window (null without one).
+    FWEventHandler* GetNextHandlerFor(const FWEvent& event) override;
 
     virtual void SetWindow(FWViewWindow* window);
     FWViewWindow* GetWindow() const { return window; }

@@ -37,6 +37,8 @@ public:
     bool ReadLayout(int32_t layoutId);
 
     FWView* GetViewTree() const { return root; }
+    // Deletes the whole tree (the window does this first when it goes away).
+    void DeleteViewTree() { DeleteTree(root); }
     // The first view in pre-order with the ID; null when none has it.
     FWView* FindView(int32_t id) const;
     // The deepest view under a point of window content coordinates; never the root.

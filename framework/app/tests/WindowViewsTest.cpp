@@ -61,7 +61,12 @@ public:
         hits.push_back(view->GetID());
         return true;
     }
+    bool KeyDown(const FWEvent& event) override {
+        keys.push_back(event.GetCharCode());
+        return true;
+    }
     std::vector<int32_t> hits;
+    std::vector<int32_t> keys;
 };
 
 class WindowViewsTest : public AppTest {
@@ -227,6 +232,11 @@ TEST_F(WindowViewsTest, ClickReportsTheHitAndTakesTheFocus) {
     EXPECT_EQ(w->hits, std::vector<int32_t>{1003});
     EXPECT_EQ(w->ViewMngr().GetKeyView()->GetID(), 1003);
     EXPECT_TRUE(static_cast<TestButton*>(w->ViewMngr().GetKeyView())->focused);
+    // A key the key view does not take goes on to its window.
+    Win32Test::KeyDown('A');
+    Win32Test::KeyUp('A');
+    DeliverEvents();
+    EXPECT_EQ(w->keys, std::vector<int32_t>{'a'});
     // A click on empty space clears the focus; the disabled view takes no click.
     PostMessageA(w->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3 + 30, 22 + 100));
     DeliverEvents();
