@@ -447,6 +447,85 @@ TEST_F(WindowViewsTest, KeyListSortKeepsEqualNumbersInOrderAndDefaultButtonIsCac
     EXPECT_EQ(m.GetKeyView(), nullptr);
 }
 
+TEST_F(WindowViewsTest, ViewContextDrawsInViewCoordinatesAndPutsTheOriginBack) {
+    auto w = OpenShown(200);
+    FWView* ok = w->ViewMngr().FindView(1003);   // in a group with origin (10, 10)
+    const int32_t h = w->GetOriginH(), v = w->GetOriginV();
+    {
+        FWDrawContext c(ok);
+        EXPECT_EQ(w->GetOriginH(), h + 10);
+        EXPECT_EQ(w->GetOriginV(), v + 10);
+        c.SetForeColor(255, 0, 0);
+        c.PlotPixel(15, 15);
+    }
+    EXPECT_EQ(w->GetOriginH(), h);
+    EXPECT_EQ(w->GetOriginV(), v);
+    EXPECT_EQ(Win32Test::BackingPixel(w->GetHandle(), 3 + 25, 22 + 25), 0xFFFF0000u);
+    // A view draws through DrawInWindow with the same shift and leaves the context's clip alone.
+    FWDrawContext c(w.get());
+    const FWRect before = c.GetClipRect();
+    ok->DrawInWindow(c);
+    EXPECT_EQ(c.GetClipRect(), before);
+    EXPECT_EQ(w->GetOriginH(), h);
+    // The button's frame: its bounds' top-left (10, 10) in the group is (20, 20) in the window.
+    EXPECT_EQ(Win32Test::BackingPixel(w->GetHandle(), 3 + 20, 22 + 20), 0xFF000000u);
+}
+
+TEST_F(WindowViewsTest, ResizeTakesTheEdgesTheBitsAllow) {
+    struct Case { int32_t edges; bool resizes; int dLeft, dTop; } cases[] = {
+        {0xFF, true, -20, -10},   // near the left edge, 12 below the top: the top-left corner
+        {0x01, true, -20, 0},     // the corner is not allowed, the left edge is
+        {0x00, false, 0, 0},      // nothing is allowed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edges);
+        auto w = OpenShown(200);
+        w->SetResizable(true, nullptr, c.edges);
+        const FWRect before = w->GetFrameRect();
+        FWEvent event(kFWMouseDownEvent, w.get(), 0);
+        event.framePoint = FWPoint(int16_t(before.left - 1 + 2), int16_t(before.top - 1 + 12));
+        POINT start{event.framePoint.h, event.framePoint.v};
+        ClientToScreen(FW_GetFrameWindow(), &start);
+        Win32Test::ScriptInput({
+            {int(start.x), int(start.y), true, false, 20},
+            {int(start.x) - 20, int(start.y) - 10, true, false, 20},
+            {int(start.x) - 20, int(start.y) - 10, false, false, 1},
+        });
+        EXPECT_EQ(w->TrackResize(event), c.resizes);
+        const FWRect after = w->GetFrameRect();
+        EXPECT_EQ(after.left, before.left + c.dLeft);
+        EXPECT_EQ(after.top, before.top + c.dTop);
+        EXPECT_EQ(after.right, before.right);
+        EXPECT_EQ(after.bottom, before.bottom);
+        if (c.resizes) {
+            FWRect content;
+            w->GetContentRect(content);
+            EXPECT_EQ(w->ViewMngr().GetViewTree()->GetBounds(), content);
+        }
+    }
+}
+
+TEST_F(WindowViewsTest, ResizeStopsAtTheSizeLimits) {
+    auto w = OpenShown(200);
+    const FWRect limits(150, 100, 400, 300);   // minimum width 150, height 100; maxima 400, 300
+    w->SetResizable(true, &limits, 0xFF);
+    const FWRect before = w->GetFrameRect();
+    FWEvent event(kFWMouseDownEvent, w.get(), 0);
+    event.framePoint = FWPoint(int16_t(before.right + 1 - 2), int16_t(before.bottom + 1 - 2));   // bottom-right
+    POINT start{event.framePoint.h, event.framePoint.v};
+    ClientToScreen(FW_GetFrameWindow(), &start);
+    Win32Test::ScriptInput({
+        {int(start.x), int(start.y), true, false, 20},
+        {int(start.x) - 150, int(start.y) - 150, true, false, 20},
+        {int(start.x) - 150, int(start.y) - 150, false, false, 1},
+    });
+    ASSERT_TRUE(w->TrackResize(event));
+    const FWRect after = w->GetFrameRect();
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.Width() + 2, 150);   // the outline counts the native frame
+    EXPECT_EQ(after.Height() + 2, 100);
+}
+
 TEST_F(WindowViewsTest, KindSixIsAPaletteWithoutIconsAndTheStyleSwitchRaisesTheStrip) {
     FWAppWindow palette(6);
     EXPECT_EQ(palette.GetKind(), kFWPaletteKind);
