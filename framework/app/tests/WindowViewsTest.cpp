@@ -526,6 +526,36 @@ TEST_F(WindowViewsTest, ResizeStopsAtTheSizeLimits) {
     EXPECT_EQ(after.Height() + 2, 100);
 }
 
+TEST_F(WindowViewsTest, GrowBoxAndSelectionMarksArePainted) {
+    auto w = OpenShown(200);
+    FW_GetEventDispatcher()->ActivateWindow(w.get());
+    w->SetGrowBox(15, 15);
+    const FWRect box = w->GetGrowBoxRect();
+    EXPECT_EQ(box, FWRect(185, 105, 200, 120));   // the content's bottom-right corner
+    {
+        FWDrawContext c(w.get());
+        w->ViewMngr().SelectView(c, w->ViewMngr().FindView(1005));
+    }
+    EXPECT_EQ(w->ViewMngr().GetSelectedCount(), 1);
+    FW_PaintWindowNow(w.get());
+    auto pixel = [&](int h, int v) { return Win32Test::BackingPixel(w->GetHandle(), 3 + h, 22 + v); };
+    EXPECT_EQ(pixel(box.left, box.top), 0xFF000000u);             // outline
+    EXPECT_EQ(pixel(box.left + 1, box.top + 5), 0xFFFFFFFFu);     // light edge
+    EXPECT_EQ(pixel(box.right - 2, box.bottom - 5), 0xFF999999u); // shadow edge
+    // The field's marks: 5 by 5 inside each corner of its bounds in the window, (20, 50, 170, 70).
+    EXPECT_EQ(pixel(20 + 4, 50 + 4), 0xFF000000u);
+    EXPECT_EQ(pixel(170 - 5, 70 - 5), 0xFF000000u);
+    EXPECT_EQ(pixel(20 + 6, 50 + 6), 0xFFCCCCCCu);
+    {
+        FWDrawContext c(w.get());
+        w->ViewMngr().DeselectAll(c);
+    }
+    EXPECT_EQ(w->ViewMngr().GetSelectedCount(), 0);
+    EXPECT_EQ(pixel(20 + 4, 50 + 4), 0xFFCCCCCCu);
+    w->SetGrowBox(3, 20);   // too small: no grow box
+    EXPECT_TRUE(w->GetGrowBoxRect().IsEmpty());
+}
+
 TEST_F(WindowViewsTest, KindSixIsAPaletteWithoutIconsAndTheStyleSwitchRaisesTheStrip) {
     FWAppWindow palette(6);
     EXPECT_EQ(palette.GetKind(), kFWPaletteKind);
