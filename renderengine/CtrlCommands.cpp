@@ -14,6 +14,7 @@
 #include "renderengine/internal/World.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Maps.h"
+#include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Stat.h"
@@ -252,9 +253,8 @@ void RunCommand(uint32_t code, bool previewAll) {
     }
 }
 
-// The band renderer and the compression of finished frames; this build has neither.
+// The band renderer; this build has none.
 void RenderIntoFile(EngineFile* file) { Err_ReportInternal(kRlopCode, 900, 0, file); }
-void CompressOutput(EngineFile* rendered, EngineFile*) { Err_ReportInternal(kOutCode, 900, 0, rendered); }
 
 }  // namespace
 
@@ -281,7 +281,7 @@ void CTRL_RenderFrame(EngineFile* target) {
     if (!Failed()) CTRL_ReadFrameRecords();
     if (!Failed()) RenderIntoFile(file);
     RFRM_EndFrame();
-    if (!Failed() && !gCtrl.tempRender && gCtrl.movieSettingsGiven) CompressOutput(file, target);
+    if (!Failed() && !gCtrl.tempRender && gCtrl.movieSettingsGiven) Out_CompressOutput(file, target);
     ANIO_DisposeFile(scratch);
 }
 

@@ -27,7 +27,7 @@ namespace {
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
     kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
-    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingMapSetUp = 900,
+    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingMapSetUp = 900,
     kPendingProjection = 900, kPendingFog = 900, kPendingMapLoader = 900,
     kPendingLights = 901, kPendingGlowColour = 902,
 };
@@ -83,9 +83,6 @@ void GRPR_ReleaseEntryFile(MapListHeader*) {}
 void SCAL_ReleaseInstance(MapListHeader*) {}
 
 
-void QTUT_AddSoundAndFlatten(EngineFile**, EngineFile** movie, uint32_t) {
-    Err_ReportInternal(kQtutCode, kPendingAddSound, 0, movie != nullptr ? *movie : nullptr);
-}
 
 
 // The light test of the shading stage: without it no light is taken to reach a point.
