@@ -207,6 +207,28 @@ TEST_F(FrameSetUpTest, SetUpSizesTheShadingBuffersAndTheMotionStoreOnlyWithMotio
     }
 }
 
+TEST_F(FrameSetUpTest, ABufferThatCannotBeHadStopsTheSetUpWithItsOwnReport) {
+    struct Case {
+        uint32_t word3;
+        int32_t number;
+    };
+    // The largest frame on the finest grid: no 4 MB arena holds its rows or its shading buffer.
+    for (const Case& c : {Case{1u << 20, kRfrmMotionRows}, Case{0, kRfrmShadingBuffer}}) {
+        SCOPED_TRACE(c.number);
+        gJobErrors = JobErrorState{};
+        RFRM_ResetScene();
+        RFRM_SetRenderOptions(4, 3 | (6u << 8), c.word3, 32767, 32767, 0, 255, 1.0f);
+        Group(0, 1.0f, 1, 1);
+        RFRM_SetUpFrame();
+        ASSERT_TRUE(Err_Aborted());
+        EXPECT_EQ(gJobErrors.kind, kErrorOutOfMemory);
+        EXPECT_EQ(gJobErrors.libraryCode, kRfrmCode);
+        EXPECT_EQ(gJobErrors.number, c.number);
+        EXPECT_EQ(gMotionStore.rows, nullptr);
+        EXPECT_EQ(CACB_BufferCount(), 0);   // the maps were not loaded
+    }
+}
+
 TEST_F(FrameSetUpTest, ResetStartsTheFrameFromItsDefaults) {
     gCamera.nearDistance = 3.0;
     gCamera.motionScale = 0.9;
