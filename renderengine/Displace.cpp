@@ -1,9 +1,10 @@
 // Displacement: a group's texture maps and procedural shaders move each of its camera-space vertices, once per
 // frame, by the value they give at that vertex, before the vertices are projected.
+#include "renderengine/internal/Clip.h"
+
 #include <cmath>
 #include <cstring>
 
-#include "renderengine/internal/Clip.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/EngineMath.h"

@@ -1,6 +1,8 @@
 // The life of a frame's scene: the reset at the start of a frame command, the set-up once the frame's groups
 // are read (groups sorted and pruned, buffers sized, maps loaded, displaced groups completed), and the end of
 // the frame.
+#include "renderengine/internal/Rfrm.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +22,6 @@
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rfac.h"
-#include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Scal.h"
 #include "renderengine/internal/Surface.h"
 #include "renderengine/internal/World.h"
@@ -90,7 +91,11 @@ void AllocateMotionStore() {
 
 void AllocateShadingBuffers(int32_t attachmentCount, int32_t layerWords) {
     FrameSetUp& s = gFrameSetUp;
-    s.shadingRecordSize = uint32_t(attachmentCount + 1) * 12 + 20;
+    // One slot per sub-sample column and a grid's margin: a row word and a facet pointer, then (attachments + 2)
+    // vectors of three floats; the facet pointer is a native one, so the slot keeps pointer alignment.
+    constexpr uint32_t kPointerBytes = sizeof(void*);
+    auto aligned = [](uint32_t n) { return (n + kPointerBytes - 1) / kPointerBytes * kPointerBytes; };
+    s.shadingRecordSize = aligned(aligned(sizeof(int32_t)) + kPointerBytes + uint32_t(attachmentCount + 2) * 12);
     s.shadingBufferBytes = uint64_t(int64_t(gFrame.sampleRect.width) + gFrame.grid) * s.shadingRecordSize;
     s.shadingBuffer = static_cast<uint8_t*>(Arena_Allocate(s.shadingBufferBytes));
     if (s.shadingBuffer == nullptr) {

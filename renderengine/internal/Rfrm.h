@@ -65,7 +65,7 @@ struct FrameSetUp {
     int32_t attachmentCount;                  // the most attachment items one sample needs
     int32_t layerWords;                       // the most layer words one sample needs
     int32_t mapCount;                         // maps the frame has to load
-    uint32_t shadingRecordSize;               // (attachmentCount + 1) x 12 + 20
+    uint32_t shadingRecordSize;               // row word, facet pointer, (attachmentCount + 2) x 12 bytes
     uint8_t* shadingBuffer;                   // (sample width + grid) records, cleared
     uint64_t shadingBufferBytes;
     uint8_t* layerTable;                      // layerWords x 20 bytes

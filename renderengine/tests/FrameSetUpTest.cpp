@@ -184,8 +184,8 @@ TEST_F(FrameSetUpTest, SetUpSizesTheShadingBuffersAndTheMotionStoreOnlyWithMotio
         RFRM_SetUpFrame();
         ASSERT_FALSE(Err_Aborted());
 
-        EXPECT_EQ(gFrameSetUp.shadingRecordSize, 32u);   // no attachments: (0 + 1) x 12 + 20
-        ASSERT_EQ(gFrameSetUp.shadingBufferBytes, (40u + 4) * 32);
+        EXPECT_EQ(gFrameSetUp.shadingRecordSize, 40u);   // no attachments: 4 + 4 + 8 + 2 x 12
+        ASSERT_EQ(gFrameSetUp.shadingBufferBytes, (40u + 4) * 40);
         for (uint64_t i = 0; i < gFrameSetUp.shadingBufferBytes; ++i) ASSERT_EQ(gFrameSetUp.shadingBuffer[i], 0);
         EXPECT_EQ(Arena_BlockSize(gFrameSetUp.layerTable), 10u * 20);
 
