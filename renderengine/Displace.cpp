@@ -19,8 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kDisplacingMap = 1u << 23;      // map flags
-constexpr uint32_t kNoProjectionTest = 1u << 31;   // map flags
+constexpr uint32_t kNoProjectionTest = kMapNoSlab; // map flags
 constexpr uint32_t kDisplacingShader = 1u << 14;   // shader flags
 constexpr uint32_t kBlurMoves = 1u << 23;          // renderFlags: the blur position follows the vertex
 
@@ -74,8 +73,8 @@ void VertexDone(uint32_t j) {
 void CLCS_Displace(RenderGroup* group) {
     for (MapListHeader* entry = group->attachments; entry != nullptr && !Err_Aborted(); entry = entry->next) {
         if (entry->kind == kTextureMap) {
-            auto* map = reinterpret_cast<ObjectMapRecord*>(entry);
-            if ((map->flags & kDisplacingMap) != 0) CLCS_DisplaceByTexture(group, map);
+            auto* map = reinterpret_cast<MapListEntry*>(entry);
+            if ((map->flags & kMapDisplaces) != 0) CLCS_DisplaceByTexture(group, map);
         } else if (entry->kind == kShaderEntry) {
             auto* shader = reinterpret_cast<ShaderInstance*>(entry);
             if ((shader->call.attributeWord & kDisplacingShader) != 0) CLCS_DisplaceByShader(group, shader);
@@ -83,7 +82,7 @@ void CLCS_Displace(RenderGroup* group) {
     }
 }
 
-void CLCS_DisplaceByTexture(RenderGroup* g, ObjectMapRecord* map) {
+void CLCS_DisplaceByTexture(RenderGroup* g, MapListEntry* map) {
     const VertexSlots slots = SlotsOf(g);
     float m[16];
     if (slots.texture) {
@@ -99,15 +98,15 @@ void CLCS_DisplaceByTexture(RenderGroup* g, ObjectMapRecord* map) {
         float source[3], frame[9], p[3], d[3] = {0.0f, 0.0f, 0.0f};
         if (slots.texture) std::memcpy(source, FloatSlot(v, g->textureOffset), sizeof source);
         else for (int i = 0; i < 3; ++i) source[i] = float(position[i]);
-        VertexFrame(g, v, slots, map->frame, frame);
+        VertexFrame(g, v, slots, map->frameMatrix, frame);
         TransformFloat(m, source, p);
-        Map_ProjectPoint(p, map, frame, d);
+        Map_ProjectForDisplacement(map, frame, &p[0], &p[1], &p[2], d);
         // Behind the map's projection nothing is displaced, unless the map asks for no such test.
         bool behind = -5e-6f * (std::fabs(p[0]) + std::fabs(p[1])) > p[2];
         if ((map->flags & kNoProjectionTest) != 0 || !behind) {
-            std::memcpy(map->coordinates, p, sizeof p);
+            std::memcpy(map->coords, p, sizeof p);
             float a = 0.0f;
-            Map_EvaluateAmount(map, &a);
+            Map_SampleDisplacement(map, &a);
             for (int i = 0; i < 3; ++i) position[i] += double(a * d[i]);
             if (slots.blur) {
                 float* blur = FloatSlot(v, g->blurOffset);

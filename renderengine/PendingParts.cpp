@@ -44,12 +44,12 @@ bool TRTN_FindOrAddMap(MapImage*) { return false; }
 bool TRTN_FindOrAddMap(ImagePlane*) { return false; }
 bool TRTN_FindOrAddMap(LightProjector*) { return false; }
 bool SHDO_FindOrAddCacheEntry(LightRecord*) { return false; }
-// A map's projection and amount come with the texture stage: displacing by a map stops the frame.
-void Map_ProjectPoint(float*, ObjectMapRecord*, const float*, float direction[3]) {
+// A map's projection and displacement come with the texture stage: displacing by a map stops the frame.
+void Map_ProjectForDisplacement(const MapListEntry*, const float*, float*, float*, float*, float direction[3]) {
     direction[0] = direction[1] = direction[2] = 0.0f;
     Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 5, nullptr);
 }
-void Map_EvaluateAmount(ObjectMapRecord*, float*) { Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 6, nullptr); }
+void Map_SampleDisplacement(MapListEntry*, float*) { Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 6, nullptr); }
 
 void TRTN_ForgetMapsOfFile(const EngineFile*) {}
 void SHDO_ForgetMapsOfFile(const EngineFile*) {}

@@ -153,7 +153,7 @@ void Orthonormalize3x3(float m[9]) {
 
 // The rotation from the map's own axes into camera space: the upper 3 x 3 of the inverse placement times the
 // group's transform.
-void SetMapFrame(ObjectMapRecord* map, const RenderGroup* group) {
+void SetMapFrame(MapListEntry* map, const RenderGroup* group) {
     double placement[16], inverse[16];
     for (int i = 0; i < 16; ++i) placement[i] = map->placement[i];
     if (!Invert4(placement, inverse)) Rec_SetIdentity4d(inverse);
@@ -161,9 +161,9 @@ void SetMapFrame(ObjectMapRecord* map, const RenderGroup* group) {
         for (int c = 0; c < 3; ++c) {
             double v = 0.0;
             for (int k = 0; k < 4; ++k) v += inverse[4 * r + k] * group->transform[4 * k + c];
-            map->frame[3 * r + c] = float(v);
+            map->frameMatrix[3 * r + c] = float(v);
         }
-    Orthonormalize3x3(map->frame);
+    Orthonormalize3x3(map->frameMatrix);
 }
 
 struct AttachmentList {
@@ -197,23 +197,23 @@ void CountGroupAttachments(RenderGroup* group, int32_t a0, int32_t b0, int32_t* 
         AttachmentList* target = &kept;
         switch (entry->kind) {
         case kTextureMap: {
-            auto* map = reinterpret_cast<ObjectMapRecord*>(entry);
-            if ((map->flags & kObjectMapDropped) != 0) break;
+            auto* map = reinterpret_cast<MapListEntry*>(entry);
+            if ((map->flags & kMapDropped) != 0) break;
             SetMapFrame(map, group);
             if (TRTN_FindOrAddMap(&map->image)) ++*M;
-            b += (map->flags & kObjectMapBump) != 0 ? 12 : 3;
+            b += (map->flags & kMapBump) != 0 ? 12 : 3;
             ++a;
             ++s.textureCount;
             break;
         }
         case kReflectionMap: {
-            auto* map = reinterpret_cast<ObjectMapRecord*>(entry);
+            auto* map = reinterpret_cast<MapListEntry*>(entry);
             target = &reflections;
-            if ((map->flags & kObjectMapDropped) != 0) break;
+            if ((map->flags & kMapDropped) != 0) break;
             if (TRTN_FindOrAddMap(&map->image)) ++*M;
             ++a;
             ++s.reflectionCount;
-            if ((map->flags & kObjectMapNeighbours) != 0) f1 = 1;
+            if ((map->flags & kMapNeighbours) != 0) f1 = 1;
             break;
         }
         case kLightShaderEntry:

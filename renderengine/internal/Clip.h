@@ -45,10 +45,10 @@ void CLCS_Unproject(double* x, double* y, double* z);
 void CLCS_CalcCoordinates(RenderGroup* group);
 
 // --- Displacement --------------------------------------------------------------------------------------------
-struct ObjectMapRecord;
+struct MapListEntry;
 struct ShaderInstance;
 // Moves every vertex of the group by its displacing texture maps and shaders, in list order (camera space,
 // before the vertices are projected).
 void CLCS_Displace(RenderGroup* group);
-void CLCS_DisplaceByTexture(RenderGroup* group, ObjectMapRecord* map);
+void CLCS_DisplaceByTexture(RenderGroup* group, MapListEntry* map);
 void CLCS_DisplaceByShader(RenderGroup* group, ShaderInstance* shader);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Scal.h"
 
 struct EngineFile;
@@ -11,9 +12,6 @@ struct LightProjector;
 struct LightRecord;
 struct MapListHeader;
 struct RenderGroup;
-struct MapCacheEntry;
-struct PageEntry;
-struct SurfaceValues;
 
 // Forget every cached map made from the file, so a file about to be rewritten is read again.
 void TRTN_ForgetMapsOfFile(const EngineFile* file);
@@ -45,17 +43,18 @@ void GRPR_ReleaseEntryFile(MapListHeader* entry);
 void SCAL_PrepareInstance(RenderGroup* group, MapListHeader* entry);
 void SCAL_ReleaseInstance(MapListHeader* entry);
 
-// The image part of a map: which image (and separate alpha image) it names and, once loaded, how its pixels
-// are reached in the tile cache.
+// The cache entry of one loaded image is the tile cache's map record.
+using MapCacheEntry = CachedMap;
+// The image part of a map: which image it names and, once loaded, what the lookups need to read it.
 struct MapImage {
     MapCacheEntry* cacheEntry;
-    EngineFile* imageFile;         // open between preparation and loading only
+    EngineFile* imageFile;
     EngineFile* alphaFile;
     uint32_t imageStamp, alphaStamp;
-    PageEntry* pageTables[6];      // one per face
-    float* palettes[6];            // 8-bit images: 256 x (alpha, red, green, blue)
-    float backgroundColour[4];
-    int32_t imageRect[6];          // top, left, bottom, right, width, height
+    PageEntry* pageTables[6];
+    float* palettes[6];             // 8-bit images: 256 entries of alpha, red, green, blue
+    float background[4];            // alpha, red, green, blue
+    int32_t imageRect[6];
     int32_t cropRect[6];
     float cropWidth, cropHeight;
     float sampleStep, sampleWeight, sampleSpread;
@@ -63,25 +62,29 @@ struct MapImage {
     uint32_t faceCount;
     uint32_t effectCode;
     void* effectData;
-    uint32_t pixelSize;            // 8 or 32; 0 until loaded
+    uint32_t pixelSize;             // 8 or 32; 0 until loaded
     uint32_t pagesAcross;
-    uint32_t uTiling, vTiling;
+    uint32_t uTiling, vTiling;      // 0 none, 1 clamp, 2 repeat, 3 mirror
     int32_t sampleCount;
-    uint8_t ignoreAlpha, bilinear, inverted, alphaInverted, colourInverted;
+    uint8_t ignoreAlpha;
+    uint8_t bilinear;
+    uint8_t inverted;
+    uint8_t alphaInverted;
+    uint8_t colourInverted;
 };
 
-// One map of an object's map list (kind 0 surface map, kind 1 reflection map). Named apart from the control
-// file's map record (Rec.h), from which it is prepared.
-struct ObjectMapRecord {
-    MapListHeader header;          // kind, size, next
-    uint32_t flags;                // kObjectMap* bits
-    SurfaceValues* overrides;
+// One map of an object, in the object's list of map entries (kind 0 surface map, 1 reflection map). Callers in
+// the scene input and the frame set-up know it as the object's map entry.
+struct MapListEntry {
+    MapListHeader header;           // kind, size (532), next
+    uint32_t flags;
+    float* overrideValues;          // surface values (59 words) the map's alpha blends in, or null
     MapImage image;
-    float placement[16];           // object space to map space, rows of four
+    float placement[16];            // object space (reflection maps: camera space) into map space
     float normalMatrix[9];
-    float frame[9];                // filled by the frame set-up before the frame is shaded
-    float offset[3];
-    float scale[3];
+    float frameMatrix[9];
+    float uOffset, vOffset, wOffset;
+    float uScale, vScale, wScale;
     float falloff[3];
     float halfTurnScale, fullTurnScale;
     float bumpHeight, bumpRange;
@@ -93,11 +96,10 @@ struct ObjectMapRecord {
     uint32_t alphaCode, colourCode;
     uint32_t projection;
     uint32_t kindWord;
-    uint32_t source;
+    uint32_t source;                // 0 file, 1 main alpha, 2..4 auxiliary buffers 1..3
     uint32_t spare[2];
-    float coordinates[3];          // u, v, w where the map is evaluated
-    float leftCoordinates[3];
-    float upCoordinates[3];
+    // working fields of one evaluation
+    float coords[3], leftCoords[3], upCoords[3];
     float footprint[2];
     float tangents[6];
     float minimumFootprint;
@@ -105,11 +107,19 @@ struct ObjectMapRecord {
     uint32_t cubeFace;
 };
 
-inline constexpr uint32_t kObjectMapDropped = 0x400000;
-inline constexpr uint32_t kObjectMapDisplaces = 0x800000;
-inline constexpr uint32_t kObjectMapBump = 0x8000000;
-inline constexpr uint32_t kObjectMapNeighbours = 0x40000000;
-inline constexpr uint32_t kObjectMapTwoSided = 0x80000000;
+// MapListEntry flags.
+inline constexpr uint32_t kMapApplies = 0x1;
+inline constexpr uint32_t kMapInterpolated = 0x2;
+inline constexpr uint32_t kMapDropped = 0x400000;
+inline constexpr uint32_t kMapDisplaces = 0x800000;
+inline constexpr uint32_t kMapFalloff = 0x1000000;
+inline constexpr uint32_t kMapTwoSidedSlab = 0x2000000;
+inline constexpr uint32_t kMapLinear = 0x4000000;
+inline constexpr uint32_t kMapBump = 0x8000000;
+inline constexpr uint32_t kMapOverrides = 0x10000000;
+inline constexpr uint32_t kMapReflection = 0x20000000;
+inline constexpr uint32_t kMapNeighbours = 0x40000000;
+inline constexpr uint32_t kMapNoSlab = 0x80000000;
 
 // Finds or makes the cache entry that serves an image: true when a new entry was made and the image must be
 // loaded. The image planes and the projector maps of lights are asked the same.
@@ -119,10 +129,11 @@ bool TRTN_FindOrAddMap(LightProjector* projector);
 // The same for a light's shadow map: true when the shadow-map cache took a new entry.
 bool SHDO_FindOrAddCacheEntry(LightRecord* light);
 
-// A texture map's projection of a point of map space into map coordinates (u, v, w) in place, with the
-// direction in which the map displaces; and its amount at its evaluation point (coordinates).
-void Map_ProjectPoint(float point[3], ObjectMapRecord* map, const float frame[9], float direction[3]);
-void Map_EvaluateAmount(ObjectMapRecord* map, float* amount);
+// A texture map's projection of a point of map space into map coordinates (x, y, z in place), with the
+// direction in which the map displaces; and the map's displacement at its evaluation point (coords).
+void Map_ProjectForDisplacement(const MapListEntry* map, const float frame[9], float* x, float* y, float* z,
+                                float direction[3]);
+void Map_SampleDisplacement(MapListEntry* map, float* height);
 
 // Frame map loading: sizes the tile cache's pool and loads every map of the frame under one progress stage.
 void RFRM_ReadMaps(int32_t mapTotal);

@@ -58,8 +58,8 @@ protected:
         else g->attachments = entry;
         g->attachmentsTail = entry;
     }
-    static ObjectMapRecord* Map(RenderGroup* g, int32_t kind, uint32_t flags) {
-        auto* map = static_cast<ObjectMapRecord*>(Arena_Allocate(sizeof(ObjectMapRecord)));
+    static MapListEntry* Map(RenderGroup* g, int32_t kind, uint32_t flags) {
+        auto* map = static_cast<MapListEntry*>(Arena_Allocate(sizeof(MapListEntry)));
         std::memset(map, 0, sizeof *map);
         map->header = MapListHeader{kind, uint32_t(sizeof *map), nullptr};
         map->flags = flags;
@@ -129,14 +129,14 @@ TEST_F(FrameSetUpTest, MapsAreCountedPerSampleAndAttachmentsReordered) {
     // Group 1: a shader that bends the normal and belongs at the end, then two texture maps, one a bump map.
     RenderGroup* g1 = Group(0, 1.0f, 1, 1);
     ShaderInstance* shader = Shader(g1, (1u << 16) | 1u);
-    ObjectMapRecord* t1 = Map(g1, 0, 0);
-    ObjectMapRecord* t2 = Map(g1, 0, kObjectMapBump);
+    MapListEntry* t1 = Map(g1, 0, 0);
+    MapListEntry* t2 = Map(g1, 0, kMapBump);
     // Group 2: a reflection map needing neighbours, a light-shader entry, a dropped texture map.
     RenderGroup* g2 = Group(0, 1.0f, 1, 1);
     g2->shadeFlags = 1u << 25;                            // reflects by ray tracing
-    ObjectMapRecord* r = Map(g2, 1, kObjectMapNeighbours);
+    MapListEntry* r = Map(g2, 1, kMapNeighbours);
     MapListHeader* k2 = Entry(g2, 2);
-    ObjectMapRecord* dropped = Map(g2, 0, kObjectMapDropped);
+    MapListEntry* dropped = Map(g2, 0, kMapDropped);
 
     // The map's placement turns a quarter about x and doubles; the group turns a quarter about z.
     const float placement[16] = {2, 0, 0, 0, 0, 0, 2, 0, 0, -2, 0, 0, 5, 6, 7, 1};
@@ -166,7 +166,7 @@ TEST_F(FrameSetUpTest, MapsAreCountedPerSampleAndAttachmentsReordered) {
 
     // Map axes into camera space: the inverse placement's turn followed by the group's, at unit length.
     const float expected[9] = {0, 1, 0, 0, 0, -1, -1, 0, 0};
-    for (int i = 0; i < 9; ++i) EXPECT_NEAR(t1->frame[i], expected[i], 1e-6) << i;
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(t1->frameMatrix[i], expected[i], 1e-6) << i;
 }
 
 TEST_F(FrameSetUpTest, SetUpSizesTheShadingBuffersAndTheMotionStoreOnlyWithMotionBlur) {
