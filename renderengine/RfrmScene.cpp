@@ -303,9 +303,12 @@ void RFRM_SortGroups() {
         bool clear = (group->renderFlags & kDropCandidate) != 0 && (group->shadeFlags & kKeepsClearGroup) == 0 &&
                      (group->needsMask & kNeedsClearGroup) == 0 && group->attributes.alpha4 == 0.0f;
         if (clear) {
-            gGroupStatistics.vertices -= group->vertexCount;
-            gGroupStatistics.verticesSecond -= group->vertexCount;
-            gGroupStatistics.facets -= group->facetCount;
+            // A group held back for its displacement was never counted in the totals.
+            if ((group->mapFlags & kDisplacedGroup) == 0) {
+                gGroupStatistics.vertices -= group->vertexCount;
+                gGroupStatistics.verticesSecond -= group->vertexCount;
+                gGroupStatistics.facets -= group->facetCount;
+            }
             GRPR_FreeGroup(group);
         } else {
             // The geometry is final: deformations and kept record copies are no longer needed.

@@ -102,9 +102,16 @@ TEST_F(FrameSetUpTest, ClearGroupsAreDroppedAndSecondPassGroupsMoveLast) {
     RenderGroup* shadowed = Group(kMaybeClear, 0.0f, 6, 1);
     shadowed->shadeFlags = 1u << 19;                     // still needed although clear
     RenderGroup* faint = Group(kMaybeClear, 0.001f, 7, 1);
+    RenderGroup* held = GRPR_NewGroup(-1, nullptr, false);   // waits for its displacement: not in the totals
+    held->renderFlags = kMaybeClear;
+    held->mapFlags = 1u << 29;
+    held->attributes.alpha4 = 0.0f;
+    held->vertexCount = 9;
+    held->facetCount = 9;
     RenderGroup* b = Group(0, 0.0f, 8, 1);                // clear, but never marked so
     b->deformBlob = b->deformBlob2 = Arena_Allocate(64);
     ASSERT_NE(clear, nullptr);
+    ASSERT_NE(held, nullptr);
 
     RFRM_SortGroups();
 
