@@ -270,6 +270,7 @@ void CTRL_ReadFrameRecords() {
     if (!Failed()) CTRL_ReportFrameState();
     Arena_Free(gCtrl.sectionData);
     gCtrl.sectionData = nullptr;
+    if (!Failed()) RFRM_SetUpFrame();
 }
 
 void CTRL_RenderFrame(EngineFile* target) {

@@ -29,25 +29,27 @@ enum PendingNumber : int32_t {
     kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
     kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingMapSetUp = 900,
     kPendingProjection = 900, kPendingFog = 900, kPendingMapLoader = 900,
-    kPendingLights = 901, kPendingGlowColour = 902,
+    kPendingLights = 901, kPendingGlowColour = 902, kPendingRayTracer = 900,
 };
 
 }  // namespace
 
-// The scene reset: the groups of the last frame lived in job memory that the frame command gave back, so they
-// are forgotten; the render options and the camera start from their defaults.
-void RFRM_ResetScene() {
-    GRPR_ResetGroups();
-    RFAC_ResetCounters();
-    CLCS_ResetFrameClipping();
-    CLCS_ResetSurfaceStatistics();
-    RFRM_SetRenderOptions(4, 3, 0, 640, 480, 0, 255, 1.0f);
-    CTRL_ResetCamera();
-}
-
-void RFRM_EndFrame() {}
-
 void RAYT_ResetFrameState() {}
+// The ray tracer's frame structures: a frame that needs rays cannot be rendered without them.
+void RAYT_BeginFrame(uint32_t, uint32_t) { Err_ReportInternal(FourCC("RAYT"), kPendingRayTracer, 0, nullptr); }
+
+// Without the map caches no cache entry is ever made, so the set-up counts no map as new; the loaders below
+// still refuse every map.
+bool TRTN_FindOrAddMap(MapImage*) { return false; }
+bool TRTN_FindOrAddMap(ImagePlane*) { return false; }
+bool TRTN_FindOrAddMap(LightProjector*) { return false; }
+bool SHDO_FindOrAddCacheEntry(LightRecord*) { return false; }
+// A map's projection and displacement come with the texture stage: displacing by a map stops the frame.
+void Map_ProjectForDisplacement(const MapListEntry*, const float*, float*, float*, float*, float direction[3]) {
+    direction[0] = direction[1] = direction[2] = 0.0f;
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 5, nullptr);
+}
+void Map_SampleDisplacement(MapListEntry*, float*) { Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 6, nullptr); }
 
 void TRTN_ForgetMapsOfFile(const EngineFile*) {}
 void SHDO_ForgetMapsOfFile(const EngineFile*) {}

@@ -76,6 +76,9 @@ void SCAL_ResetLibraries();
 void SCAL_UnloadLibraries();
 bool SCAL_AttachLibrary(ShaderInstance* instance);
 int32_t SCAL_LibraryCount();
+// The frame's names for the same: the list forgotten at the scene reset, unloaded at the end of the frame.
+inline void SCAL_ClearInstanceList() { SCAL_ResetLibraries(); }
+inline void SCAL_UnloadAll() { SCAL_UnloadLibraries(); }
 
 // Instances. controlFile: the file whose table names the library (the job's control file).
 void SCAL_CreateInstance(EngineFile* controlFile, ShaderOwner* owner, ShaderRecord* record, const float falloff[3]);
