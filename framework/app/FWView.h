@@ -11,6 +11,7 @@
 #include "framework/util/SerialStream.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 class FWView;
@@ -58,13 +59,19 @@ public:
     virtual bool IsVisible() const { return visible; }
     virtual void VisibilityChanged();
     virtual void SetDisabled(bool value) { disabled = value; }
+    virtual void ResetValue() {}
     bool IsDisabled() const { return disabled; }
     // Strictly inside: a point on any edge is outside.
     virtual bool Contains(FWPoint p) const { return bounds.Contains(p); }
     virtual void SetEventHook(FWEventHandler* hook) { eventHook = hook; }
     virtual FWEventHandler* GetEventHook() const { return eventHook; }
     virtual bool SetKeyFocus(bool) { return false; }
+    // Edit commands by number: 14 cut, 15 copy, 16 paste, 17 clear, 18 and 19 the further ones.
+    virtual bool DoEditCommand(int32_t /*command*/, const FWEvent&) { return false; }
+    virtual bool CanEditCommand(int32_t /*command*/) { return false; }
     virtual void Draw(FWDrawContext&) {}
+    // Prints the statements that put this view into element `index` of a rebuilt layout's view array.
+    virtual void PrintSource(int32_t /*index*/, int32_t /*parentIndex*/, std::FILE* /*out*/) {}
     virtual const char* GetClassName() const { return "FWView"; }
     virtual bool IsGroupControl() const { return false; }
     virtual bool IsBranchingControl() const { return false; }
@@ -109,9 +116,23 @@ public:
     // The window's client rectangle cut by the bounds of every ancestor that has a parent.
     FWRect GetVisibleRect() const;
     void Invalidate();
+    // Draws the view clipped to its visible part, with the window's drawing origin moved to the
+    // view's coordinates for the time of Draw.
+    void DrawInWindow(FWDrawContext& context);
+    void EnterLocalCoordinates(FWDrawContext& context);
+    void LeaveLocalCoordinates(FWDrawContext& context);
     void AddToKeyViewList();
     void MakeDefaultButton();
     void MakeCancelButton();
+
+    // Deletes every descendant of the view, each child after its own descendants, last child first.
+    static void DeleteChildren(FWView* view);
+    // True when the parent, its parent or any further ancestor is disabled.
+    static bool HasDisabledAncestor(const FWView* view);
+    // Visible, shown, enabled, and no ancestor disabled: a dialog accepts such a button.
+    static bool IsActive(const FWView* view);
+    bool IsSelected() const { return selected; }
+    void SetSelected(bool value) { selected = value; }
 
     // The deepest visible hit target under a point given in this view's parent coordinates.
     FWView* FindHit(FWPoint p);

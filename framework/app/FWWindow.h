@@ -59,6 +59,7 @@ public:
     void LocalToGlobal(FWPoint& point) const;
 
     int32_t GetKind() const { return kind; }
+    void SetKind(int32_t newKind) { kind = newKind; }
     bool IsShown() const { return shown; }
     bool IsActive() const { return active; }
     const FWString& GetTitle() const { return title; }
