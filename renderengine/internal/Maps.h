@@ -44,3 +44,29 @@ void SCAL_ReleaseInstance(MapListHeader* entry);
 void RFRM_ReadMaps(int32_t mapTotal);
 bool RFRM_MapProgress(double fraction, MapProgressContext* context);
 void RFRM_ReleaseMaps();
+
+// --- Channel bits of a map --------------------------------------------------------------------------------------
+
+// The frame's map families (on unless the frame's render options switch them off); set by the frame set-up.
+struct MapSwitches {
+    bool bumpMaps, transmissionMaps, diffuseFactorMaps, specularMaps, luminosityMaps, translucencyMaps;
+    bool textureMaps, reflectionMaps, transparencyMaps;
+};
+extern MapSwitches gMapSwitches;
+
+// Each ORs into *bits the shading quantities a map with that code or kind may change; unknown codes add nothing.
+void Map_AlphaCodeMask(uint32_t alphaCode, uint32_t* bits);
+void Map_ColorCodeMask(uint32_t colourCode, uint32_t* bits);
+void Map_KindMask(uint32_t kindWord, uint32_t* bits);
+// Reduces the override record's group mask (its options word) by the switched-off map families, writes it back,
+// and ORs the bits of the groups whose values differ from the object's.
+struct AttributeBlock;
+void Map_OverrideDifferenceMask(const AttributeBlock* base, AttributeBlock* override, uint32_t* bits);
+
+// Empty extension hooks of the scene input and the map preparation.
+void Hook_AmbientShaderFile(EngineFile* file);
+void Hook_LightShaderFile(LightRecord* light, EngineFile* file);
+void Hook_SpecialMapName(RenderGroup* object, void* placement);
+void Hook_FrameStart();
+void Hook_FrameEnd();
+void Hook_ReadItem(RenderGroup* object, void* item);
