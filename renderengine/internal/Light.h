@@ -7,6 +7,7 @@
 #include "renderengine/internal/EngineCommon.h"
 
 struct EngineFile;
+struct MapListEntry;
 
 struct LightShadow {
     uint32_t fileIndex;
@@ -109,7 +110,9 @@ struct LightRecord {
     float cosine;
     float toLight[3];              // unit, from the sample towards the light
     int32_t lit;
+    MapListEntry* projectedMap;    // the map the light projects, or null
     int32_t projectedMapSlot;      // index of the projected map's result among the sample's light-map results
+    LightRecord* nextProjecting;   // the frame's list of lights that project a map
     LightRecord* next;
     LightRecord* nextLensEffect;
     LightRecord* nextCandidate;    // the occlusion candidates of the group being checked
@@ -136,6 +139,7 @@ struct FrameLights {
     LightRecord* first;            // lights without a shadow record, then those with one, each in block order
     LightProjector* projectors;
     LightRecord* lensEffects;
+    LightRecord* projecting;       // lights that project a map, linked through nextProjecting
     uint32_t shadowLights, rayShadowIds, projectorCount, lensEffectCount, glowLensEffects, visibleLensEffects;
     bool lightVolumesOn, glowPassOn, screenEffectsOn, rayShadows;
 };
