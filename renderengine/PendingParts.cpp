@@ -50,7 +50,6 @@ void RFRM_EndFrame() {}
 void RAYT_ResetFrameState() {}
 
 void TRTN_ForgetMapsOfFile(const EngineFile*) {}
-void SHDO_ForgetMapsOfFile(const EngineFile*) {}
 void TRTN_ReleaseUnusedMaps() {}
 
 // The map loaders: a frame that needs a map cannot be rendered without them, so asking for one fails the job.
@@ -66,10 +65,6 @@ bool TRTN_LoadMapRecord(LightProjector*, MapProgressFn, MapProgressContext*) {
     Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 3, nullptr);
     return false;
 }
-bool SHDO_LoadShadowMap(LightRecord*, MapProgressFn, MapProgressContext*) {
-    Err_ReportInternal(FourCC("SHDO"), kPendingMapLoader, 1, nullptr);
-    return false;
-}
 void SCAL_PrepareInstance(RenderGroup*, MapListHeader*) {
     Err_ReportInternal(FourCC("SCAL"), kPendingMapLoader, 4, nullptr);
 }
@@ -78,7 +73,6 @@ void TRTN_ReleaseWorldMap(ImagePlane*) {}
 void TRTN_ReleaseMapRecord(MapListHeader*) {}
 void TRTN_ReleaseMapRecord(LightProjector*) {}
 void TRTN_ReleaseEntryFile2(MapListHeader*) {}
-void SHDO_CloseShadowFile(LightRecord*) {}
 void GRPR_ReleaseEntryFile(MapListHeader*) {}
 void SCAL_ReleaseInstance(MapListHeader*) {}
 
