@@ -83,16 +83,15 @@ void QTUT_AddSoundAndFlatten(EngineFile**, EngineFile** movie, uint32_t) {
 
 
 // The light test of the shading stage: without it no light is taken to reach a point.
-bool Light_TestPoint(ShadingContext*, LightRecord*, const float*, float) { return false; }
+bool Light_TestPoint(ShadeContext*, LightRecord*, const float*, float) { return false; }
 
 // The map kinds' own attribute bits come with the texture stage; the bit 7 rule is the host's.
 void Map_KindAttributeBits(int32_t mapKindWord, uint32_t* attributeWord) {
     if ((mapKindWord & 0x80) != 0) *attributeWord |= 0x400000;
 }
-void Map_ApplyValueByKind(ShadingContext*, const float*, int32_t) {}
-void Map_ComputePixelFootprint(ShadingContext*) {}
+void Map_ApplyValueByKind(ShadeContext*, const float*, int32_t) {}
 // Without the ray tracer a shader's ray finds nothing: black at distance 0, as outside a shading call.
-void RAYT_TraceForShader(ShadingContext*, float colour[3], double* distance, const double*, const double*) {
+void RAYT_TraceForShader(ShadeContext*, float colour[3], double* distance, const double*, const double*) {
     colour[0] = colour[1] = colour[2] = 0.0f;
     *distance = 0.0;
 }

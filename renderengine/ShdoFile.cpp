@@ -251,11 +251,11 @@ void SHDO_DropUnusedMaps() {
 
 // The frame's callers hand the light.
 bool SHDO_FindOrAddCacheEntry(LightRecord* light) {
-    return light != nullptr && SHDO_FindOrAddCacheEntry(light->shadow);
+    return light != nullptr && SHDO_FindOrAddCacheEntry(light->shadowView);
 }
 bool SHDO_LoadShadowMap(LightRecord* light, MapProgressFn progress, MapProgressContext* context) {
-    return light != nullptr && SHDO_LoadShadowMap(light->shadow, progress, context);
+    return light != nullptr && SHDO_LoadShadowMap(light->shadowView, progress, context);
 }
 void SHDO_CloseShadowFile(LightRecord* light) {
-    if (light != nullptr) SHDO_CloseShadowFile(light->shadow);
+    if (light != nullptr) SHDO_CloseShadowFile(light->shadowView);
 }

@@ -9,7 +9,7 @@
 
 struct EngineFile;
 struct ShaderRecord;
-struct ShadingContext;
+struct ShadeContext;
 
 inline constexpr uint32_t kScalCode = FourCC("SCAL");
 
@@ -92,9 +92,9 @@ void SCAL_QueryLight(void** cursor, int32_t* lit, int32_t* unshadowed, float* fa
 void SCAL_TraceRay(float colour[3], double* distance, const double direction[3], const double origin[3]);
 
 // Shading calls (the caller sets the instance's sample and surface slots and its texture and neighbour points).
-void SCAL_ShadeSurface(ShaderInstance* instance, ShadingContext* context);
-void SCAL_ShadeRayHit(ShaderInstance* instance, ShadingContext* context);
-void SCAL_ShadeNormal(ShaderInstance* instance, ShadingContext* context, float* nx, float* ny, float* nz);
-void SCAL_ShadeDisplacement(ShaderInstance* instance, ShadingContext* context);
-bool SCAL_TestCoverage(ShaderInstance* instance, ShadingContext* context);
+void SCAL_ShadeSurface(ShaderInstance* instance, ShadeContext* context);
+void SCAL_ShadeRayHit(ShaderInstance* instance, ShadeContext* context);
+void SCAL_ShadeNormal(ShaderInstance* instance, ShadeContext* context, float* nx, float* ny, float* nz);
+void SCAL_ShadeDisplacement(ShaderInstance* instance, ShadeContext* context);
+bool SCAL_TestCoverage(ShaderInstance* instance, ShadeContext* context);
 void SCAL_PerturbNormal(ShaderInstance* instance, float* nx, float* ny, float* nz, float amount);

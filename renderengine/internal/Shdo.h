@@ -100,7 +100,7 @@ void SHDO_DropUnusedMaps();
 
 // --- Receiver planes ---------------------------------------------------------------------------------------
 // The key plane of a facet (2 to 4 camera-space vertices) in the raster of every shadow-mapped light.
-void SHDO_SetReceiverPlanes(int32_t vertexCount, const double* positions, bool facingTest);
+void SHDO_SetReceiverPlanes(int32_t vertexCount, const double points[4][3], bool receiver);
 
 // --- Lookups -----------------------------------------------------------------------------------------------
 bool SHDO_ApplyShadowToLight(ShadeSample* sample, ShadowView* view, float* intensity, float* red, float* green,

@@ -80,7 +80,7 @@ protected:
         gLights.lensEffects = lights.empty() ? nullptr : &lights[0];
         gLights.visibleLensEffects = uint32_t(lights.size());
     }
-    bool Hidden(size_t i) const { return (lights[i].state & 2) != 0 && (lights[i].flags & (1u << 7)) == 0; }
+    bool Hidden(size_t i) const { return (lights[i].falloffFlags & 2) != 0 && (lights[i].flags & (1u << 7)) == 0; }
 
     // A group holding the given camera-space quads (and triangles), flat shading off.
     RenderGroup* Group(const std::vector<std::vector<Point>>& facets) {
