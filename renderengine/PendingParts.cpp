@@ -12,6 +12,7 @@
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Host.h"
 #include "renderengine/internal/Lens.h"
+#include "renderengine/internal/Light.h"
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
@@ -28,8 +29,8 @@ namespace {
 enum PendingNumber : int32_t {
     kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
     kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingMapSetUp = 900,
-    kPendingProjection = 900, kPendingFog = 900, kPendingMapLoader = 900,
-    kPendingLights = 901, kPendingGlowColour = 902,
+    kPendingProjection = 900, kPendingMapLoader = 900,
+    kPendingShadowRay = 900, kPendingLightMap = 900,
 };
 
 }  // namespace
@@ -82,8 +83,6 @@ void QTUT_AddSoundAndFlatten(EngineFile**, EngineFile** movie, uint32_t) {
 }
 
 
-// The light test of the shading stage: without it no light is taken to reach a point.
-bool Light_TestPoint(ShadeContext*, LightRecord*, const float*, float) { return false; }
 
 // The map kinds' own attribute bits come with the texture stage; the bit 7 rule is the host's.
 void Map_KindAttributeBits(int32_t mapKindWord, uint32_t* attributeWord) {
@@ -118,16 +117,17 @@ void CLCS_Project(const double*, double* x, double* y) {
     *x = *y = 0.0;
     Err_ReportInternal(kClcsCode, kPendingProjection, 0, nullptr);
 }
-// The fog of the shading stage: a flare that fog dims stops the frame.
-float Shade_FogAmount(double) {
-    Err_ReportInternal(FourCC("SHDE"), kPendingFog, 0, nullptr);
-    return 0.0f;
+// Shadow rays come with the ray tracer: a light that casts them stops the frame rather than light the sample as
+// if nothing stood in its way.
+bool RAYT_TraceShadowRay(ShadeSample*, LightRecord*) {
+    Err_ReportInternal(FourCC("RAYT"), kPendingShadowRay, 0, nullptr);
+    return false;
 }
-// Lighting, fog and glow colours of a shading sample come with the shading stage: a facet that needs them
-// stops the frame rather than keep a colour it was never given.
-void Shade_AccumulateLights(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingLights, 0, nullptr); }
-void Shade_ApplyFog(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingFog, 1, nullptr); }
-void Shade_SetGlowPassColor(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingGlowColour, 0, nullptr); }
+// Projected light maps come with the texture stage: a light that projects one stops the frame.
+void Map_ApplyLightMap(ShadeSample*, LightRecord* light) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingLightMap, 0, nullptr);
+    light->lit = 0;
+}
 
 // The description of a written file ends as a text attached to the file, which this platform does not keep.
 void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}
