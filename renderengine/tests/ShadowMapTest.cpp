@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <list>
 #include <string>
@@ -17,12 +18,19 @@
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/EngineMath.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Grpr.h"
+#include "renderengine/internal/Light.h"
+#include "renderengine/internal/Shade.h"
 #include "renderengine/internal/Shdo.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+struct Rgb {
+    float r, g, b;
+};
 using enginetest::ReadAllBytes;
 using enginetest::WriteAllBytes;
 
@@ -250,6 +258,263 @@ TEST_F(ShadowMapFileTest, AMapWhoseReadingWasCutShortIsReadAgainWhole) {
     ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
     EXPECT_EQ(KeyAt(next, 69, 69), ExpectedKey(69, 69));
     EXPECT_EQ(KeyAt(next, 1, 0), ExpectedKey(1, 0));
+}
+
+// Lookups in a map made in memory: an orthographic view whose raster is camera x and y, so that a point's key
+// is -1 and a stored key of -2 lies in front of it (shadows), -0.001 far behind it, 0 sees nothing.
+class ShadowLookupTest : public ShadowMapFileTest {
+protected:
+    ShadowView* MemoryMap(int width, int height, const std::function<float(int, int)>& key) {
+        const int rowBytes = width * 4, across = (rowBytes + 255) / 256, tiles = across * ((height + 63) / 64);
+        CacheExtent* extent = CACB_AcquireExtent(uint32_t(tiles));
+        auto* entries = static_cast<PageEntry*>(Arena_AllocateLasting(sizeof(PageEntry) * size_t(tiles)));
+        EXPECT_TRUE(extent != nullptr && entries != nullptr);
+        CACB_InitPageEntries(entries, extent->offset, tiles);
+        std::vector<uint8_t> bytes(size_t(rowBytes) * size_t(height));
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i) {
+                const float k = key(i, j);
+                uint32_t bits;
+                std::memcpy(&bits, &k, 4);
+                for (int b = 0; b < 4; ++b) bytes[size_t(j * rowBytes + i * 4 + b)] = uint8_t(bits >> (8 * b));
+            }
+        CACB_StoreRows(entries, across, bytes.data(), rowBytes, height);
+        views.emplace_back();
+        ShadowView* v = &views.back();
+        std::memset(v, 0, sizeof *v);
+        Mat4_SetIdentity(v->projection);
+        v->rasterSize[0] = float(width);
+        v->rasterSize[1] = float(height);
+        v->rasterBounds[1] = float(width) - 0.001f;
+        v->rasterBounds[3] = float(height) - 0.001f;
+        const int32_t rect[6] = {0, 0, height, width, width, height};
+        std::memcpy(v->rasterRect, rect, sizeof rect);
+        v->pageEntries = entries;
+        v->tilesAcross = across;
+        v->bias = 0.001f;
+        v->planeBias = 0.0005f;
+        v->softness = 0.0f;
+        v->footprintScale = 1.0f;
+        v->minimumFootprint = 1.01f;
+        v->sampleBudget = 64;
+        v->minimumSamples = 1;
+        v->cacheKey[0] = v->cacheKey[1] = kNoShadowCacheKey;
+        return v;
+    }
+    // A sample whose shadow is looked up at one point (a ray hit's), with the given half-size.
+    float FactorAt(ShadowView* v, double x, double y, float half, uint32_t flags = 0) {
+        v->minimumFootprint = half;
+        ShadeSample s{};
+        s.parentSample = &s;
+        s.position[0] = x;
+        s.position[1] = y;
+        s.position[2] = 5.0;
+        s.shadingFlags = flags;
+        return SHDO_ShadowFactor(&s, v);
+    }
+};
+
+TEST_F(ShadowLookupTest, FactorsOfFootprintsOverKnownKeys) {
+    auto nothing = [](int, int) { return 0.0f; };
+    auto shadowing = [](int, int) { return -2.0f; };
+    auto halfAndHalf = [](int i, int) { return i < 4 ? -2.0f : -0.001f; };
+    auto soft = [](int, int) { return -1.2f; };
+    auto spots = [](int i, int) { return i % 2 == 0 ? 0.0f : -2.0f; };
+    struct Case {
+        const char* name;
+        std::function<float(int, int)> key;
+        double x, y;
+        float half;
+        uint32_t flags;
+        int32_t outsideLit;
+        float factor;
+        uint32_t budget = 64;
+        double planeConstant = 0.0;
+        float bias = 0.001f, softness = 0.0f;
+    };
+    const Case cases[] = {
+        {"left of the map, outside lit", shadowing, -10, 4, 1.01f, 0, 1, 1.0f},
+        {"left of the map, outside dark", shadowing, -10, 4, 1.01f, 0, 0, 0.0f},
+        {"half outside over nothing, outside lit", nothing, 0, 4, 2.0f, 0, 1, 1.0f},
+        {"half outside over nothing, outside dark", nothing, 0, 4, 2.0f, 0, 0, 0.5f},
+        {"nothing to judge, counted", nothing, 4, 4, 2.0f, 0x200, 0, 1.0f},
+        {"nothing to judge, area", nothing, 4, 4, 2.0f, 0, 0, 1.0f},
+        // Columns 2 and 3 shadow; 4 and 5 lie far behind the receiver, which counted averaging leaves out.
+        {"far surfaces, area", halfAndHalf, 4, 4, 2.0f, 0, 0, 0.5f},
+        {"far surfaces, counted", halfAndHalf, 4, 4, 2.0f, 0x200, 0, 0.0f},
+        {"one texel", shadowing, 3.5, 3.5, 0.3f, 0, 0, 0.0f},
+        // t = -1 + 1.2 - 0.1 = 0.1, half the ramp of 0.1 x 2
+        {"one texel on the soft ramp, area", soft, 3.5, 3.5, 0.3f, 0, 0, 0.5f, 64, 0.0, 0.1f, 2.0f},
+        {"one texel on the soft ramp, counted", soft, 3.5, 3.5, 0.3f, 0x200, 0, 0.5f, 64, 0.0, 0.1f, 2.0f},
+        {"edge-on plane shadows every surface", spots, 4, 4, 2.0f, 0x800, 0, 0.5f, 64, 1e20},
+        {"near plane never shadows", shadowing, 4, 4, 2.0f, 0x800 | 0x200, 0, 1.0f, 64, -1e20},
+        // Larger than the budget: a jittered grid, every sample in shadow or in nothing.
+        {"grid over shadow, outside dark", shadowing, 4, 4, 6.0f, 0, 0, 0.0f, 4},
+        {"grid over nothing, outside lit", nothing, 4, 4, 6.0f, 0x200, 1, 1.0f, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShadowView* v = MemoryMap(8, 8, c.key);
+        v->outsideLit = c.outsideLit;
+        v->sampleBudget = c.budget;
+        v->receiverPlane[2] = c.planeConstant;
+        v->bias = c.bias;
+        v->softness = c.softness;
+        EXPECT_NEAR(FactorAt(v, c.x, c.y, c.half, c.flags), c.factor, 1e-6f);
+    }
+    // The grid's part outside the map: (2 x 12 + 10 x 2 + 10 x 2.001 + 7.999 x 2.001) / 144 of the area.
+    ShadowView* v = MemoryMap(8, 8, shadowing);
+    v->sampleBudget = 4;
+    v->outsideLit = 1;
+    EXPECT_NEAR(FactorAt(v, 4, 4, 6.0f), (24.0f + 20.0f + 20.01f + 7.999f * 2.001f) / 144.0f, 1e-4f);
+    EXPECT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+}
+
+TEST_F(ShadowLookupTest, GridShapeFollowsTheFootprintWithinTheBudget) {
+    ShadowView* v = MemoryMap(64, 64, [](int, int) { return 0.0f; });
+    v->sampleBudget = 16;
+    v->minimumSamples = 2;
+    struct Case { float halfWidth, halfHeight; uint32_t columns, rows; };
+    const Case cases[] = {{8, 8, 4, 4}, {16, 8, 5, 3}, {30, 1.01f, 8, 2}};
+    for (const Case& c : cases) {
+        ShadowQuery q{};
+        q.view = v;
+        q.x = q.y = 32.0f;
+        q.halfWidth = c.halfWidth;
+        q.halfHeight = c.halfHeight;
+        ASSERT_TRUE(SHDO_PlanFootprint(&q));
+        EXPECT_EQ(q.columns, c.columns) << c.halfWidth;
+        EXPECT_EQ(q.rows, c.rows) << c.halfWidth;
+        EXPECT_FLOAT_EQ(q.stepX, 2.0f * c.halfWidth / float(c.columns));
+    }
+}
+
+TEST_F(ShadowLookupTest, FootprintPointsAreReusedAlongARowOnly) {
+    ShadowView* v = MemoryMap(64, 64, [](int, int) { return 0.0f; });
+    v->minimumFootprint = 0.0f;
+    RenderGroup object{};
+    ShadeSample s{};
+    s.object = &object;
+    auto place = [&](double x, double diagonalX) {
+        const double p[4][2] = {{x, 10}, {x, 12}, {diagonalX, 12}, {diagonalX, 10}};
+        double* targets[4] = {s.blockPoint, s.blockUpPoint, s.blockDiagonalPoint, s.blockLeftPoint};
+        for (int i = 0; i < 4; ++i) {
+            targets[i][0] = p[i][0];
+            targets[i][1] = p[i][1];
+            targets[i][2] = 5.0;
+        }
+    };
+    ShadowQuery q{};
+    q.view = v;
+    q.sample = &s;
+    s.sampleId[0] = 7;
+    s.sampleId[1] = 3;
+    place(20, 19);
+    ASSERT_TRUE(SHDO_ProjectFootprint(&q));
+    EXPECT_FLOAT_EQ(q.halfWidth, 1.0f);
+    EXPECT_EQ(v->cacheKey[0], 8);
+    EXPECT_EQ(v->cacheKey[1], 3);
+    // The next sample along the row takes its left points from the cache, not from the sample.
+    s.sampleId[0] = 8;
+    place(21, 0);
+    ASSERT_TRUE(SHDO_ProjectFootprint(&q));
+    EXPECT_FLOAT_EQ(q.halfWidth, 1.0f);  // from x 20 to 21
+    // On the next row nothing is reused.
+    s.sampleId[1] = 4;
+    place(21, 0);
+    ASSERT_TRUE(SHDO_ProjectFootprint(&q));
+    EXPECT_FLOAT_EQ(q.halfWidth, 21.0f);
+}
+
+TEST_F(ShadowLookupTest, ShadowScalesTheLightOrItsColour) {
+    ShadowView* dark = MemoryMap(8, 8, [](int, int) { return -2.0f; });
+    ShadowView* half = MemoryMap(8, 8, [](int i, int) { return i < 4 ? -2.0f : 0.0f; });
+    ShadowView* clear = MemoryMap(8, 8, [](int, int) { return 0.0f; });
+    ShadeSample s{};
+    s.parentSample = &s;
+    s.position[0] = s.position[1] = 4.0;
+    s.position[2] = 5.0;
+    for (ShadowView* v : {dark, half, clear}) v->minimumFootprint = 2.0f;
+    struct Case { ShadowView* view; int32_t partial; bool answer; float intensity; Rgb colour; };
+    const Case cases[] = {
+        {dark, 0, false, 1.0f, {1, 1, 1}},
+        {half, 0, true, 0.5f, {1, 1, 1}},
+        {dark, 1, true, 1.0f, {0.25f, 0.5f, 1.0f}},       // the lit base, the factor untouched
+        {half, 1, true, 1.0f, {0.625f, 0.75f, 1.0f}},     // lit base + 0.5 x darkening
+        {clear, 1, true, 1.0f, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        c.view->partial = c.partial;
+        const float darkening[3] = {0.75f, 0.5f, 0.0f};
+        for (int i = 0; i < 3; ++i) {
+            c.view->darkening[i] = darkening[i];
+            c.view->litBase[i] = 1.0f - darkening[i];
+        }
+        float intensity = 1.0f, rgb[3] = {1.0f, 1.0f, 1.0f};
+        EXPECT_EQ(SHDO_ApplyShadowToLight(&s, c.view, &intensity, &rgb[0], &rgb[1], &rgb[2]), c.answer);
+        EXPECT_FLOAT_EQ(intensity, c.intensity);
+        EXPECT_FLOAT_EQ(rgb[0], c.colour.r);
+        EXPECT_FLOAT_EQ(rgb[1], c.colour.g);
+        EXPECT_FLOAT_EQ(rgb[2], c.colour.b);
+    }
+
+    // The shadow amount weighs the blocked lights by their intensity: 1 of 4 here.
+    LightRecord blocked{}, open{};
+    blocked.flags = open.flags = kLightShadowMap;
+    blocked.shadowView = dark;
+    open.shadowView = clear;
+    blocked.intensity = 1.0f;
+    open.intensity = 3.0f;
+    blocked.position[0] = open.position[0] = 4.0;
+    blocked.position[1] = open.position[1] = 4.0;
+    blocked.next = &open;
+    std::memset(&gLights, 0, sizeof gLights);
+    gLights.first = &blocked;
+    s.normal[2] = -1.0f;
+    EXPECT_FLOAT_EQ(Shade_ShadowAmount(&s), 0.25f);
+    gLights.first = nullptr;
+}
+
+TEST_F(ShadowLookupTest, ReceiverPlanesOfFacets) {
+    ShadowView* v = MemoryMap(8, 8, [](int, int) { return 0.0f; });
+    v->nearDistance = 1.0f;
+    LightRecord light{};
+    light.flags = kLightShadowMap;
+    light.shadowView = v;
+    std::memset(&gLights, 0, sizeof gLights);
+    gLights.first = &light;
+    struct Case {
+        const char* name;
+        int32_t count;
+        double points[4][3];
+        bool facingTest;
+        double lightZ;
+        double plane[3];
+    };
+    const Case cases[] = {
+        {"nearer than the near distance", 3, {{0, 0, 0.5}, {1, 0, 0.5}, {0, 1, 0.9}}, false, 0, {0, 0, -1e20}},
+        {"edge-on", 3, {{0, 0, 2}, {1, 0, 2}, {2, 0, 3}}, false, 0, {0, 0, 1e20}},
+        // key = 2 + 0.5 x through the first vertex, lowered by |a| + |b|
+        {"own plane", 3, {{0, 0, 2}, {1, 0, 2.5}, {0, 1, 2}}, false, 0, {0.5, 0, 1.5}},
+        {"no facing test without the switch", 3, {{0, 0, 2}, {1, 0, 2.5}, {0, 1, 2}}, false, 10, {0.5, 0, 1.5}},
+        // the third vertex is moved to the near distance half way along its edge: (0, 0.5, 1)
+        {"clipped at the near distance", 3, {{0, 0, 2}, {1, 0, 2}, {0, 1, 0}}, false, 0, {0, -2, 0}},
+        // lit from behind: mirrored slopes through the vertex nearest the light, (1, 1, 1)
+        {"lit from behind", 4, {{0, 0, 2}, {1, 0, 2.5}, {0, 1, 2}, {1, 1, 1}}, true, 10, {-0.5, 0, 1.0}},
+        {"lit from the front", 4, {{0, 0, 2}, {1, 0, 2.5}, {0, 1, 2}, {1, 1, 1}}, true, -10, {0.5, 0, 1.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        light.position[2] = c.lightZ;
+        SHDO_SetReceiverPlanes(c.count, c.points, c.facingTest);
+        for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(v->receiverPlane[i], c.plane[i]) << i;
+    }
+    // Lights that give no diffuse light keep their plane.
+    light.flags |= kLightNoDiffuse;
+    const double points[4][3] = {{0, 0, 0.5}, {1, 0, 0.5}, {0, 1, 0.5}, {}};
+    SHDO_SetReceiverPlanes(3, points, false);
+    EXPECT_DOUBLE_EQ(v->receiverPlane[2], 1.5);
+    gLights.first = nullptr;
 }
 
 }  // namespace
