@@ -3,6 +3,7 @@
 // Each does the least that is true without its part: nothing to reset or forget where no state exists yet,
 // and an internal error where a command asks for work that cannot be done, so that a job never reports
 // success for a frame or a file it did not produce. Each is replaced where its part is built.
+#include <algorithm>
 #include <cstring>
 
 #include "renderengine/internal/Cacb.h"
@@ -31,7 +32,15 @@ enum PendingNumber : int32_t {
     kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingMapSetUp = 900,
     kPendingProjection = 900, kPendingMapLoader = 900,
     kPendingShadowRay = 900, kPendingLightMap = 900,
+    kPendingGlowPass = 905, kPendingMapProjection = 906, kPendingMapEvaluation = 907,
 };
+
+// The surface-value slots as 32-bit words.
+void CopySlots(SurfaceValues* to, const SurfaceValues* from, int first, int last) {
+    static_assert(sizeof(SurfaceValues) == 59 * 4, "surface values are 59 words");
+    std::memcpy(reinterpret_cast<uint8_t*>(to) + 4 * first, reinterpret_cast<const uint8_t*>(from) + 4 * first,
+                size_t(4 * (last - first + 1)));
+}
 
 }  // namespace
 
@@ -84,10 +93,6 @@ void QTUT_AddSoundAndFlatten(EngineFile**, EngineFile** movie, uint32_t) {
 
 
 
-// The map kinds' own attribute bits come with the texture stage; the bit 7 rule is the host's.
-void Map_KindAttributeBits(int32_t mapKindWord, uint32_t* attributeWord) {
-    if ((mapKindWord & 0x80) != 0) *attributeWord |= 0x400000;
-}
 void Map_ApplyValueByKind(ShadeContext*, const float*, int32_t) {}
 // Without the ray tracer a shader's ray finds nothing: black at distance 0, as outside a shading call.
 void RAYT_TraceForShader(ShadeContext*, float colour[3], double* distance, const double*, const double*) {
@@ -131,3 +136,119 @@ void Map_ApplyLightMap(ShadeSample*, LightRecord* light) {
 
 // The description of a written file ends as a text attached to the file, which this platform does not keep.
 void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}
+
+// Without the ray tracer no secondary ray is cast: the reflected and behind light stay as they are and the
+// sample is lit by the lights.
+bool RAYT_ShadeSecondaryRays(ShadeSample*) { return true; }
+void RAYT_PrepareObjectSample(ShadeSample*) {}
+
+// Restores the working surface values of a sample from the object's base values, group by group as the
+// object's modulated-attributes mask selects; the facet colour goes into the colour and alpha slots.
+void RLOP_ResetSurfaceValues(ShadeContext* context) {
+    SurfaceValues* to = &context->surfaceValues;
+    const SurfaceValues* from = &context->object->attributes;
+    CopySlots(to, from, 6, 14);
+    CopySlots(to, from, 18, 23);
+    CopySlots(to, from, 31, 31);
+    for (int k = 0; k < 3; ++k) to->rgb1[k] = context->facetColour[1 + k];
+    to->alpha1 = context->facetColour[0];
+    uint32_t mask = context->object->needsMask;
+    if ((mask & 0xff9fff82u) == 0) return;
+    if ((mask & 0x70082u) != 0) {
+        CopySlots(to, from, 3, 5);
+        CopySlots(to, from, 24, 26);
+        CopySlots(to, from, 36, 39);
+        CopySlots(to, from, 57, 58);
+        context->sample.specularCosineThreshold = context->object->highlightCutoff;
+    }
+    if ((mask & 0xff00u) != 0) {
+        CopySlots(to, from, 15, 17);
+        CopySlots(to, from, 32, 32);
+        CopySlots(to, from, 40, 46);
+    }
+    if ((mask & 0x1980000u) != 0) {
+        CopySlots(to, from, 27, 29);
+        CopySlots(to, from, 33, 35);
+    }
+    if ((mask & 0xfe000000u) != 0) CopySlots(to, from, 47, 53);
+}
+
+// Composites a new colour and filter behind a sub-sample's colour and filter words (bytes alpha or 255, red,
+// green, blue in memory order).
+void RLOP_AddLayerBehind(uint32_t* colour, uint32_t* filter, uint32_t newColour, uint32_t newFilter) {
+    auto byte = [](uint32_t w, int i) { return (w >> (8 * i)) & 0xFFu; };
+    uint32_t newAlpha = byte(newColour, 0);
+    if (newAlpha == 0) return;
+    uint32_t alpha = byte(*colour, 0);
+    if (alpha == 0) {
+        *colour = newColour;
+        *filter = newFilter;
+        return;
+    }
+    uint32_t h = std::max(byte(*filter, 1), std::max(byte(*filter, 2), byte(*filter, 3)));
+    uint32_t c = alpha, f = byte(*filter, 0);
+    for (int i = 1; i <= 3; ++i) {
+        uint32_t fi = byte(*filter, i);
+        uint32_t ci = std::min(byte(*colour, i) + ((fi * (byte(newColour, i) + 1)) >> 8), 255u);
+        c |= ci << (8 * i);
+        f |= ((fi * (byte(newFilter, i) + 1)) >> 8) << (8 * i);
+    }
+    if (newAlpha + alpha < 510) {
+        uint32_t a = (((255 - h) * alpha + newAlpha * (h + 1)) >> 8) & 0xFFu;
+        c = (c & ~0xFFu) | a;
+    }
+    *colour = c;
+    *filter = f;
+}
+
+// The light glow pass comes with the volumes and glows stage: a band with visible glows stops the frame rather
+// than render without them.
+void Shade_GlowBandFirst(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 0, nullptr); }
+void Shade_GlowBandBehind(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 1, nullptr); }
+void Shade_GlowPixelsFirst(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 2, nullptr); }
+void Shade_GlowPixelsBehind(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 3, nullptr); }
+
+// Map projection and evaluation come with the texture stage; a facet or sample that needs them stops the frame.
+uint32_t Map_FacetDirection(const float*, bool) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapProjection, 0, nullptr);
+    return 0;
+}
+uint32_t Map_ChooseProjection(MapListEntry* map, uint32_t) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapProjection, 1, nullptr);
+    return map->projection;
+}
+bool Map_FacetFacesMap(const float*, const float*, bool) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapProjection, 2, nullptr);
+    return false;
+}
+void Map_ProjectVertices(MapListEntry* map, uint32_t, int32_t, float*, float*, float*) {
+    map->flags &= ~kMapEntryInUse;
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapProjection, 3, nullptr);
+}
+void Map_ProjectVerticesWithFrames(MapListEntry* map, uint32_t, int32_t, float[4][9], float*, float*, float*,
+                                   float[6][4]) {
+    map->flags &= ~kMapEntryInUse;
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapProjection, 4, nullptr);
+}
+void Map_ProjectRecordVertices(ShaderInstance*, int32_t, float*, float*, float*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapProjection, 5, nullptr);
+}
+void Map_EvaluateAtSample(ShadeSample*, bool, bool, const float*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapEvaluation, 0, nullptr);
+}
+void Map_BumpNeighbourNormal(ShadeSample*, float*, float*, float*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapEvaluation, 1, nullptr);
+}
+void Map_EvaluateReflection(ShadeSample*, bool, bool) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapEvaluation, 2, nullptr);
+}
+void Map_ProjectAtSample(MapListEntry*, bool, bool) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapEvaluation, 3, nullptr);
+}
+void Map_EvaluateLightMap(ShadeSample*, LightRecord*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapEvaluation, 4, nullptr);
+}
+bool Map_PassesClipTest(MapListEntry*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapEvaluation, 5, nullptr);
+    return true;
+}

@@ -8,6 +8,7 @@
 #include "renderengine/internal/Shdo.h"
 
 struct EngineFile;
+struct MapListEntry;
 
 // The light's shadow-map view: the reader fills its settings, loading the map the rest.
 using LightShadow = ShadowView;
@@ -101,7 +102,9 @@ struct LightRecord {
     float cosine;
     float toLight[3];              // unit, from the sample towards the light
     int32_t lit;
+    MapListEntry* projectedMap;    // the map the light projects, or null
     int32_t projectedMapSlot;      // index of the projected map's result among the sample's light-map results
+    LightRecord* nextProjecting;   // the frame's list of lights that project a map
     LightRecord* next;
     LightRecord* nextLensEffect;
     LightRecord* nextCandidate;    // the occlusion candidates of the group being checked
@@ -128,6 +131,7 @@ struct FrameLights {
     LightRecord* first;            // lights without a shadow record, then those with one, each in block order
     LightProjector* projectors;
     LightRecord* lensEffects;
+    LightRecord* projecting;       // lights that project a map, linked through nextProjecting
     uint32_t shadowLights, rayShadowIds, projectorCount, lensEffectCount, glowLensEffects, visibleLensEffects;
     bool lightVolumesOn, glowPassOn, screenEffectsOn, rayShadows;
 };

@@ -9,6 +9,9 @@ struct LightProjector;
 struct LightRecord;
 struct MapListHeader;
 struct RenderGroup;
+struct ShadeSample;
+struct ShaderInstance;
+struct AttributeBlock;
 
 // Forget every cached map made from the file, so a file about to be rewritten is read again.
 void TRTN_ForgetMapsOfFile(const EngineFile* file);
@@ -47,3 +50,119 @@ void SCAL_ReleaseInstance(MapListHeader* entry);
 void RFRM_ReadMaps(int32_t mapTotal);
 bool RFRM_MapProgress(double fraction, MapProgressContext* context);
 void RFRM_ReleaseMaps();
+
+// --- Channel bits of a map --------------------------------------------------------------------------------------
+
+// The frame's map families (on unless the frame's render options switch them off); set by the frame set-up.
+struct MapSwitches {
+    bool bumpMaps, transmissionMaps, diffuseFactorMaps, specularMaps, luminosityMaps, translucencyMaps;
+    bool textureMaps, reflectionMaps, transparencyMaps;
+};
+extern MapSwitches gMapSwitches;
+
+// Each ORs into *bits the shading quantities a map with that code or kind may change; unknown codes add nothing.
+void Map_AlphaCodeMask(uint32_t alphaCode, uint32_t* bits);
+void Map_ColorCodeMask(uint32_t colourCode, uint32_t* bits);
+void Map_KindMask(uint32_t kindWord, uint32_t* bits);
+// Reduces the override record's group mask (its options word) by the switched-off map families, writes it back,
+// and ORs the bits of the groups whose values differ from the object's.
+void Map_OverrideDifferenceMask(const AttributeBlock* base, AttributeBlock* override, uint32_t* bits);
+
+// Empty extension hooks of the scene input and the map preparation.
+void Hook_AmbientShaderFile(EngineFile* file);
+void Hook_LightShaderFile(LightRecord* light, EngineFile* file);
+void Hook_SpecialMapName(RenderGroup* object, void* placement);
+void Hook_FrameStart();
+void Hook_FrameEnd();
+void Hook_ReadItem(RenderGroup* object, void* item);
+
+// --- The maps of an object's map list ------------------------------------------------------------------------------
+
+struct MapCacheEntry;
+
+// The image part of a map: which image serves it and, once loaded, how its pixels are read.
+struct MapImage {
+    MapCacheEntry* cacheEntry;
+    EngineFile* imageFile;         // open only between preparation and loading
+    EngineFile* alphaFile;
+    uint32_t imageStamp, alphaStamp;
+    void* pageTables[6];           // per face: the tile-cache page entries
+    float* palettes[6];            // per face of an 8-bit image: 256 x (alpha, red, green, blue)
+    float backgroundColour[4];
+    int32_t imageRect[6];          // top, left, bottom, right, width, height
+    int32_t cropRect[6];
+    float cropWidth, cropHeight;
+    float sampleStep, sampleWeight, sampleSpread;
+    uint32_t frameNumber;
+    uint32_t faceCount;            // 1, or 6 for a cubic reflection map
+    uint32_t effectCode;
+    void* effectData;
+    uint32_t pixelSize;            // 8 or 32; 0 until loaded
+    uint32_t pagesAcross;
+    uint32_t uTiling, vTiling;     // 0 to 3
+    int32_t sampleCount;
+    uint8_t ignoreAlpha, bilinear, inverted, alphaInverted, colourInverted;
+};
+
+// One map of an object (kind 0 surface map, 1 reflection map), sharing the list with the other producers'
+// records that open with the same kind and next fields (kind 4: a shader instance).
+struct MapListEntry {
+    uint32_t kind;
+    uint32_t size;
+    MapListEntry* next;
+    uint32_t flags;                // kMapEntry* bits
+    AttributeBlock* overrideAttributes;
+    MapImage image;
+    float placementMatrix[16];     // object space into map space, rows of four
+    float normalMatrix[9];
+    float frameMatrix[9];
+    float offset[3];
+    float scale[3];
+    float falloffWidths[3];
+    float halfTurnScale, fullTurnScale;
+    float bumpHeight, bumpRange;
+    float displacementAmount;
+    float clipValue;
+    float placementFactor;
+    float opacity;
+    uint32_t channelBits;
+    uint32_t alphaCode, colourCode;
+    uint32_t projection;
+    uint32_t kindWord;             // bit 0x40: only facets that face the map
+    uint32_t source;
+    uint32_t spare[2];
+    // Working fields of one evaluation.
+    float coordinates[3];
+    float leftCoordinates[3];
+    float upCoordinates[3];
+    float footprint[2];
+    float tangents[6];
+    float minimumFootprint;
+    float strength;
+    uint32_t cubeFace;
+};
+
+inline constexpr uint32_t kMapEntryInUse = 0x1;
+inline constexpr uint32_t kMapEntryInterpolated = 0x2;
+inline constexpr uint32_t kMapEntryDropped = 0x400000;
+inline constexpr uint32_t kMapEntryPerFacetProjection = 0x2000000;
+inline constexpr uint32_t kMapEntryBump = 0x8000000;
+inline constexpr uint32_t kMapEntryNeighbours = 0x40000000;
+
+// Vertex projection of a facet's map coordinates: each sets or clears the entry's in-use flag for the facet and,
+// when it can interpolate, the interpolated flag, and replaces x, y, z of the n vertices by u, v, w.
+uint32_t Map_FacetDirection(const float* positions, bool flip);
+uint32_t Map_ChooseProjection(MapListEntry* map, uint32_t direction);
+bool Map_FacetFacesMap(const float normalMatrix[9], const float* positions, bool flip);
+void Map_ProjectVertices(MapListEntry* map, uint32_t projection, int32_t n, float* x, float* y, float* z);
+void Map_ProjectVerticesWithFrames(MapListEntry* map, uint32_t projection, int32_t n, float frames[4][9], float* x,
+                                   float* y, float* z, float tangents[6][4]);
+void Map_ProjectRecordVertices(ShaderInstance* record, int32_t n, float* x, float* y, float* z);
+// Evaluation at a sample (the entry's coordinates set by the caller).
+void Map_EvaluateAtSample(ShadeSample* sample, bool leftMiss, bool upMiss, const float frame[9]);
+void Map_BumpNeighbourNormal(ShadeSample* sample, float* nx, float* ny, float* nz);
+void Map_EvaluateReflection(ShadeSample* sample, bool leftMiss, bool upMiss);
+void Map_ProjectAtSample(MapListEntry* map, bool leftMiss, bool upMiss);
+void Map_EvaluateLightMap(ShadeSample* sample, LightRecord* light);
+// The clip answer of a map with the opacity channel at its coordinates (true: the surface stays).
+bool Map_PassesClipTest(MapListEntry* map);
