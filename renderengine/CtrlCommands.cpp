@@ -312,6 +312,7 @@ void CTRL_RunCommands(EngineFile* controlFile, bool previewAll) {
         }
         if (gBlock != nullptr && gBlock->pollCallback != nullptr) gBlock->pollCallback();
         TRTN_ReleaseUnusedMaps();
+        SHDO_DropUnusedMaps();
         CACB_FlushPages();
         CACB_ClosePageFile();
         ANIO_DisposeFile(gCtrl.outputFile);

@@ -40,37 +40,40 @@ T* NewRecord(int32_t number) {
 }
 
 void ReadShadow(LightRecord* light) {
-    LightShadow* s = NewRecord<LightShadow>(kCtrlShadowMemory);
+    ShadowView* s = NewRecord<ShadowView>(kCtrlShadowMemory);
     if (s == nullptr) return;
-    s->fileIndex = U32();
-    s->density = F32();
+    uint32_t fileIndex = U32();
+    float darkness = F32();
+    bool allFull = true;
     for (int i = 0; i < 3; ++i) {
-        float o = (1.0f - F32()) * s->density;
-        s->opacity[i] = o <= 0.0f ? 0.0f : (o >= 1.0f ? 1.0f : o);
-        s->transmission[i] = 1.0f - s->opacity[i];
-        if (s->opacity[i] != 1.0f) s->coloured = true;
+        float d = (1.0f - F32()) * darkness;
+        s->darkening[i] = d <= 0.0f ? 0.0f : (d >= 1.0f ? 1.0f : d);
+        s->litBase[i] = 1.0f - s->darkening[i];
+        if (s->darkening[i] != 1.0f) allFull = false;
     }
-    s->size1 = std::fabs(F32());
-    s->size2 = std::fabs(F32());
-    s->offset = F32();
-    if (s->offset < 0.0f) s->offset = 1.0f;
-    s->factor = F32();
-    if (s->factor < 1.01f) s->factor = 1.01f;
+    s->partial = allFull ? 0 : 1;
+    s->bias = std::fabs(F32());
+    s->softness = std::fabs(F32());
+    s->footprintScale = F32();
+    if (s->footprintScale < 0.0f) s->footprintScale = 1.0f;
+    s->minimumFootprint = F32();
+    if (s->minimumFootprint < 1.01f) s->minimumFootprint = 1.01f;
     uint32_t samples = U32(), minimum = U32();
+    // Points outside the map count as lit only for a sampled light that is not a spot.
+    s->outsideLit = samples != 0 && !Bit(light->flags, 1) ? 1 : 0;
     minimum = minimum == 0 ? 1 : (minimum > 64 ? 64 : minimum);
     samples = samples == 0 ? 1 : (samples > 64 ? 64 : samples);
     if (samples < minimum) samples = minimum;
-    s->samples = samples;
+    s->sampleBudget = samples;
     s->minimumSamples = minimum;
-    s->sampledNonSpot = samples > 1 && !Bit(light->flags, 1);
-    s->limit1 = s->limit2 = 2147483647;
+    s->cacheKey[0] = s->cacheKey[1] = kNoShadowCacheKey;
     if (!gFrame.shadows || (light->falloffFlags & 1) != 0) {
         Arena_Free(s);
         light->flags &= ~(1u << 4);
         return;
     }
     ++gLights.shadowLights;
-    s->file = CTRL_OpenFileEntry(In(), s->fileIndex);
+    s->file = CTRL_OpenFileEntry(In(), fileIndex);
     light->shadowView = s;
 }
 

@@ -95,6 +95,7 @@ void CLCS_FlatShadeFacet(RenderGroup* g, FacetRecord* f) {
     s.alpha = 1.0f;
     float r = float(std::sqrt(centre[0] * centre[0] + centre[1] * centre[1] + centre[2] * centre[2]));
     s.viewDistance = r;
+    s.fogDistance = r;
     if (gCamera.parallel || r == 0.0f) {
         s.view[0] = 0.0f, s.view[1] = 0.0f, s.view[2] = -1.0f;
     } else {

@@ -13,6 +13,7 @@
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Host.h"
 #include "renderengine/internal/Lens.h"
+#include "renderengine/internal/Light.h"
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
@@ -28,10 +29,11 @@ namespace {
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
     kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
-    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingMapSetUp = 900,
-    kPendingProjection = 900, kPendingFog = 900, kPendingMapLoader = 900,
-    kPendingLights = 901, kPendingGlowColour = 902, kPendingRayTracer = 900, kPendingAttributes = 903,
-    kPendingShadowPlanes = 904, kPendingGlowPass = 905, kPendingMapProjection = 906, kPendingMapEvaluation = 907,
+    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingMapSetUp = 900, kPendingProjection = 900,
+    kPendingFog = 900, kPendingMapLoader = 900, kPendingLights = 901, kPendingGlowColour = 902,
+    kPendingRayTracer = 900, kPendingAttributes = 903, kPendingShadowPlanes = 904, kPendingGlowPass = 905,
+    kPendingMapProjection = 906, kPendingMapEvaluation = 907, kPendingAddSound = 900, kPendingShadowRay = 900,
+    kPendingLightMap = 900,
 };
 
 // The surface-value slots as 32-bit words.
@@ -61,7 +63,6 @@ void Map_ProjectForDisplacement(const MapListEntry*, const float*, float*, float
 void Map_SampleDisplacement(MapListEntry*, float*) { Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 6, nullptr); }
 
 void TRTN_ForgetMapsOfFile(const EngineFile*) {}
-void SHDO_ForgetMapsOfFile(const EngineFile*) {}
 void TRTN_ReleaseUnusedMaps() {}
 
 // The map loaders: a frame that needs a map cannot be rendered without them, so asking for one fails the job.
@@ -77,10 +78,6 @@ bool TRTN_LoadMapRecord(LightProjector*, MapProgressFn, MapProgressContext*) {
     Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 3, nullptr);
     return false;
 }
-bool SHDO_LoadShadowMap(LightRecord*, MapProgressFn, MapProgressContext*) {
-    Err_ReportInternal(FourCC("SHDO"), kPendingMapLoader, 1, nullptr);
-    return false;
-}
 void SCAL_PrepareInstance(RenderGroup*, MapListHeader*) {
     Err_ReportInternal(FourCC("SCAL"), kPendingMapLoader, 4, nullptr);
 }
@@ -89,15 +86,12 @@ void TRTN_ReleaseWorldMap(ImagePlane*) {}
 void TRTN_ReleaseMapRecord(MapListHeader*) {}
 void TRTN_ReleaseMapRecord(LightProjector*) {}
 void TRTN_ReleaseEntryFile2(MapListHeader*) {}
-void SHDO_CloseShadowFile(LightRecord*) {}
 void GRPR_ReleaseEntryFile(MapListHeader*) {}
 void SCAL_ReleaseInstance(MapListHeader*) {}
 
 
 
 
-// The light test of the shading stage: without it no light is taken to reach a point.
-bool Light_TestPoint(ShadeContext*, LightRecord*, const float*, float) { return false; }
 
 void Map_ApplyValueByKind(ShadeContext*, const float*, int32_t) {}
 // Without the ray tracer a shader's ray finds nothing: black at distance 0, as outside a shading call.
@@ -128,33 +122,20 @@ void CLCS_Project(const double*, double* x, double* y) {
     *x = *y = 0.0;
     Err_ReportInternal(kClcsCode, kPendingProjection, 0, nullptr);
 }
-// The fog of the shading stage: a flare that fog dims stops the frame.
-float Shade_FogAmount(double) {
-    Err_ReportInternal(FourCC("SHDE"), kPendingFog, 0, nullptr);
-    return 0.0f;
+// Shadow rays come with the ray tracer: a light that casts them stops the frame rather than light the sample as
+// if nothing stood in its way.
+bool RAYT_TraceShadowRay(ShadeSample*, LightRecord*) {
+    Err_ReportInternal(FourCC("RAYT"), kPendingShadowRay, 0, nullptr);
+    return false;
 }
-// Lighting, fog and glow colours of a shading sample come with the shading stage: a facet that needs them
-// stops the frame rather than keep a colour it was never given.
-void Shade_AccumulateLights(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingLights, 0, nullptr); }
-void Shade_ApplyFog(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingFog, 1, nullptr); }
-void Shade_SetGlowPassColor(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingGlowColour, 0, nullptr); }
+// Projected light maps come with the texture stage: a light that projects one stops the frame.
+void Map_ApplyLightMap(ShadeSample*, LightRecord* light) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingLightMap, 0, nullptr);
+    light->lit = 0;
+}
 
 // The description of a written file ends as a text attached to the file, which this platform does not keep.
 void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}
-
-// Surface attribute steps of a sample come with the lights and attributes stage: a sample that needs them stops
-// the frame rather than keep values it was never given.
-void Shade_ApplyLightDependentOpacity(ShadeSample*) { Err_ReportInternal(kShadeCode, kPendingAttributes, 0, nullptr); }
-void Shade_ApplyOpacity(ShadeSample*) { Err_ReportInternal(kShadeCode, kPendingAttributes, 1, nullptr); }
-bool Shade_ComputeTransmission(ShadeSample*) {
-    Err_ReportInternal(kShadeCode, kPendingAttributes, 2, nullptr);
-    return false;
-}
-void Shade_ApplyEdgeAttributes(ShadeSample*) { Err_ReportInternal(kShadeCode, kPendingAttributes, 3, nullptr); }
-// Shadow receiver planes come with the shadow-map stage.
-void SHDO_SetReceiverPlanes(int32_t, const double[4][3], bool) {
-    Err_ReportInternal(FourCC("SHDO"), kPendingShadowPlanes, 0, nullptr);
-}
 
 // Without the ray tracer no secondary ray is cast: the reflected and behind light stay as they are and the
 // sample is lit by the lights.

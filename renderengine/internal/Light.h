@@ -5,21 +5,13 @@
 
 #include "renderengine/RastrelPlugIn.h"
 #include "renderengine/internal/EngineCommon.h"
+#include "renderengine/internal/Shdo.h"
 
 struct EngineFile;
 struct MapListEntry;
 
-struct LightShadow {
-    uint32_t fileIndex;
-    float density;
-    float opacity[3], transmission[3];
-    bool coloured;                 // some opacity is not 1
-    float size1, size2, offset, factor;
-    uint32_t samples, minimumSamples;
-    bool sampledNonSpot;
-    int32_t limit1, limit2;
-    EngineFile* file;
-};
+// The light's shadow-map view: the reader fills its settings, loading the map the rest.
+using LightShadow = ShadowView;
 
 struct LightProjector {
     uint32_t fileIndex;

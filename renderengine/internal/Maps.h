@@ -21,6 +21,7 @@ void TRTN_ForgetMapsOfFile(const EngineFile* file);
 void SHDO_ForgetMapsOfFile(const EngineFile* file);
 // Release the maps that are no longer in use (end of a job).
 void TRTN_ReleaseUnusedMaps();
+void SHDO_DropUnusedMaps();
 
 // Progress of the frame's "Reading Maps" stage, passed with RFRM_MapProgress to every loader.
 struct MapProgressContext {
@@ -40,6 +41,8 @@ bool TRTN_LoadMapRecord(LightProjector* projector, MapProgressFn progress, MapPr
 void TRTN_ReleaseMapRecord(MapListHeader* entry);
 void TRTN_ReleaseMapRecord(LightProjector* projector);
 void TRTN_ReleaseEntryFile2(MapListHeader* entry);
+// The light's shadow map: found in the cache or added (true: it has to be read), read, its file closed.
+bool SHDO_FindOrAddCacheEntry(LightRecord* light);
 bool SHDO_LoadShadowMap(LightRecord* light, MapProgressFn progress, MapProgressContext* context);
 void SHDO_CloseShadowFile(LightRecord* light);
 void GRPR_ReleaseEntryFile(MapListHeader* entry);

@@ -312,6 +312,17 @@ void Shade_ApplyLightDependentOpacity(ShadeSample* sample);
 void Shade_ApplyOpacity(ShadeSample* sample);
 bool Shade_ComputeTransmission(ShadeSample* sample);
 void Shade_ApplyEdgeAttributes(ShadeSample* sample);
+// Whether the light reaches the sample past its exclusion, facing, cone, range and shadow tests; on true the
+// light's per-sample block holds its colour, direction and factor there.
+bool Shade_EvaluateLight(ShadeSample* sample, LightRecord* light, float nx, float ny, float nz, float minimumCosine);
+// The intensity-weighted fraction (0..1) of the shadow-casting lights' light that is blocked at the sample.
+float Shade_ShadowAmount(ShadeSample* sample);
+// View-angle transparency falloff for c, the absolute cosine between the normal and the view vector.
+void Shade_ApplyTransparencyFalloff(ShadeSample* sample, float c);
+float Shade_FogAmount(double distance);
+// A light's projected map at the sample: tints the light, or is applied to the surface (the light then gives
+// no direct light).
+void Map_ApplyLightMap(ShadeSample* sample, LightRecord* light);
 bool RAYT_ShadeSecondaryRays(ShadeSample* sample);
 void RAYT_PrepareObjectSample(ShadeSample* sample);
 void RLOP_ResetSurfaceValues(ShadeContext* context);
