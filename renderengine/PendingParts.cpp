@@ -15,6 +15,7 @@
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
+#include "renderengine/internal/Qtio.h"
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rfac.h"
 #include "renderengine/internal/Rfrm.h"
@@ -29,7 +30,7 @@ enum PendingNumber : int32_t {
     kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
     kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingMapSetUp = 900,
     kPendingProjection = 900, kPendingFog = 900, kPendingMapLoader = 900,
-    kPendingLights = 901, kPendingGlowColour = 902,
+    kPendingLights = 901, kPendingGlowColour = 902, kPendingMediaSource = 903,
 };
 
 }  // namespace
@@ -49,23 +50,21 @@ void RFRM_EndFrame() {}
 
 void RAYT_ResetFrameState() {}
 
-void TRTN_ForgetMapsOfFile(const EngineFile*) {}
 void SHDO_ForgetMapsOfFile(const EngineFile*) {}
-void TRTN_ReleaseUnusedMaps() {}
 
-// The map loaders: a frame that needs a map cannot be rendered without them, so asking for one fails the job.
+// The stand-alone maps of image planes and light projectors need an image record in their owners' records: until
+// those carry one, a frame that asks for such a map fails rather than render without it.
 bool TRTN_LoadWorldMap(ImagePlane*, MapProgressFn, MapProgressContext*) {
     Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 1, nullptr);
-    return false;
-}
-bool TRTN_LoadMapRecord(MapListHeader*, MapProgressFn, MapProgressContext*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 2, nullptr);
     return false;
 }
 bool TRTN_LoadMapRecord(LightProjector*, MapProgressFn, MapProgressContext*) {
     Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 3, nullptr);
     return false;
 }
+void TRTN_ReleaseWorldMap(ImagePlane*) {}
+void TRTN_ReleaseMapRecord(LightProjector*) {}
+
 bool SHDO_LoadShadowMap(LightRecord*, MapProgressFn, MapProgressContext*) {
     Err_ReportInternal(FourCC("SHDO"), kPendingMapLoader, 1, nullptr);
     return false;
@@ -74,14 +73,35 @@ void SCAL_PrepareInstance(RenderGroup*, MapListHeader*) {
     Err_ReportInternal(FourCC("SCAL"), kPendingMapLoader, 4, nullptr);
 }
 // Nothing was loaded, so there is nothing to release.
-void TRTN_ReleaseWorldMap(ImagePlane*) {}
-void TRTN_ReleaseMapRecord(MapListHeader*) {}
-void TRTN_ReleaseMapRecord(LightProjector*) {}
 void TRTN_ReleaseEntryFile2(MapListHeader*) {}
 void SHDO_CloseShadowFile(LightRecord*) {}
 void GRPR_ReleaseEntryFile(MapListHeader*) {}
 void SCAL_ReleaseInstance(MapListHeader*) {}
 
+// The media layer's image importer, picture reader and movie frames come with the movie work: no importer
+// takes a file, and a map that needs a picture or a movie frame stops the job rather than render without it.
+bool QTUT_GetImageFileSize(EngineFile*, EngineRect*) { return false; }
+void QTUT_GetPictFileSize(EngineFile* file, EngineRect* rect) {
+    std::memset(rect, 0, sizeof *rect);
+    Err_ReportInternal(kQtutCode, kPendingMediaSource, 1, file);
+}
+void QTUT_GetMovieFileSize(EngineFile* file, EngineRect* rect) {
+    std::memset(rect, 0, sizeof *rect);
+    Err_ReportInternal(kQtutCode, kPendingMediaSource, 2, file);
+}
+bool QTUT_LoadImageFile(EngineFile* file, const EngineRect*, uint8_t*, int32_t, int32_t*) {
+    Err_ReportInternal(kQtutCode, kPendingMediaSource, 3, file);
+    return false;
+}
+bool QTUT_LoadPictFile(EngineFile* file, const EngineRect*, uint8_t*, int32_t, int32_t*,
+                       bool (*)(double, MapProgressContext*), MapProgressContext*) {
+    Err_ReportInternal(kQtutCode, kPendingMediaSource, 4, file);
+    return false;
+}
+bool QTUT_LoadMovieFrame(EngineFile* file, const EngineRect*, uint8_t*, int32_t, int32_t*, double) {
+    Err_ReportInternal(kQtutCode, kPendingMediaSource, 5, file);
+    return false;
+}
 
 void QTUT_AddSoundAndFlatten(EngineFile**, EngineFile** movie, uint32_t) {
     Err_ReportInternal(kQtutCode, kPendingAddSound, 0, movie != nullptr ? *movie : nullptr);
