@@ -30,7 +30,7 @@ enum PendingNumber : int32_t {
     kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
     kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingMapSetUp = 900,
     kPendingProjection = 900, kPendingFog = 900, kPendingMapLoader = 900,
-    kPendingLights = 901, kPendingGlowColour = 902, kPendingMediaSource = 903,
+    kPendingLights = 901, kPendingGlowColour = 902, kPendingMediaSource = 903, kPendingImagePosition = 904,
 };
 
 }  // namespace
@@ -117,19 +117,33 @@ void Map_KindAttributeBits(int32_t mapKindWord, uint32_t* attributeWord) {
 }
 void Map_ApplyValueByKind(ShadingContext*, const float*, int32_t) {}
 void Map_ComputePixelFootprint(ShadingContext*) {}
+// The pixel position inside a map image comes with the shading stage: a map that feeds an auxiliary buffer stops
+// the frame rather than record a position it cannot work out.
+void Map_ImagePosition(const MapImage*, float*, float*) {
+    Err_ReportInternal(FourCC("SHDE"), kPendingImagePosition, 0, nullptr);
+}
 // Without the ray tracer a shader's ray finds nothing: black at distance 0, as outside a shading call.
 void RAYT_TraceForShader(ShadingContext*, float colour[3], double* distance, const double*, const double*) {
     colour[0] = colour[1] = colour[2] = 0.0f;
     *distance = 0.0;
 }
 
+// The channel masks come with the shading stage: until then every map is taken to change every quantity, so the
+// kernel restores and recomputes all of them.
+void Map_AlphaCodeMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
+void Map_ColorCodeMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
+void Map_KindMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
+void Map_OverrideDifferenceMask(const float*, float*, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
+void Hook_SpecialMapName(RenderGroup*, MapRecord*) {}
+// Surface values in the shading stage's slot order come with the shading stage: a map with override values stops
+// the frame rather than blend in values nobody filled.
+void GRPR_ConvertToSurfaceValues(const AttributeRecord&, float* values) {
+    std::memset(values, 0, 59 * sizeof(float));
+    Err_ReportInternal(kHostCode, kHostPendingDuplicate, 4, nullptr);
+}
+
 // Surface preparation comes with the hidden-surface stage; a group's surfaces need nothing before it.
 void GRPR_PrepareSurfaces(RenderGroup*) {}
-// Map entries come with the texture stage: a group that asks for a map stops the frame rather than render
-// without it.
-void TRTN_PrepareMap(RenderGroup*, MapRecord*, MapModifiers*, const AttributeRecord*, MapListHeader*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapSetUp, 0, nullptr);
-}
 // Patch lists of deformation blobs come with the deformation code: none is taken to fit.
 int32_t DEFM_ApplyPatchList(void*, uint64_t, const void*, uint64_t) { return -1; }
 // Without the screen test no group is taken to lie off screen, so none is culled.

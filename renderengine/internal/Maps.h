@@ -280,8 +280,6 @@ void Map_PerturbNormal(MapShadingView* sample, float hx, float hy, float d1, flo
 void Map_BumpNeighbourNormal(MapShadingView* sample, float* nx, float* ny, float* nz);
 bool Map_PassesClipTest(MapListEntry* map);
 void Map_SampleDisplacement(MapListEntry* map, float* height);
-// The pixel position of map coordinates in the image (auxiliary-buffer maps).
-void Map_ImagePosition(const MapImage* image, float* u, float* v);
 
 void Map_ApplyColorCodeMap(MapShadingView* sample, bool hasDestination);
 void Map_BlendOverrides(MapShadingView* sample, float amount);
@@ -300,15 +298,14 @@ void Map_EvaluateReflection(MapShadingView* sample, bool leftMiss, bool upMiss);
 void Map_EvaluateReflectionAtHit(MapShadingView* sample);
 
 // --- Preparation ---------------------------------------------------------------------------------------------------
-// The frame switches map preparation reads (the frame set-up and the output device settings fill them).
+// The frame switches map preparation reads besides the frame's texture and reflection switches (the frame set-up
+// and the output device settings fill them; every family is on until they say otherwise).
 struct MapSwitches {
-    bool textureMaps, reflectionMaps, auxiliaryBuffers, bumpMaps, transmissionMaps, diffuseMaps;
+    bool auxiliaryBuffers, bumpMaps, transmissionMaps, diffuseMaps;
     bool transparencyMaps, specularMaps, luminosityMaps, translucencyMaps;
     bool zBufferMode;
-    int32_t glowMapObject;          // nonzero in a glow-map render
+    int32_t glowMapObject;          // nonzero in a glow-map render: the layer of the glow-map object
     int32_t bufferKinds[3];         // negative: buffer not in use; else 0, 1 or 2
     int32_t bufferWidth, bufferHeight;
-    int32_t frameWidth, frameHeight, subSamples;
-    double cameraMatrix[16], inverseCameraMatrix[16];
 };
 extern MapSwitches gMapSwitches;
