@@ -39,79 +39,83 @@ void SetStage(int32_t current, uint32_t c0, uint32_t c1) {
 
 // --- Native pixels -------------------------------------------------------------------------------------------------
 
-void QVRW_StartRow(NativePixelReader* reader) { reader->bitsLeft = 0; }
-
-void QVRW_ReadPixel(EngineFile* file, NativePixelReader* reader, PixelWord* destination) {
-    switch (reader->depth) {
+void QVRW_FetchPixel(EngineFile* file, PixelSource* source, PixelWord* destination) {
+    switch (source->depth) {
         case 1:
         case 2:
         case 4: {
-            if (reader->bitsLeft == 0) {
-                reader->bits = Rle_ReadByte8(file);
-                reader->bitsLeft = 8;
+            if (source->bitsLeft == 0) {
+                source->bitBuffer = uint16_t(Rle_ReadByte8(file));
+                source->bitsLeft = 8;
             }
-            reader->bitsLeft -= reader->depth;
-            const uint32_t index = (uint32_t(reader->bits) >> reader->bitsLeft) & ((1u << reader->depth) - 1);
-            *destination = reader->colours[index];
+            // Pixels are packed from the most significant bits of each byte.
+            *destination = source->palette[source->bitBuffer >> (8 - source->depth)];
+            source->bitBuffer = uint16_t((source->bitBuffer << source->depth) & 0xFF);
+            source->bitsLeft = int16_t(source->bitsLeft - source->depth);
             break;
         }
-        case 8: *destination = reader->colours[Rle_ReadByte8(file)]; break;
+        case 8: *destination = source->palette[Rle_ReadByte8(file) & 0xFF]; break;
         case 16: {
+            // x-5-5-5: bit 15 is not used; each channel widened so that 31 gives 255.
             const uint32_t v = uint32_t(Rle_ReadValue16(file));
-            auto widen = [](uint32_t c) { return uint8_t(c * 8 + c / 4); };
+            auto widen = [](uint32_t c) { return uint8_t((c << 3) | (c >> 2)); };
             *destination = Pixel_Make(255, widen((v >> 10) & 31), widen((v >> 5) & 31), widen(v & 31));
             break;
         }
-        case 24: *destination = Rle_ReadPixel24(file); break;
-        default: {
+        case 24: *destination = Rle_ReadPixel24(file); break;  // alpha 255
+        case 32: {
             const PixelWord p = Rle_ReadPixel32(file);
             const uint32_t a = Pixel_Byte(p, 0);
-            if (!reader->composite || a == 255) {
+            if (!source->composite || a == 255) {
                 *destination = p;
             } else if (a == 0) {
-                *destination = reader->background;
+                *destination = source->background;
             } else {
                 uint8_t c[3];
                 for (int i = 0; i < 3; ++i)
-                    c[i] = uint8_t((a * Pixel_Byte(p, 1 + i) + (256 - a) * Pixel_Byte(reader->background, 1 + i)) / 256);
+                    c[i] = uint8_t((a * Pixel_Byte(p, 1 + i) + (256 - a) * Pixel_Byte(source->background, 1 + i)) >> 8);
                 *destination = Pixel_Make(255, c[0], c[1], c[2]);
             }
             break;
         }
+        default: break;  // no stored pixel of this depth: the destination keeps its value
     }
 }
 
 // Reads an image header and its colour table into the reader; false (nothing reported) when the header is
 // not one a reader can take.
-bool QVRW_ReadViewHeader(EngineFile* file, ImageHeader* header, NativePixelReader* reader) {
+bool QVRW_ReadViewHeader(EngineFile* file, ImageHeader* header, PixelSource* source) {
     Rec_ReadImageHeader(Rec_BufferedSource(file), header);
     if (Failed()) return false;
     const int32_t depth = int32_t(header->depth) + header->alphaBits;
     const bool depthOk = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16 || depth == 24 ||
                          (depth == 32 && header->depth == 24);
     if (!depthOk || header->colourCount < 0 || header->colourCount > 256) return false;
-    reader->depth = uint8_t(depth);
-    reader->bitsLeft = 0;
-    for (PixelWord& c : reader->colours) c = Pixel_Make(255, 0, 0, 0);
+    source->depth = int16_t(depth);
+    source->bitBuffer = 0;
+    source->bitsLeft = 0;
+    for (PixelWord& c : source->palette) c = Pixel_Make(255, 0, 0, 0);
     for (int32_t i = 0; i < header->colourCount; ++i) {
         uint8_t rgb[3];
         BFIO_ReadBytes(file, rgb, 3);
-        reader->colours[i] = Pixel_Make(255, rgb[0], rgb[1], rgb[2]);
+        source->palette[i] = Pixel_Make(255, rgb[0], rgb[1], rgb[2]);
     }
     const int32_t index = header->backgroundIndex;
-    reader->background = index >= 0 && index < 256 ? reader->colours[index] : Pixel_Make(255, 0, 0, 0);
+    source->background = index >= 0 && index < 256 ? source->palette[index] : Pixel_Make(255, 0, 0, 0);
     if (ReadBuffer* buffer = BFIO_ReadBufferOf(file)) buffer->rle = RleReadState{header->compression == 0 ? 0x7FFFFFFF : 0, 0};
     return !Failed();
 }
 
 // --- Strip and warp ------------------------------------------------------------------------------------------------
 
-void QVRW_ReadFrameIntoStrip(EngineFile* file, NativePixelReader* reader, PanoramaStrip* strip, int32_t view) {
+void QVRW_ReadFrameIntoStrip(EngineFile* file, PixelSource* source, PanoramaStrip* strip, int32_t view) {
     const int32_t w = strip->viewWidth, h = strip->height;
     for (int32_t y = 0; y < h && !Failed(); ++y) {
-        QVRW_StartRow(reader);
+        // Rows of the native format start on a byte boundary.
+        source->bitBuffer = 0;
+        source->bitsLeft = 0;
         PixelWord* row = strip->pixels + size_t(y) * size_t(4 * w);
-        for (int32_t i = 0; i < w; ++i) QVRW_ReadPixel(file, reader, &row[view * w + (w - 1 - i)]);
+        for (int32_t i = 0; i < w; ++i) QVRW_FetchPixel(file, source, &row[view * w + (w - 1 - i)]);
         if (CMRA_ProgressRequested())
             Stat_UpdateProgress(uint32_t(RoundHalfAway(((view + double(y + 1) / h) / 4.0) * 16384.0)), 0, view);
         CMRA_Poll();
@@ -176,7 +180,7 @@ void QVRW_WarpToCylinder(const PanoramaStrip* strip, Panorama* panorama) {
 
 // --- Writers -----------------------------------------------------------------------------------------------------
 
-int64_t QVRW_PutPanoramaHeader(EngineFile* file, int32_t width, int32_t height, const uint8_t background[3]) {
+int64_t QVRW_PutImageHeader(EngineFile* file, int32_t width, int32_t height, PixelWord colour) {
     BFIO_WriteFloat(file, 0.0f);
     for (int pass = 0; pass < 2; ++pass) {
         BFIO_WriteInt16(file, 0);
@@ -194,7 +198,7 @@ int64_t QVRW_PutPanoramaHeader(EngineFile* file, int32_t width, int32_t height, 
     BFIO_WriteInt32(file, 0);
     BFIO_WriteInt16(file, 1);
     BFIO_WriteInt16(file, 0);
-    BFIO_WriteBytes(file, background, 3);
+    for (int i = 1; i <= 3; ++i) BFIO_WriteByte(file, Pixel_Byte(colour, i));
     return sizeAt;
 }
 
@@ -203,7 +207,9 @@ void QVRW_WritePanoramaImage(const Panorama* panorama, EngineFile* output) {
     if (Failed()) return;
     BFIO_WriteInt16(output, 5);
     BFIO_WriteInt32(output, 1);
-    const int64_t sizeAt = QVRW_PutPanoramaHeader(output, panorama->rowPixels, panorama->rows, gImageOutput.background);
+    const int64_t sizeAt = QVRW_PutImageHeader(
+        output, panorama->rowPixels, panorama->rows,
+        Pixel_Make(255, gImageOutput.background[0], gImageOutput.background[1], gImageOutput.background[2]));
     const int64_t dataAt = BFIO_WritePosition(output);
     for (int32_t t = 0; t < panorama->rows && !Failed(); ++t) {
         const PixelWord* row = panorama->pixels + size_t(t) * size_t(panorama->rowPixels);
@@ -311,7 +317,7 @@ void QVRW_MakePanorama(EngineFile* source, EngineFile* output) {
     if (Failed()) return;
     if (!BFIO_Open(source)) return;
     const bool toMovie = gCtrl.movieOutput, toPict = gCtrl.pictOutput;
-    NativePixelReader reader{};
+    PixelSource reader{};
     reader.composite = (toMovie || toPict) && gCtrl.movieSettings.words[1] < 32;
     const uint32_t version = BFIO_ReadInt16(source);
     int32_t count = 0;

@@ -88,14 +88,15 @@ void Qfx_Finish();
 void Qfx_Abort();
 
 // --- Panoramas ------------------------------------------------------------------------------------------------------
-// Reads native image pixels of any depth (1, 2, 4 and 8 through the colour table, 16-bit x-5-5-5, 24-bit,
-// 32-bit optionally composited over the background colour).
-struct NativePixelReader {
-    uint8_t depth;             // depth + alpha bits
-    bool composite;
-    uint8_t bits;              // the byte being split, for depths below 8
-    int32_t bitsLeft;
-    uint32_t colours[256];
+// Where stored pixels of one image come from: native image pixels of any depth (1, 2, 4 and 8 through the
+// palette, 16-bit x-5-5-5, 24-bit, 32-bit optionally composited over the background colour). The bit state runs
+// on from pixel to pixel and from row to row until the caller clears it.
+struct PixelSource {
+    uint8_t composite;         // lay 32-bit pixels that are not fully opaque over background
+    int16_t depth;             // bits per stored pixel: 1, 2, 4, 8, 16, 24 or 32
+    uint16_t bitBuffer;        // the unread rest of the last byte, for depths below 8 (always below 256)
+    int16_t bitsLeft;          // 0: the next fetch reads a byte
+    uint32_t palette[256];     // engine pixels; alpha kept as stored
     uint32_t background;
 };
 // The four views side by side: 4w x h pixels.
@@ -110,12 +111,15 @@ struct Panorama {
 };
 struct ImageHeader;
 
-void QVRW_StartRow(NativePixelReader* reader);
-void QVRW_ReadPixel(EngineFile* file, NativePixelReader* reader, uint32_t* destination);
-bool QVRW_ReadViewHeader(EngineFile* file, ImageHeader* header, NativePixelReader* reader);
-void QVRW_ReadFrameIntoStrip(EngineFile* file, NativePixelReader* reader, PanoramaStrip* strip, int32_t view);
+// Reads the next stored pixel into destination as an engine pixel; every depth other than 1, 2, 4, 8, 16, 24
+// and 32 leaves destination as it was.
+void QVRW_FetchPixel(EngineFile* file, PixelSource* source, uint32_t* destination);
+bool QVRW_ReadViewHeader(EngineFile* file, ImageHeader* header, PixelSource* source);
+void QVRW_ReadFrameIntoStrip(EngineFile* file, PixelSource* source, PanoramaStrip* strip, int32_t view);
 void QVRW_WarpToCylinder(const PanoramaStrip* strip, Panorama* panorama);
-int64_t QVRW_PutPanoramaHeader(EngineFile* file, int32_t width, int32_t height, const uint8_t background[3]);
+// Writes the image header of a one-image 24-bit native file whose colour table holds colour alone; answers
+// the position of the data-length field (0 after an abort, when nothing is written).
+int64_t QVRW_PutImageHeader(EngineFile* file, int32_t width, int32_t height, uint32_t colour);
 void QVRW_WritePanoramaImage(const Panorama* panorama, EngineFile* output);
 void QVRW_WritePanoramaPict(const Panorama* panorama, EngineFile* output);
 // Pixels per panorama row for views h high (limited to 4092 for movies and PICT); panorama rows for w wide.

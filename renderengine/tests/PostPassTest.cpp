@@ -733,3 +733,83 @@ TEST_F(PostPassTest, AnObjectMovieGainsItsNavigationRecordAndStaysPlayable) {
                                     "stream=nb_read_frames -of csv=p=0 '" + path.string() + "' 2>&1");
     EXPECT_EQ(count, "4\n");
 }
+
+namespace {
+
+// Reads every pixel of a hand-made uncompressed byte stream through a pixel source of the given depth.
+class PixelFetchTest : public PostPassTest {
+protected:
+    std::vector<PixelWord> Fetch(const Bytes& stored, PixelSource& source, int count, PixelWord start = 0x01020304) {
+        const fs::path path = folder / "pixels.bin";
+        WriteAllBytes(path, stored);
+        EngineFile* file = Open(path);
+        EXPECT_TRUE(BFIO_Open(file));
+        BFIO_ReadBufferOf(file)->rle = RleReadState{0x7FFFFFFF, 0};
+        std::vector<PixelWord> out(size_t(count), start);
+        for (PixelWord& p : out) QVRW_FetchPixel(file, &source, &p);
+        BFIO_Close(file);
+        ANIO_DisposeFile(file);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(PostPassTest, TheWarpImageHeaderHoldsTheRectanglesAndTheOneColour) {
+    const fs::path path = folder / "header.ovd";
+    EngineFile* file = Open(path);
+    BFIO_CreateWrite(file, FourCC("OVAD"), FourCC("OVDI"));
+    const int64_t sizeAt = QVRW_PutImageHeader(file, 640, 480, Pixel_Make(255, 10, 20, 30));
+    BFIO_CloseWrite(file);
+    ANIO_DisposeFile(file);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_EQ(sizeAt, 4 + 8 + 2 + 8 + 2);
+    EXPECT_EQ(ReadAllBytes(path), FromHex("00000000"          // 0.0
+                                          "0000000001E00280"  // top, left, bottom 480, right 640
+                                          "1800"              // 24 bits, no alpha
+                                          "0000000001E00280"  // the rectangle again
+                                          "0108"
+                                          "00000000"          // data length, filled in later
+                                          "00010000"          // one colour
+                                          "0A141E"));
+}
+
+TEST_F(PixelFetchTest, EveryDepthBecomesAnEnginePixel) {
+    PixelSource source{};
+    for (int i = 0; i < 256; ++i) source.palette[i] = Pixel_Make(uint8_t(i), uint8_t(i), 0, 0);  // alpha as stored
+    source.depth = 16;
+    EXPECT_EQ(Fetch(FromHex("7FFF4210"), source, 2),
+              (std::vector<PixelWord>{Pixel_Make(255, 255, 255, 255), Pixel_Make(255, 132, 132, 132)}));
+    source.depth = 8;
+    EXPECT_EQ(Fetch(FromHex("07"), source, 1), (std::vector<PixelWord>{source.palette[7]}));
+    source.depth = 24;
+    EXPECT_EQ(Fetch(FromHex("0A141E"), source, 1), (std::vector<PixelWord>{Pixel_Make(255, 10, 20, 30)}));
+    // Depth 4: one byte gives two pixels, the third fetch reads a new byte.
+    source.depth = 4;
+    EXPECT_EQ(Fetch(FromHex("A530"), source, 3),
+              (std::vector<PixelWord>{source.palette[10], source.palette[5], source.palette[3]}));
+    // Depth 1 over a row of 3 pixels: the byte's other 5 bits wait for the next row.
+    source.depth = 1;
+    source.bitBuffer = 0;
+    source.bitsLeft = 0;
+    EXPECT_EQ(Fetch(FromHex("A0"), source, 3),
+              (std::vector<PixelWord>{source.palette[1], source.palette[0], source.palette[1]}));
+    EXPECT_EQ(source.bitsLeft, 5);
+    EXPECT_EQ(source.bitBuffer, 0u);
+    // Depths the format does not have leave the destination as it was and read nothing.
+    for (int16_t depth : {int16_t(0), int16_t(12), int16_t(33)}) {
+        source.depth = depth;
+        EXPECT_EQ(Fetch(FromHex("FFFFFFFF"), source, 1, 0x11223344), (std::vector<PixelWord>{0x11223344u})) << depth;
+    }
+}
+
+TEST_F(PixelFetchTest, HalfCoveredPixelsAreLaidOverTheBackgroundWhenCompositing) {
+    PixelSource source{};
+    source.depth = 32;
+    source.composite = 1;
+    source.background = Pixel_Make(255, 0, 40, 80);
+    EXPECT_EQ(Fetch(FromHex("80C80000" "00FFFFFF" "FF010203"), source, 3),
+              (std::vector<PixelWord>{Pixel_Make(255, 100, 20, 40), source.background, Pixel_Make(255, 1, 2, 3)}));
+    source.composite = 0;
+    EXPECT_EQ(Fetch(FromHex("80C80000"), source, 1), (std::vector<PixelWord>{Pixel_Make(128, 200, 0, 0)}));
+}
