@@ -17,6 +17,7 @@
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
+#include "renderengine/internal/Qtio.h"
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rfac.h"
 #include "renderengine/internal/Rfrm.h"
@@ -33,7 +34,7 @@ enum PendingNumber : int32_t {
     kPendingFog = 900, kPendingMapLoader = 900, kPendingLights = 901, kPendingGlowColour = 902,
     kPendingRayTracer = 900, kPendingAttributes = 903, kPendingShadowPlanes = 904, kPendingGlowPass = 905,
     kPendingMapProjection = 906, kPendingMapEvaluation = 907, kPendingAddSound = 900, kPendingShadowRay = 900,
-    kPendingLightMap = 900,
+    kPendingLightMap = 900, kPendingMediaSource = 903, kPendingImagePosition = 904,
 };
 
 // The surface-value slots as 32-bit words.
@@ -64,49 +65,95 @@ void Map_SampleDisplacement(MapListEntry*, float*) { Err_ReportInternal(FourCC("
 
 void TRTN_ForgetMapsOfFile(const EngineFile*) {}
 void TRTN_ReleaseUnusedMaps() {}
+void SHDO_ForgetMapsOfFile(const EngineFile*) {}
 
-// The map loaders: a frame that needs a map cannot be rendered without them, so asking for one fails the job.
+// The stand-alone maps of image planes and light projectors need an image record in their owners' records: until
+// those carry one, a frame that asks for such a map fails rather than render without it.
 bool TRTN_LoadWorldMap(ImagePlane*, MapProgressFn, MapProgressContext*) {
     Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 1, nullptr);
-    return false;
-}
-bool TRTN_LoadMapRecord(MapListHeader*, MapProgressFn, MapProgressContext*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 2, nullptr);
     return false;
 }
 bool TRTN_LoadMapRecord(LightProjector*, MapProgressFn, MapProgressContext*) {
     Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 3, nullptr);
     return false;
 }
+void TRTN_ReleaseWorldMap(ImagePlane*) {}
+void TRTN_ReleaseMapRecord(LightProjector*) {}
+
+bool SHDO_LoadShadowMap(LightRecord*, MapProgressFn, MapProgressContext*) {
+    Err_ReportInternal(FourCC("SHDO"), kPendingMapLoader, 1, nullptr);
+    return false;
+}
 void SCAL_PrepareInstance(RenderGroup*, MapListHeader*) {
     Err_ReportInternal(FourCC("SCAL"), kPendingMapLoader, 4, nullptr);
 }
 // Nothing was loaded, so there is nothing to release.
-void TRTN_ReleaseWorldMap(ImagePlane*) {}
-void TRTN_ReleaseMapRecord(MapListHeader*) {}
-void TRTN_ReleaseMapRecord(LightProjector*) {}
 void TRTN_ReleaseEntryFile2(MapListHeader*) {}
 void GRPR_ReleaseEntryFile(MapListHeader*) {}
 void SCAL_ReleaseInstance(MapListHeader*) {}
 
+// The media layer's image importer, picture reader and movie frames come with the movie work: no importer
+// takes a file, and a map that needs a picture or a movie frame stops the job rather than render without it.
+bool QTUT_GetImageFileSize(EngineFile*, EngineRect*) { return false; }
+void QTUT_GetPictFileSize(EngineFile* file, EngineRect* rect) {
+    std::memset(rect, 0, sizeof *rect);
+    Err_ReportInternal(kQtutCode, kPendingMediaSource, 1, file);
+}
+void QTUT_GetMovieFileSize(EngineFile* file, EngineRect* rect) {
+    std::memset(rect, 0, sizeof *rect);
+    Err_ReportInternal(kQtutCode, kPendingMediaSource, 2, file);
+}
+bool QTUT_LoadImageFile(EngineFile* file, const EngineRect*, uint8_t*, int32_t, int32_t*) {
+    Err_ReportInternal(kQtutCode, kPendingMediaSource, 3, file);
+    return false;
+}
+bool QTUT_LoadPictFile(EngineFile* file, const EngineRect*, uint8_t*, int32_t, int32_t*,
+                       bool (*)(double, MapProgressContext*), MapProgressContext*) {
+    Err_ReportInternal(kQtutCode, kPendingMediaSource, 4, file);
+    return false;
+}
+bool QTUT_LoadMovieFrame(EngineFile* file, const EngineRect*, uint8_t*, int32_t, int32_t*, double) {
+    Err_ReportInternal(kQtutCode, kPendingMediaSource, 5, file);
+    return false;
+}
 
 
 
 
 void Map_ApplyValueByKind(ShadeContext*, const float*, int32_t) {}
+// The map kinds' own attribute bits come with the texture stage; the bit 7 rule is the host's.
+void Map_KindAttributeBits(int32_t mapKindWord, uint32_t* attributeWord) {
+    if ((mapKindWord & 0x80) != 0) *attributeWord |= 0x400000;
+}
+void Map_ApplyValueByKind(ShadingContext*, const float*, int32_t) {}
+void Map_ComputePixelFootprint(ShadingContext*) {}
+// The pixel position inside a map image comes with the shading stage: a map that feeds an auxiliary buffer stops
+// the frame rather than record a position it cannot work out.
+void Map_ImagePosition(const MapImage*, float*, float*) {
+    Err_ReportInternal(FourCC("SHDE"), kPendingImagePosition, 0, nullptr);
+}
 // Without the ray tracer a shader's ray finds nothing: black at distance 0, as outside a shading call.
 void RAYT_TraceForShader(ShadeContext*, float colour[3], double* distance, const double*, const double*) {
     colour[0] = colour[1] = colour[2] = 0.0f;
     *distance = 0.0;
 }
 
+// The channel masks come with the shading stage: until then every map is taken to change every quantity, so the
+// kernel restores and recomputes all of them.
+void Map_AlphaCodeMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
+void Map_ColorCodeMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
+void Map_KindMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
+void Map_OverrideDifferenceMask(const float*, float*, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
+void Hook_SpecialMapName(RenderGroup*, MapRecord*) {}
+// Surface values in the shading stage's slot order come with the shading stage: a map with override values stops
+// the frame rather than blend in values nobody filled.
+void GRPR_ConvertToSurfaceValues(const AttributeRecord&, float* values) {
+    std::memset(values, 0, 59 * sizeof(float));
+    Err_ReportInternal(kHostCode, kHostPendingDuplicate, 4, nullptr);
+}
+
 // Surface preparation comes with the hidden-surface stage; a group's surfaces need nothing before it.
 void GRPR_PrepareSurfaces(RenderGroup*) {}
-// Map entries come with the texture stage: a group that asks for a map stops the frame rather than render
-// without it.
-void TRTN_PrepareMap(RenderGroup*, MapRecord*, MapModifiers*, const AttributeRecord*, MapListHeader*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapSetUp, 0, nullptr);
-}
 // Patch lists of deformation blobs come with the deformation code: none is taken to fit.
 int32_t DEFM_ApplyPatchList(void*, uint64_t, const void*, uint64_t) { return -1; }
 // Without the screen test no group is taken to lie off screen, so none is culled.

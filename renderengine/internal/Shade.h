@@ -340,3 +340,17 @@ void Hook_EdgeAttributesApplied(ShadeSample* sample, void* record);
 
 // Caller names.
 using ShadingContext = ShadeContext;
+
+struct MapImage;
+// Continuous map coordinates (texels) into a continuous pixel position of the map's image, by its tiling.
+void Map_ImagePosition(const MapImage* image, float* u, float* v);
+
+struct MapRecord;
+// Channel bits of a map: the shading quantities it may change (OR-ed into *bits).
+void Map_AlphaCodeMask(uint32_t alphaCode, uint32_t* bits);
+void Map_ColorCodeMask(uint32_t colourCode, uint32_t* bits);
+void Map_KindMask(uint32_t kindWord, uint32_t* bits);
+// base: the object's surface values or null; override: the map's override values (59 words).
+void Map_OverrideDifferenceMask(const float* base, float* override, uint32_t* bits);
+// The engine's empty extension hook for surface maps whose name begins with "~~".
+void Hook_SpecialMapName(RenderGroup* object, MapRecord* placement);
