@@ -47,8 +47,6 @@ void RFRM_ResetScene() {
 
 void RFRM_EndFrame() {}
 
-void RAYT_ResetFrameState() {}
-
 void TRTN_ForgetMapsOfFile(const EngineFile*) {}
 void SHDO_ForgetMapsOfFile(const EngineFile*) {}
 void TRTN_ReleaseUnusedMaps() {}

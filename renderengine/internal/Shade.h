@@ -63,6 +63,21 @@ struct ShadeSample {
     float distance;
     float colour[3];
     float alpha;
+    // What the ray tracer reads and writes besides the above.
+    float* lightMapResults;        // (weight, red, green, blue) per light
+    ShadeSample* parent;           // the sample whose ray led here; null for a primary sample
+    const uint8_t* coverageMask;   // one bit per sub-sample of the pixel, bit column + row x N
+    float transmissionFilter[3];   // the colour of the light that passes the surface
+    float reflectedLight[3];
+    float behindLight[3];          // light transmitted through the surface
+    float transmission;            // opacity: 0 fully clear, 1 applies the filter colour fully
+    float x, y;                    // screen position (sub-sample units)
+    int32_t sampleId[2];           // sub-sample position
+    int32_t pixelPosition[2];      // the pixel's first sub-sample
+    float subSampleFactor;         // above 1.0: secondary rays per sub-sample
+    float viewDistance;            // the sum of all segments from the camera
+    float baseNormal[3], leftNormal[3], upNormal[3];
+    uint8_t rayTraced;
 };
 
 // The lights' diffuse and specular contributions added to the sample's colour.
