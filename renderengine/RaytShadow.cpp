@@ -36,9 +36,3 @@ bool RAYT_IntersectFacetShadow(LightRecord* light, RayRecord* ray, const BspLeaf
     trace.weight = Largest(colour);
     return trace.weight < 0.001f;
 }
-
-bool RAYT_ShadeShadowHit(RayRecord* ray, LightRecord* light) {
-    (void)light;
-    ray->sample.transmission = 1.0f;
-    return false;
-}

@@ -10,9 +10,8 @@
 
 #include "renderengine/internal/EngineCommon.h"
 #include "renderengine/internal/Grpr.h"
+#include "renderengine/internal/Light.h"
 #include "renderengine/internal/Shade.h"
-
-struct LightRecord;
 
 inline constexpr uint32_t kRaytCode = FourCC("RAYT");
 
@@ -233,3 +232,55 @@ bool RAYT_ShadeShadowHit(RayRecord* ray, LightRecord* light);
 void RAYT_ShadeMiss(RayRecord* ray);
 void RAYT_ApplyFogToHit(ShadeSample* sample);
 void RAYT_AddVolumeGlows(RayRecord* ray);
+
+// --- Shadow rays ------------------------------------------------------------------------------------------------
+
+// Light record fields the shadow rays read: flags 0x20000 parallel, 0x40000 cut at the shadow reach, 0x80000 area
+// light; the light's current colour at the sample is attenuated in place.
+inline constexpr uint32_t kLightParallel = 0x20000, kLightShadowReach = 0x40000, kLightArea = 0x80000;
+inline float* RAYT_LightColour(LightRecord* light) { return light->testColour; }
+inline const double* RAYT_LightDirection(const LightRecord* light) { return light->direction; }
+inline float RAYT_ShadowReach(const LightRecord* light) { return light->shadowValue; }
+inline float RAYT_ShadowFalloff(const LightRecord* light) { return light->shadowValueFactor; }
+inline float RAYT_DiskRadius(const LightRecord* light) { return light->softShadowValue; }
+inline int32_t RAYT_DiskGrid(const LightRecord* light) { return light->softShadowSamples; }
+inline float RAYT_DiskSpacing(const LightRecord* light) { return light->softShadowFactor; }
+inline bool RAYT_DiskProbes(const LightRecord* light) { return light->softShadowMode != 0; }
+
+// True when some light of the target reaches the sample; the light's colour is left attenuated (black: none).
+bool RAYT_TraceShadowRay(ShadeSample* sample, LightRecord* light);
+bool RAYT_CastShadowRay(ShadeSample* sample, LightRecord* light, const double point[3], const double target[3],
+                        float colour[3]);
+bool RAYT_AreaLightShadow(ShadeSample* sample, LightRecord* light);
+bool RAYT_ShadowSubsamples(ShadeSample* sample, LightRecord* light);
+
+// --- Media and the shader's ray query ---------------------------------------------------------------------------
+
+void RAYT_InitMediaStack(ShadeSample* sample);
+void RAYT_PrepareRefractedStack(ShadeSample* sample);
+void RAYT_TraceForShader(ShadeSample* sample, float colour[3], double* distance, const double direction[3],
+                         const double origin[3]);
+// The shader host's form: the context's sample, or black at distance 0 for a context without one.
+inline void RAYT_TraceForShader(ShadingContext* context, float colour[3], double* distance,
+                                const double direction[3], const double origin[3]) {
+    if (context != nullptr && context->shadeSample != nullptr) {
+        RAYT_TraceForShader(context->shadeSample, colour, distance, direction, origin);
+        return;
+    }
+    colour[0] = colour[1] = colour[2] = 0.0f;
+    *distance = 0.0;
+}
+
+// --- Secondary rays ---------------------------------------------------------------------------------------------
+
+// Sample flags: 0x4000000 refracts, 0x2000000 reflects, 0x1000000 reflects the environment only.
+inline constexpr uint32_t kSampleRefracts = 0x4000000, kSampleReflects = 0x2000000, kSampleEnvironmentOnly = 0x1000000;
+
+bool RAYT_ShadeSecondaryRays(ShadeSample* sample);
+bool RAYT_SecondaryRaysSimple(ShadeSample* sample);
+void RAYT_TraceReflection(RayRecord* ray, ShadeSample* sample, float colour[3]);
+void RAYT_TraceRefraction(RayRecord* ray, ShadeSample* sample, float colour[3]);
+void RAYT_TraceTransmission(RayRecord* ray, ShadeSample* sample, float colour[3]);
+bool RAYT_SecondarySubsamples(ShadeSample* sample);
+void RAYT_ReshadeSubsample(RayRecord* ray, ShadeSample* sample, float reflection[3], float refraction[3], int32_t x,
+                           int32_t y, float sampleX, float sampleY);

@@ -22,6 +22,7 @@ struct ShadingContext {
     float ambient[3];
     uint8_t lightAccess;             // nonzero: light and ray queries allowed
     ShadeSampleSlot* sample;
+    struct ShadeSample* shadeSample; // the shading sample behind the slot (a shader's rays start from it)
 };
 
 struct LightRecord;
@@ -40,8 +41,6 @@ void Map_KindAttributeBits(int32_t mapKindWord, uint32_t* attributeWord);
 // Applies a map value (followed by its colour) to the context by the map kind.
 void Map_ApplyValueByKind(ShadingContext* context, const float* valueAndColour, int32_t mapKindWord);
 void Map_ComputePixelFootprint(ShadingContext* context);
-void RAYT_TraceForShader(ShadingContext* context, float colour[3], double* distance, const double direction[3],
-                         const double origin[3]);
 
 struct RenderGroup;
 struct FacetRecord;
@@ -86,3 +85,39 @@ void Shade_AccumulateLights(ShadeSample* sample);
 void Shade_ApplyFog(ShadeSample* sample);
 // The sample's colour for a glow-layer render.
 void Shade_SetGlowPassColor(ShadeSample* sample);
+
+// --- What the ray tracer needs of the shading stage -------------------------------------------------------------
+
+struct LightVolume;
+struct MapListHeader;
+
+// An entry of the frame's list of volume elements: flag 8 a volume light, 4 a volume glow (the glow record's
+// flag word has its top bit set for glows that add up).
+struct VolumeElement {
+    VolumeElement* next;
+    uint32_t flags;
+    LightRecord* light;
+    LightVolume* glow;
+};
+VolumeElement* Shade_FrameVolumeElements();
+
+// Multiplies the opacity by the surface's; false (opacity 0, filter white) when the sample is fully clear.
+bool Shade_ComputeTransmission(ShadeSample* sample);
+void Shade_ApplyTransparencyFalloff(ShadeSample* sample, float cosine);
+void Shade_ApplyOpacity(ShadeSample* sample);
+void Shade_ApplyLightDependentOpacity(ShadeSample* sample);
+// The whole work of a kind 3 map: no lights are added afterwards.
+void Shade_PrepareSurfaceColors(ShadeSample* sample);
+// Evaluates a projecting light's map at the sample into the sample's entry for that light.
+void Shade_EvaluateLightMap(ShadeSample* sample, LightRecord* light);
+// Whether a volume element contributes along the segment, with which intensity and colour.
+bool Shade_VolumeAlongSegment(VolumeElement* element, const void* record, int32_t one, float* intensity, float* red,
+                              float* green, float* blue, double startX, double startY, double startZ, double endX,
+                              double endY, double endZ);
+// The camera-space point of the facet's plane at a screen position (sub-sample units).
+void Map_UnprojectToPlane(const FacetRecord* facet, double* x, double* y, double* z, double screenX, double screenY);
+// Samples a projected map (kind 0) at the sample, through its own matrix when given.
+void Map_SampleProjected(ShadeSample* sample, MapListHeader* map, const float* matrix);
+// Adds a reflection map (kind 1) looked up by the sample's normal to its reflected light.
+bool Map_SampleReflection(ShadeSample* sample, MapListHeader* map);
+void Map_ComputePixelFootprint(ShadeSample* sample);
