@@ -8,6 +8,7 @@
 
 #include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Clip.h"
+#include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Grpr.h"
@@ -34,7 +35,8 @@ enum PendingNumber : int32_t {
     kPendingFog = 900, kPendingMapLoader = 900, kPendingLights = 901, kPendingGlowColour = 902,
     kPendingRayTracer = 900, kPendingAttributes = 903, kPendingShadowPlanes = 904, kPendingGlowPass = 905,
     kPendingMapProjection = 906, kPendingMapEvaluation = 907, kPendingAddSound = 900, kPendingShadowRay = 900,
-    kPendingLightMap = 900, kPendingMediaSource = 903, kPendingImagePosition = 904,
+    kPendingLightMap = 900, kPendingMediaSource = 903, kPendingImagePosition = 904, kPendingVolume = 903,
+    kPendingSurfaceSteps = 904,
 };
 
 // The surface-value slots as 32-bit words.
@@ -62,6 +64,17 @@ void Map_ProjectForDisplacement(const MapListEntry*, const float*, float*, float
     Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 5, nullptr);
 }
 void Map_SampleDisplacement(MapListEntry*, float*) { Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 6, nullptr); }
+// The scene reset: the groups of the last frame lived in job memory that the frame command gave back, so they
+// are forgotten; the render options and the camera start from their defaults.
+void RFRM_ResetScene() {
+    GRPR_ResetGroups();
+    RFAC_ResetCounters();
+    CLCS_ResetFrameClipping();
+    CLCS_ResetSurfaceStatistics();
+    RFRM_SetRenderOptions(4, 3, 0, 640, 480, 0, 255, 1.0f);
+    CTRL_ResetCamera();
+
+void RFRM_EndFrame() {}
 
 void TRTN_ForgetMapsOfFile(const EngineFile*) {}
 void TRTN_ReleaseUnusedMaps() {}
@@ -299,3 +312,71 @@ bool Map_PassesClipTest(MapListEntry*) {
     Err_ReportInternal(FourCC("TRTN"), kPendingMapEvaluation, 5, nullptr);
     return true;
 }
+// --- What the ray tracer needs of the shading, map, volume and background stages ---------------------------------
+
+// No volume stage yet: a frame has no volume elements.
+VolumeElement* Shade_FrameVolumeElements() { return nullptr; }
+bool Shade_VolumeAlongSegment(VolumeElement*, const void*, int32_t, float*, float*, float*, float*, double, double,
+                              double, double, double, double) {
+    Err_ReportInternal(FourCC("SHDE"), kPendingVolume, 0, nullptr);
+// The transmission step of the shading stage: the sample's opacity times the surface's (and its alpha under
+// 0x200000); the surface's filter colour, whitened as less passes, adds to the sample's filter.
+bool Shade_ComputeTransmission(ShadeSample* sample) {
+    AttributeBlock* s = sample->surface;
+    float t = sample->transmission * s->alpha4;
+    auto clear = [&] {
+        sample->transmission = 0.0f;
+        sample->transmissionFilter[0] = sample->transmissionFilter[1] = sample->transmissionFilter[2] = 1.0f;
+        return false;
+    };
+    if (t == 0.0f) return clear();
+    if ((sample->shadeFlags & 0x200000) != 0 && s->alpha1 < 1.0f) {
+        if (s->alpha1 == 0.0f) return clear();
+        t *= s->alpha1;
+        s->alpha1 = 1.0f;
+    sample->transmission = t;
+    for (int k = 0; k < 3; ++k) {
+        float f = t < 1.0f ? (1.0f - t) + t * s->rgb4[k] : s->rgb4[k];
+        float sum = sample->transmissionFilter[k] + f;
+        sample->transmissionFilter[k] = sum < 1.0f ? sum : 1.0f;
+// The opacity step of the shading stage: the surface's opacity applied to its factors and filter, then reset.
+void Shade_ApplyOpacity(ShadeSample* sample) {
+    AttributeBlock* s = sample->surface;
+    float o = s->alpha4;
+    for (int k = 0; k < 3; ++k) s->rgb8[k] *= o, s->rgb6[k] *= o;
+    s->alpha6 *= o;
+    for (int k = 0; k < 3; ++k) {
+        if ((sample->shadeFlags & 0x100000) != 0) {
+            s->rgb6[k] += (1.0f - o) * s->rgb4[k];
+            s->rgb4[k] = 1.0f - o;
+        } else {
+            s->rgb4[k] *= 1.0f - o;
+        }
+    s->alpha4 = 1.0f;
+// Angle-dependent attributes and shadow-dependent opacity come with the shading stage: a surface that needs
+// them stops the frame; one that only applies its opacity gets it.
+void Shade_ApplyLightDependentOpacity(ShadeSample* sample) {
+    bool angles = sample->group != nullptr && (sample->group->renderFlags & 0x800000) != 0;
+    if (angles || (sample->shadeFlags & 0x3000) != 0) {
+        Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 0, nullptr);
+    if ((sample->shadeFlags & 0x80000) != 0) Shade_ApplyOpacity(sample);
+void Shade_ApplyTransparencyFalloff(ShadeSample*, float) {
+    Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 1, nullptr);
+void Shade_PrepareSurfaceColors(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 2, nullptr); }
+void Shade_EvaluateLightMap(ShadeSample*, LightRecord*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 5, nullptr);
+// The screen-to-surface step of the shading stage: the facet's depth plane at the position, back into camera space.
+void Map_UnprojectToPlane(const FacetRecord* facet, double* x, double* y, double* z, double screenX, double screenY) {
+    *x = screenX, *y = screenY;
+    *z = facet->screenPlane[1] * screenY + facet->screenPlane[0] * screenX + facet->screenPlane[2];
+    CLCS_Unproject(x, y, z);
+// Map evaluation on ray hits comes with the texture stage (whose loaders already stop frames that have maps).
+void Map_SampleProjected(ShadeSample*, MapListHeader*, const float*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 6, nullptr);
+bool Map_SampleReflection(ShadeSample*, MapListHeader*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 7, nullptr);
+void Map_ComputePixelFootprint(ShadeSample*) {}
+// Without the sky gradient a ray that misses sees the background colour.
+void Bkg_SkyColorForRay(float colour[4], float, float, float) {
+    colour[0] = 1.0f;
+    for (int k = 0; k < 3; ++k) colour[1 + k] = ByteToUnit[gWorld.backgroundColour[1 + k]];

@@ -16,6 +16,7 @@
 #include "renderengine/internal/EngineMath.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Light.h"
+#include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rplg.h"
 #include "renderengine/internal/Shade.h"
