@@ -16,11 +16,11 @@
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Stat.h"
 
 namespace {
 
-inline constexpr uint32_t kRlopCode = FourCC("RLOP");
 inline constexpr uint32_t kOutCode = FourCC("OUTP");
 
 bool Failed() { return Err_Aborted(); }
@@ -252,8 +252,7 @@ void RunCommand(uint32_t code, bool previewAll) {
     }
 }
 
-// The band renderer and the compression of finished frames; this build has neither.
-void RenderIntoFile(EngineFile* file) { Err_ReportInternal(kRlopCode, 900, 0, file); }
+// The compression of finished frames; this build does not have it.
 void CompressOutput(EngineFile* rendered, EngineFile*) { Err_ReportInternal(kOutCode, 900, 0, rendered); }
 
 }  // namespace
@@ -279,7 +278,7 @@ void CTRL_RenderFrame(EngineFile* target) {
     Stat_SetOutputFile(file);
     if (!Failed()) Stat_Event(gCtrl.previewThisRender ? kStatShowRenderSettings : kStatShowMapRender);
     if (!Failed()) CTRL_ReadFrameRecords();
-    if (!Failed()) RenderIntoFile(file);
+    if (!Failed()) RLOP_RenderFrame(file);
     RFRM_EndFrame();
     if (!Failed() && !gCtrl.tempRender && gCtrl.movieSettingsGiven) CompressOutput(file, target);
     ANIO_DisposeFile(scratch);
