@@ -17,11 +17,11 @@
 #include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Stat.h"
 
 namespace {
 
-inline constexpr uint32_t kRlopCode = FourCC("RLOP");
 inline constexpr uint32_t kOutCode = FourCC("OUTP");
 
 bool Failed() { return Err_Aborted(); }
@@ -255,6 +255,8 @@ void RunCommand(uint32_t code, bool previewAll) {
 
 // The band renderer; this build has none.
 void RenderIntoFile(EngineFile* file) { Err_ReportInternal(kRlopCode, 900, 0, file); }
+// The compression of finished frames; this build does not have it.
+void CompressOutput(EngineFile* rendered, EngineFile*) { Err_ReportInternal(kOutCode, 900, 0, rendered); }
 
 }  // namespace
 
@@ -280,7 +282,7 @@ void CTRL_RenderFrame(EngineFile* target) {
     Stat_SetOutputFile(file);
     if (!Failed()) Stat_Event(gCtrl.previewThisRender ? kStatShowRenderSettings : kStatShowMapRender);
     if (!Failed()) CTRL_ReadFrameRecords();
-    if (!Failed()) RenderIntoFile(file);
+    if (!Failed()) RLOP_RenderFrame(file);
     RFRM_EndFrame();
     if (!Failed() && !gCtrl.tempRender && gCtrl.movieSettingsGiven) Out_CompressOutput(file, target);
     ANIO_DisposeFile(scratch);

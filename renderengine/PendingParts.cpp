@@ -4,8 +4,10 @@
 // and an internal error where a command asks for work that cannot be done, so that a job never reports
 // success for a frame or a file it did not produce. Each is replaced where its part is built.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "renderengine/internal/Arena.h"
 #include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Clip.h"
 #include "renderengine/internal/Cmra.h"
@@ -22,6 +24,7 @@
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rfac.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Shade.h"
 #include "renderengine/internal/Surface.h"
 #include "renderengine/internal/World.h"
@@ -380,3 +383,170 @@ void Map_ComputePixelFootprint(ShadeSample*) {}
 void Bkg_SkyColorForRay(float colour[4], float, float, float) {
     colour[0] = 1.0f;
     for (int k = 0; k < 3; ++k) colour[1 + k] = ByteToUnit[gWorld.backgroundColour[1 + k]];
+// --- What the band renderer needs of the frame set-up and the shading stage --------------------------------------
+
+// The shading context is the shading stage's to fill; the flat fill below needs nothing of it.
+void RRTN_InitShadingContext(BandRecord*) {}
+
+bool RRTN_AllocateBandRows(BandRecord* band, uint32_t rowIndex) {
+    const uint64_t pixels = uint64_t(uint32_t(gFrame.sampleRect.width) >> gFrame.gridShift);
+    for (uint32_t k = 0; k < band->outputBufferCount; ++k) {
+        OutputBuffer& b = band->outputBuffers[k];
+        if (b.rows == nullptr) continue;
+        b.rows[rowIndex] = Arena_Allocate(pixels * b.elementBytes);
+        if (b.rows[rowIndex] == nullptr) {
+            for (uint32_t i = 0; i < k; ++i) {
+                OutputBuffer& earlier = band->outputBuffers[i];
+                if (earlier.rows == nullptr) continue;
+                Arena_Free(earlier.rows[rowIndex]);
+                earlier.rows[rowIndex] = nullptr;
+            }
+            return false;
+
+// Until per-sample shading exists every covered cell takes its facet's own colour: outside layer mode the
+// colour word replaces the facet; in layer mode the colour is composited as an opaque layer, which closes the
+// cell. Depth and black-and-white frames keep their facet cells.
+void Shade_ShadeBand(BandRecord* band, bool) {
+    if (gFrame.depthPass || gFrame.bwImage) return;
+    const uint32_t rows = uint32_t(band->sampleRect.height);
+    for (uint32_t i = 0; i < rows && !Err_Aborted(); ++i) {
+        uint32_t* cells = band->facetRows[i];
+        const int32_t* range = Row_Range(cells, band->cellBytes);
+        for (int32_t x = range[0]; x < range[1]; ++x) {
+            const uint32_t cell = cells[x];
+            if (cell == 0 || (cell & 1) != 0) continue;
+            const FacetRecord* facet = Scan_FacetOfCell(cell);
+            if (facet == nullptr) continue;
+            uint32_t colour;
+            std::memcpy(&colour, facet->colour, 4);
+            if (!gFrame.layerMode) {
+                cells[x] = colour;
+                continue;
+            }
+            const uint32_t opaque = Pixel_Make(255, 0, 0, 0);
+            RLOP_AddLayerBehind(&band->colourRows[i][x], &band->filterRows[i][x], colour, opaque);
+            const uint32_t filter = band->filterRows[i][x], seen = band->colourRows[i][x];
+            const bool closed = filter == opaque || (Pixel_Byte(filter, 0) == 255 && Pixel_Byte(seen, 1) == 255 &&
+                                                     Pixel_Byte(seen, 2) == 255 && Pixel_Byte(seen, 3) == 255);
+            cells[x] = closed ? 0 : (cell | 1);
+        CMRA_Poll();
+
+// Glows come with the volume and glow stage: none is evaluated, so none adds coverage.
+float Shade_AccumulateVolumeSample(GlowRecord*, float*, float, float, float, float, float) { return 0.0f; }
+// The scene readers do not build glow lists yet.
+GlowRecord* gBackgroundGlows = nullptr;
+GlowRecord* gForegroundGlows = nullptr;
+
+// Information texts are refreshed with the status groups of the host.
+void Stat_UpdateInfo(int32_t) {}
+
+void Pix_ApplyLayer(uint32_t* colour, uint32_t layer) {
+    uint32_t A = Pixel_Byte(*colour, 0), ch[3] = {Pixel_Byte(*colour, 1), Pixel_Byte(*colour, 2), Pixel_Byte(*colour, 3)};
+    uint32_t a = Pixel_Byte(layer, 0);
+    const uint32_t c = std::max({ch[0], ch[1], ch[2]});
+    const uint32_t h = std::max({Pixel_Byte(layer, 1), Pixel_Byte(layer, 2), Pixel_Byte(layer, 3)});
+    if (c < 255 && h > 0) {
+        if (c > 0) {
+            const uint32_t o = std::max(255 - h, c);
+            a = (a * (o + 1)) >> 8;
+            for (uint32_t& v : ch) v = (v * (65280 / o)) >> 8;
+            a = ((256 - h) * a) >> 8;
+    A = (A * (a + 1)) >> 8;
+    *colour = A > 0 ? Pixel_Make(uint8_t(A), uint8_t(std::min(ch[0], 255u)), uint8_t(std::min(ch[1], 255u)),
+                                 uint8_t(std::min(ch[2], 255u)))
+                    : 0;
+
+// The facet outline stepped line by line. The near-plane clipping of an outline comes with the shading
+// stage's own version of these; facets reaching here are taken as they are.
+void Scan_SetUpFacetInterpolation(FacetRecord* facet, FacetScan* scan, const EngineRect* band) {
+    if (band != nullptr) scan->band = *band;
+    scan->kind = int32_t(facet->flags & 3) + 1;
+    for (int k = 0; k < 4; ++k) scan->vertices[k] = static_cast<const double*>(facet->vertices[k]);
+    scan->vertices[4] = nullptr;
+    scan->clipBits = int32_t((facet->flags >> 2) & 3);
+    if (scan->kind >= 3) return;
+    std::memcpy(&scan->size0, &facet->vertices[2], 4);
+    std::memcpy(&scan->size1, &facet->vertices[3], 4);
+    const RenderGroup* g = facet->group;
+    if (g == nullptr || (g->renderFlags & 0x400) == 0) return;
+    const double P = gCamera.projectionScale;
+    const float f0 = float(gCamera.parallel ? P : -P * scan->vertices[0][2]);
+    if (scan->size0 == scan->size1) {
+        scan->size0 = scan->size1 = scan->size0 * f0;
+    const float f1 = scan->kind == 2 && !gCamera.parallel ? float(-P * scan->vertices[1][2]) : f0;
+    scan->size0 *= f0;
+    scan->size1 *= f1;
+
+namespace {
+void Edge(FacetEdge* edge, int32_t top, double xa, double ya, double xb, double yb) {
+    EdgeSetup e{};
+    CLCS_EdgeStep(&e, top, xa, ya, xb, yb);
+    edge->firstLine = e.firstRow;
+    edge->lastLine = e.lastRow;
+    edge->xStep = e.step;
+    edge->x = e.x;
+}  // namespace
+
+void Scan_SetUpFacetEdges(FacetRecord* facet, FacetScan* scan) {
+    const int32_t top = scan->band.top;
+    const double* v0 = scan->vertices[0];
+    switch (scan->kind) {
+        case 1: {
+            const double s = scan->size0;
+            Edge(&scan->edges[0], top, v0[0] - s, v0[1] - s, v0[0] - s, v0[1] + s);
+            Edge(&scan->edges[1], top, v0[0] + s, v0[1] - s, v0[0] + s, v0[1] + s);
+            scan->edgeCount = 2;
+            return;
+        case 2: {
+            const double* v1 = scan->vertices[1];
+            const double dx = v1[0] - v0[0], dy = v1[1] - v0[1];
+            const double L = dx * dx + dy * dy;
+            if (L < double(0.0001f)) {
+                const double h = (double(scan->size0) + double(scan->size1)) * 0.5;
+                Edge(&scan->edges[0], top, v0[0] - h, v0[1] - h, v0[0] - h, v1[1] + h);
+                Edge(&scan->edges[1], top, v1[0] + h, v0[1] - h, v1[0] + h, v1[1] + h);
+                scan->edgeCount = 2;
+                return;
+            }
+            const double k = 1.0 / std::sqrt(L);
+            const double A = dx * scan->size0 * k, B = dy * scan->size0 * k;
+            const double D = dx * scan->size1 * k, E = dy * scan->size1 * k;
+            double q0[2] = {v0[0] - A, v0[1] - B}, q1[2] = {v1[0] + D, v1[1] + E};
+            if ((facet->flags & 0x8000) != 0) {
+                q0[0] += B, q0[1] -= A;
+                q1[0] += E, q1[1] -= D;
+            }
+            const double c[4][2] = {{q0[0] + B, q0[1] - A}, {q0[0] - B, q0[1] + A}, {q1[0] - E, q1[1] + D},
+                                    {q1[0] + E, q1[1] - D}};
+            for (int i = 0; i < 4; ++i)
+                Edge(&scan->edges[i], top, c[i][0], c[i][1], c[(i + 1) % 4][0], c[(i + 1) % 4][1]);
+            scan->edgeCount = 4;
+            return;
+        case 3:
+        case 4:
+        case 5:
+            for (int i = 0; i < scan->kind; ++i) {
+                const double* a = scan->vertices[i];
+                const double* b = scan->vertices[(i + 1) % scan->kind];
+                Edge(&scan->edges[i], top, a[0], a[1], b[0], b[1]);
+            }
+            scan->edgeCount = scan->kind;
+            return;
+        default: return;
+
+bool Scan_FacetSpanOnLine(FacetScan* scan, int32_t line, int32_t* first, int32_t* last) {
+    int32_t lo = scan->band.right, hi = scan->band.left - 1;
+    for (int i = 0; i < scan->edgeCount; ++i) {
+        FacetEdge& e = scan->edges[i];
+        if (e.firstLine > line) continue;
+        const int32_t c = int32_t(e.x >= 0.0 ? e.x : e.x - 0.999999999);
+        if (c + 1 < lo) lo = c + 1;
+        if (c > hi) hi = c;
+        if (line == e.lastLine) e.firstLine = 0x7fffffff;
+        else e.x += e.xStep;
+    if (lo < scan->band.right && hi >= scan->band.left && lo <= hi) {
+        *first = lo > scan->band.left ? lo : scan->band.left;
+        *last = hi < scan->band.right - 1 ? hi : scan->band.right - 1;
+        return true;
+    *first = 0x7fffffff;
+    *last = int32_t(0x80000000u);

@@ -53,6 +53,14 @@ struct FrameSettings {
     int32_t* linearB;
     int32_t* encodeB;      // 4097: linear 12-bit to encoded 12-bit
     int32_t* gammaRatio;   // 256: byte re-encoded from gamma A to gamma B
+
+    // Conditions of the band renderer, settled once the frame's groups and lights are known.
+    bool layerMode;                  // layered objects, glows or layered lens flares: bands render in passes
+    bool glows;                      // some light has a glow or volume
+    bool layersSampledSeparately;    // the filter rows are sampled apart from the colour rows
+    bool infoTextsDue;               // the frame's information texts are to be refreshed at the band set-up
+    bool depthAsDistance;            // a float depth image stores the distance from the eye, not the depth
+    uint32_t facetTotal;             // facets of the frame's group list
 };
 
 extern FrameSettings gFrame;

@@ -9,6 +9,7 @@
 #include "renderengine/internal/EngineCommon.h"
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Helpers.h"
+
 // The part of a shading sample that a shader instance reads and writes.
 struct ShadeSampleSlot {
     double position[3];              // camera space
@@ -455,3 +456,37 @@ void Map_SampleProjected(ShadeSample* sample, MapListHeader* map, const float* m
 // Adds a reflection map (kind 1) looked up by the sample's normal to its reflected light.
 bool Map_SampleReflection(ShadeSample* sample, MapListHeader* map);
 void Map_ComputePixelFootprint(ShadeSample* sample);
+
+// --- Facet scan record, edges and spans -------------------------------------------------------------------------
+// A facet's outline on the band's sub-sample grid, stepped one scan line at a time. An edge covers the lines
+// y with ymin < y <= ymax and a span the columns c with xleft < c <= xright.
+struct FacetEdge {
+    int32_t firstLine;             // 0x7FFFFFFF: never active, or finished
+    int32_t lastLine;
+    double xStep;
+    double x;
+struct FacetScan {
+    double clipped[5][3];          // vertices made by the near-plane clipper (x, y, depth value)
+    const double* vertices[5];     // the outline's vertices in order (x, y, depth value)
+    FacetEdge edges[5];
+    float size0, size1;            // point: half-size; line: half-widths at its two ends (screen units)
+    EngineRect band;
+    int32_t kind;                  // 1 point, 2 line, 3 triangle, 4 quadrilateral, 5 five-vertex outline
+    int32_t edgeCount;
+    int32_t clipBits;
+void Scan_SetUpFacetInterpolation(FacetRecord* facet, FacetScan* scan, const EngineRect* band);
+void Scan_SetUpFacetEdges(FacetRecord* facet, FacetScan* scan);
+// Steps the active edges past the line; whether the facet covers part of the band's columns there.
+bool Scan_FacetSpanOnLine(FacetScan* scan, int32_t line, int32_t* first, int32_t* last);
+inline void Scan_BuildFacetEdges(FacetRecord* facet, FacetScan* scan) { Scan_SetUpFacetEdges(facet, scan); }
+
+// --- The band's shading ------------------------------------------------------------------------------------------
+struct BandRecord;
+// Shades the band's facet cells of one hidden-surface pass (the only pass outside layer mode).
+void Shade_ShadeBand(BandRecord* band, bool firstLayer);
+inline void Shade_Band(BandRecord* band, bool firstLayer) { Shade_ShadeBand(band, firstLayer); }
+
+// A glow evaluated at a screen position and blended into colour (coverage, red, green, blue); answers the
+// coverage it added.
+struct GlowRecord;
+float Shade_AccumulateVolumeSample(GlowRecord* glow, float colour[4], float x, float y, float p1, float p2, float p3);
