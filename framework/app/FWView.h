@@ -93,6 +93,8 @@ public:
     virtual bool IsBranchingControl() const { return false; }
     virtual bool IsHitTarget() const { return true; }
     virtual bool BlocksChildHits() const { return false; }
+    // Shows a short press where Return or Escape stands for a click (buttons); nothing here.
+    virtual void Flash() {}
 
     // Stored form. Reading takes the window whose layout is being read (null: none).
     virtual void ReadFrom(SerialStream& s, FWViewWindow* readingWindow);

@@ -39,8 +39,9 @@ public:
     void AttachNativeWindow(HWND host);
     void DestroyNativePart();
 
-    void Show();
-    void Hide();
+    // Dialogs keep the program's modal state in step with showing and hiding.
+    virtual void Show();
+    virtual void Hide();
     void Select();
     FWWindow* NextVisibleWindow() const;
 
