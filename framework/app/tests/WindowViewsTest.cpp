@@ -276,7 +276,7 @@ TEST_F(WindowViewsTest, DraggingTheTitleStripMovesTheWindow) {
         {int(start.x) + 40, int(start.y) + 30, true, false, 40},
         {int(start.x) + 40, int(start.y) + 30, false, false, 1},
     });
-    PostMessageA(w->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 10));
+    GetAsyncKeyState(VK_LBUTTON);   // applies the first step: the press queues the button-down message
     DeliverEvents();
     const FWRect after = w->GetFrameRect();
     EXPECT_EQ(after.left, before.left + 40);
@@ -297,7 +297,7 @@ TEST_F(WindowViewsTest, DragThatWouldHideTheTitleStripKeepsTheLastPlace) {
         {int(start.x), int(start.y) + int(frame.bottom), true, false, 40},
         {int(start.x), int(start.y) + int(frame.bottom), false, false, 1},
     });
-    PostMessageA(w->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 10));
+    GetAsyncKeyState(VK_LBUTTON);   // applies the first step: the press queues the button-down message
     DeliverEvents();
     EXPECT_EQ(w->GetFrameRect(), before);
 }
