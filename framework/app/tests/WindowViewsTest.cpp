@@ -331,6 +331,24 @@ TEST_F(WindowViewsTest, TitleIconsFollowTheFlagsAndTheOwner) {
     EXPECT_EQ(w->HitTestIcons(FWPoint(int16_t(h + w->GetIconRect(1).left + 2), int16_t(v + 10))), kFWZoomIcon);
 }
 
+TEST_F(WindowViewsTest, IconTrackingAnswersWhereTheButtonWasReleased) {
+    auto w = OpenShown(200);
+    const FWRect close = w->GetIconRect(0);
+    const POINT inside = ClientToScreenPoint(*w, close.left + 3, close.top + 3);
+    const POINT outside = ClientToScreenPoint(*w, close.right + 30, close.top + 3);
+    Win32Test::ScriptInput({{int(inside.x), int(inside.y), true, false, 10}, {int(inside.x), int(inside.y), false, false, 1}});
+    EXPECT_TRUE(w->TrackIcon(kFWCloseIcon, FWPoint()));
+    Win32Test::ScriptInput({{int(inside.x), int(inside.y), true, false, 10},
+                            {int(outside.x), int(outside.y), true, false, 10},
+                            {int(outside.x), int(outside.y), false, false, 1}});
+    EXPECT_FALSE(w->TrackIcon(kFWCloseIcon, FWPoint()));
+    EXPECT_FALSE(w->TrackIcon(42, FWPoint()));   // no such icon
+    // Eight icons at most: the standard three and five more.
+    for (int32_t id = 1; id <= 6; ++id) w->AddIcon(nullptr, nullptr, id, 0, false);
+    EXPECT_EQ(w->GetIconCount(), kFWMaxTitleIcons);
+    EXPECT_FALSE(w->HasIcon(6));
+}
+
 TEST_F(WindowViewsTest, ZoomTwiceReturnsAndNeedsResizable) {
     auto w = OpenShown(200);
     const FWRect before = w->GetFrameRect();
