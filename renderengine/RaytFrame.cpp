@@ -17,7 +17,7 @@ constexpr uint64_t kLightScratchBytes = 16;
 
 void PrepareSample(RayRecord* record, float* scratch) {
     std::memset(record, 0, sizeof *record);
-    record->sample.surface = &record->trace.surface;
+    record->sample.surfaceValues = &record->trace.surface;
     record->sample.lightMapResults = scratch;
 }
 

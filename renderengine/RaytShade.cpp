@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "renderengine/internal/Arena.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
@@ -77,7 +78,7 @@ bool FillSurfacePoint(RayRecord* ray, const HitCorners& h) {
     for (int k = 0; k < 3; ++k) segment[k] = ray->hitPoint[k] - ray->origin[k];
     float distance = Length3(segment);
     s.distance = distance;
-    s.viewDistance = (s.parent != nullptr ? s.parent->viewDistance : 0.0f) + distance;
+    s.viewDistance = (s.parentSample != nullptr ? s.parentSample->viewDistance : 0.0f) + distance;
     for (int k = 0; k < 3; ++k) s.view[k] = float(segment[k] * (-1.0 / distance));
 
     float n[3];
@@ -125,7 +126,7 @@ bool FillSurfacePoint(RayRecord* ray, const HitCorners& h) {
                 Color_DecodePacked(bytes, &c[0], &c[1], &c[2]);
                 for (int k = 0; k < 3; ++k) ambient[k] += h.w[i] * c[k];
             }
-            for (int k = 0; k < 3; ++k) s.ambient[k] = std::fmax(ambient[k], 0.0f);
+            for (int k = 0; k < 3; ++k) s.ambientLight[k] = std::fmax(ambient[k], 0.0f);
         }
         put(facetColour);
     }
@@ -140,35 +141,39 @@ void RunShader(ShaderInstance* instance, ShadeSample* sample, AttributeBlock* su
         copy = *instance;   // the parameter data stays where it is; the shader reads it through shaderData
         run = &copy;
     }
-    ShadeSampleSlot slot{};
-    std::memcpy(slot.position, sample->position, sizeof slot.position);
-    slot.objectMatrix = sample->group != nullptr ? sample->group->inverseTransform : nullptr;
-    std::memcpy(slot.normal, sample->normal, sizeof slot.normal);
-    std::memcpy(slot.colour, sample->colour, sizeof slot.colour);
-    ShadingContext context{};
-    std::memcpy(context.ambient, sample->ambient, sizeof context.ambient);
-    context.lightAccess = 1;
-    context.sample = &slot;
-    context.shadeSample = sample;
+    // The shader reads and writes a copy of the sample held by a context of its own, with light and ray
+    // queries allowed; what it changed is taken back.
+    auto* context = static_cast<ShadeContext*>(Arena_Allocate(sizeof(ShadeContext)));
+    if (context == nullptr) {
+        Err_ReportOutOfMemory(kRaytCode, kRaytShaderContextMemory, int64_t(sizeof(ShadeContext)), nullptr);
+        return;
+    }
+    std::memset(static_cast<void*>(context), 0, sizeof(ShadeContext));
+    context->sample = *sample;
+    context->object = sample->object;
+    std::memcpy(context->ambient, sample->ambientLight, sizeof context->ambient);
+    context->lightAccess = 1;
     void* savedSample = run->call.sample;
     void* savedSurface = run->call.surface;
     float savedPoint[3];
     std::memcpy(savedPoint, run->call.texturePoint, sizeof savedPoint);
-    run->call.sample = &slot;
+    run->call.sample = &context->sample;
     run->call.surface = surface;
     for (int k = 0; k < 3; ++k) run->call.texturePoint[k] = float(sample->position[k]);
-    SCAL_ShadeRayHit(run, &context);
+    SCAL_ShadeRayHit(run, context);
     run->call.sample = savedSample;
     run->call.surface = savedSurface;
     std::memcpy(run->call.texturePoint, savedPoint, sizeof savedPoint);
-    std::memcpy(sample->normal, slot.normal, sizeof slot.normal);
-    std::memcpy(sample->colour, slot.colour, sizeof slot.colour);
+    std::memcpy(sample->normal, context->sample.normal, sizeof sample->normal);
+    std::memcpy(sample->colour, context->sample.colour, sizeof sample->colour);
+    Arena_Free(context);
 }
+
 
 // The object's maps on a ray hit; answers whether the sample now counts as lit.
 bool RunMaps(RayRecord* ray) {
     ShadeSample& s = ray->sample;
-    RenderGroup* object = s.group;
+    RenderGroup* object = s.object;
     bool lit = false;
     for (MapListHeader* map = object->attachments; map != nullptr && !Err_Aborted(); map = map->next) {
         switch (map->kind) {
@@ -214,15 +219,15 @@ void RAYT_ShadeHit(RayRecord* ray) {
     HitCorners h = Corners(ray);
 
     trace.surface = object->attributes;
-    s.surface = &trace.surface;
-    s.facet = facet;
-    s.group = object;
-    s.shadeFlags = object->shadeFlags;
-    if (s.parent != nullptr) s.coverageMask = s.parent->coverageMask;
+    s.surfaceValues = &trace.surface;
+    s.hitFacet = facet;
+    s.object = object;
+    s.shadingFlags = object->shadeFlags;
+    if (s.parentSample != nullptr) s.coverageMask = s.parentSample->coverageMask;
     s.rayTraced = 1;
     for (int k = 0; k < 3; ++k) {
         s.reflectedLight[k] = s.behindLight[k] = s.transmissionFilter[k] = 0.0f;
-        s.ambient[k] = gLights.ambientSum[k];
+        s.ambientLight[k] = gLights.ambientSum[k];
         s.colour[k] = 0.0f;
     }
     s.alpha = 1.0f;
@@ -295,7 +300,7 @@ bool RAYT_ShadeShadowHit(RayRecord* ray, LightRecord* light) {
     for (float& c : s.transmissionFilter) c = 0.0f;
     bool transparent = (object->renderFlags & kObjectFilterTransparency) != 0;
     if ((light->flags & kLightShadowReach) != 0) {
-        const ShadeSample* parent = s.parent;
+        const ShadeSample* parent = s.parentSample;
         double d[3];
         for (int k = 0; k < 3; ++k) d[k] = ray->hitPoint[k] - (parent != nullptr ? parent->position[k] : ray->origin[k]);
         float distance = Length3(d);
@@ -311,11 +316,11 @@ bool RAYT_ShadeShadowHit(RayRecord* ray, LightRecord* light) {
     }
 
     trace.surface = object->attributes;
-    s.surface = &trace.surface;
+    s.surfaceValues = &trace.surface;
     s.alpha = 1.0f;
-    s.group = object;
-    s.facet = facet;
-    s.shadeFlags = object->shadeFlags;
+    s.object = object;
+    s.hitFacet = facet;
+    s.shadingFlags = object->shadeFlags;
     s.rayTraced = 0;
     bool maps = object->attachments != nullptr && (facet->flags & kFacetOwnColour) == 0;
     if (trace.surface.value19 != 0.0f || maps) {
@@ -414,4 +419,14 @@ void RAYT_AddVolumeGlows(RayRecord* ray) {
         for (int k = 0; k < 3; ++k) colour[k] += A * (L[k] - colour[k]);
     if (anyGlow)
         for (int k = 0; k < 3; ++k) colour[k] += G[k];
+}
+
+void RAYT_TraceForShader(ShadingContext* context, float colour[3], double* distance, const double direction[3],
+                         const double origin[3]) {
+    if (context == nullptr) {
+        colour[0] = colour[1] = colour[2] = 0.0f;
+        *distance = 0.0;
+        return;
+    }
+    RAYT_TraceForShader(&context->sample, colour, distance, direction, origin);
 }
