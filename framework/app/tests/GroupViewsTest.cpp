@@ -148,6 +148,29 @@ TEST(FWView, ActiveNeedsEveryAncestorEnabled) {
     button.Unlink();
 }
 
+TEST(FWViewableWalk, RowsFollowTheTreeAndSkipClosedItems) {
+    FWView root, a, b, c, nextRoot, d;
+    root.AddLastChild(&a);
+    a.AddLastChild(&b);
+    root.AddLastChild(&c);
+    nextRoot.AddLastChild(&d);
+    FWView top;   // the two roots are siblings
+    top.AddLastChild(&root);
+    top.AddLastChild(&nextRoot);
+    auto rows = [](FWViewableWalk walk) {
+        std::vector<FWViewableNode*> out{walk.Current()};
+        while (FWViewableNode* n = walk.Next()) out.push_back(n);
+        return out;
+    };
+    EXPECT_EQ(rows(FWViewableWalk(&root, false, false)), (std::vector<FWViewableNode*>{&root, &a, &b, &c}));
+    EXPECT_EQ(rows(FWViewableWalk(&root, false, false, &a)), (std::vector<FWViewableNode*>{&root, &a, &c}));
+    EXPECT_EQ(rows(FWViewableWalk(&root, false, true)),
+              (std::vector<FWViewableNode*>{&root, &a, &b, &c, &nextRoot, &d}));
+    EXPECT_STREQ(root.GetItemText().GetText(), "FWView");
+    EXPECT_STREQ(ParentWindow().GetItemText().GetText(), "Window");
+    EXPECT_STREQ(BranchItem().GetItemText().GetText(), "Branch");
+}
+
 TEST(ObjectFactory, RootBranchAndPlainViewsAreCreatedByName) {
     struct Case { const char* name; const char* made; } cases[] = {
         {"ParentWindow", "ParentWindow"}, {"BranchItem", "BranchItem"}, {"FWView", "FWView"},

@@ -61,7 +61,12 @@ public:
         hits.push_back(view->GetID());
         return true;
     }
+    bool KeyDown(const FWEvent& event) override {
+        keys.push_back(event.GetCharCode());
+        return true;
+    }
     std::vector<int32_t> hits;
+    std::vector<int32_t> keys;
 };
 
 class WindowViewsTest : public AppTest {
@@ -227,6 +232,11 @@ TEST_F(WindowViewsTest, ClickReportsTheHitAndTakesTheFocus) {
     EXPECT_EQ(w->hits, std::vector<int32_t>{1003});
     EXPECT_EQ(w->ViewMngr().GetKeyView()->GetID(), 1003);
     EXPECT_TRUE(static_cast<TestButton*>(w->ViewMngr().GetKeyView())->focused);
+    // A key the key view does not take goes on to its window.
+    Win32Test::KeyDown('A');
+    Win32Test::KeyUp('A');
+    DeliverEvents();
+    EXPECT_EQ(w->keys, std::vector<int32_t>{'a'});
     // A click on empty space clears the focus; the disabled view takes no click.
     PostMessageA(w->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3 + 30, 22 + 100));
     DeliverEvents();
@@ -266,7 +276,7 @@ TEST_F(WindowViewsTest, DraggingTheTitleStripMovesTheWindow) {
         {int(start.x) + 40, int(start.y) + 30, true, false, 40},
         {int(start.x) + 40, int(start.y) + 30, false, false, 1},
     });
-    PostMessageA(w->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 10));
+    GetAsyncKeyState(VK_LBUTTON);   // applies the first step: the press queues the button-down message
     DeliverEvents();
     const FWRect after = w->GetFrameRect();
     EXPECT_EQ(after.left, before.left + 40);
@@ -287,7 +297,7 @@ TEST_F(WindowViewsTest, DragThatWouldHideTheTitleStripKeepsTheLastPlace) {
         {int(start.x), int(start.y) + int(frame.bottom), true, false, 40},
         {int(start.x), int(start.y) + int(frame.bottom), false, false, 1},
     });
-    PostMessageA(w->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 10));
+    GetAsyncKeyState(VK_LBUTTON);   // applies the first step: the press queues the button-down message
     DeliverEvents();
     EXPECT_EQ(w->GetFrameRect(), before);
 }
@@ -319,6 +329,24 @@ TEST_F(WindowViewsTest, TitleIconsFollowTheFlagsAndTheOwner) {
     EXPECT_EQ(w->HitTestIcons(FWPoint(int16_t(h + w->GetIconRect(1).left + 2), int16_t(v + 10))), 0);
     w->SetZoomable(true);
     EXPECT_EQ(w->HitTestIcons(FWPoint(int16_t(h + w->GetIconRect(1).left + 2), int16_t(v + 10))), kFWZoomIcon);
+}
+
+TEST_F(WindowViewsTest, IconTrackingAnswersWhereTheButtonWasReleased) {
+    auto w = OpenShown(200);
+    const FWRect close = w->GetIconRect(0);
+    const POINT inside = ClientToScreenPoint(*w, close.left + 3, close.top + 3);
+    const POINT outside = ClientToScreenPoint(*w, close.right + 30, close.top + 3);
+    Win32Test::ScriptInput({{int(inside.x), int(inside.y), true, false, 10}, {int(inside.x), int(inside.y), false, false, 1}});
+    EXPECT_TRUE(w->TrackIcon(kFWCloseIcon, FWPoint()));
+    Win32Test::ScriptInput({{int(inside.x), int(inside.y), true, false, 10},
+                            {int(outside.x), int(outside.y), true, false, 10},
+                            {int(outside.x), int(outside.y), false, false, 1}});
+    EXPECT_FALSE(w->TrackIcon(kFWCloseIcon, FWPoint()));
+    EXPECT_FALSE(w->TrackIcon(42, FWPoint()));   // no such icon
+    // Eight icons at most: the standard three and five more.
+    for (int32_t id = 1; id <= 6; ++id) w->AddIcon(nullptr, nullptr, id, 0, false);
+    EXPECT_EQ(w->GetIconCount(), kFWMaxTitleIcons);
+    EXPECT_FALSE(w->HasIcon(6));
 }
 
 TEST_F(WindowViewsTest, ZoomTwiceReturnsAndNeedsResizable) {
@@ -435,6 +463,115 @@ TEST_F(WindowViewsTest, KeyListSortKeepsEqualNumbersInOrderAndDefaultButtonIsCac
     buttons[0]->Unlink();
     delete buttons[0];
     EXPECT_EQ(m.GetKeyView(), nullptr);
+}
+
+TEST_F(WindowViewsTest, ViewContextDrawsInViewCoordinatesAndPutsTheOriginBack) {
+    auto w = OpenShown(200);
+    FWView* ok = w->ViewMngr().FindView(1003);   // in a group with origin (10, 10)
+    const int32_t h = w->GetOriginH(), v = w->GetOriginV();
+    {
+        FWDrawContext c(ok);
+        EXPECT_EQ(w->GetOriginH(), h + 10);
+        EXPECT_EQ(w->GetOriginV(), v + 10);
+        c.SetForeColor(255, 0, 0);
+        c.PlotPixel(15, 15);
+    }
+    EXPECT_EQ(w->GetOriginH(), h);
+    EXPECT_EQ(w->GetOriginV(), v);
+    EXPECT_EQ(Win32Test::BackingPixel(w->GetHandle(), 3 + 25, 22 + 25), 0xFFFF0000u);
+    // A view draws through DrawInWindow with the same shift and leaves the context's clip alone.
+    FWDrawContext c(w.get());
+    const FWRect before = c.GetClipRect();
+    ok->DrawInWindow(c);
+    EXPECT_EQ(c.GetClipRect(), before);
+    EXPECT_EQ(w->GetOriginH(), h);
+    // The button's frame: its bounds' top-left (10, 10) in the group is (20, 20) in the window.
+    EXPECT_EQ(Win32Test::BackingPixel(w->GetHandle(), 3 + 20, 22 + 20), 0xFF000000u);
+}
+
+TEST_F(WindowViewsTest, ResizeTakesTheEdgesTheBitsAllow) {
+    struct Case { int32_t edges; bool resizes; int dLeft, dTop; } cases[] = {
+        {0xFF, true, -20, -10},   // near the left edge, 12 below the top: the top-left corner
+        {0x01, true, -20, 0},     // the corner is not allowed, the left edge is
+        {0x00, false, 0, 0},      // nothing is allowed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edges);
+        auto w = OpenShown(200);
+        w->SetResizable(true, nullptr, c.edges);
+        const FWRect before = w->GetFrameRect();
+        FWEvent event(kFWMouseDownEvent, w.get(), 0);
+        event.framePoint = FWPoint(int16_t(before.left - 1 + 2), int16_t(before.top - 1 + 12));
+        POINT start{event.framePoint.h, event.framePoint.v};
+        ClientToScreen(FW_GetFrameWindow(), &start);
+        Win32Test::ScriptInput({
+            {int(start.x), int(start.y), true, false, 20},
+            {int(start.x) - 20, int(start.y) - 10, true, false, 20},
+            {int(start.x) - 20, int(start.y) - 10, false, false, 1},
+        });
+        EXPECT_EQ(w->TrackResize(event), c.resizes);
+        const FWRect after = w->GetFrameRect();
+        EXPECT_EQ(after.left, before.left + c.dLeft);
+        EXPECT_EQ(after.top, before.top + c.dTop);
+        EXPECT_EQ(after.right, before.right);
+        EXPECT_EQ(after.bottom, before.bottom);
+        if (c.resizes) {
+            FWRect content;
+            w->GetContentRect(content);
+            EXPECT_EQ(w->ViewMngr().GetViewTree()->GetBounds(), content);
+        }
+    }
+}
+
+TEST_F(WindowViewsTest, ResizeStopsAtTheSizeLimits) {
+    auto w = OpenShown(200);
+    const FWRect limits(150, 100, 400, 300);   // minimum width 150, height 100; maxima 400, 300
+    w->SetResizable(true, &limits, 0xFF);
+    const FWRect before = w->GetFrameRect();
+    FWEvent event(kFWMouseDownEvent, w.get(), 0);
+    event.framePoint = FWPoint(int16_t(before.right + 1 - 2), int16_t(before.bottom + 1 - 2));   // bottom-right
+    POINT start{event.framePoint.h, event.framePoint.v};
+    ClientToScreen(FW_GetFrameWindow(), &start);
+    Win32Test::ScriptInput({
+        {int(start.x), int(start.y), true, false, 20},
+        {int(start.x) - 150, int(start.y) - 150, true, false, 20},
+        {int(start.x) - 150, int(start.y) - 150, false, false, 1},
+    });
+    ASSERT_TRUE(w->TrackResize(event));
+    const FWRect after = w->GetFrameRect();
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.Width() + 2, 150);   // the outline counts the native frame
+    EXPECT_EQ(after.Height() + 2, 100);
+}
+
+TEST_F(WindowViewsTest, GrowBoxAndSelectionMarksArePainted) {
+    auto w = OpenShown(200);
+    FW_GetEventDispatcher()->ActivateWindow(w.get());
+    w->SetGrowBox(15, 15);
+    const FWRect box = w->GetGrowBoxRect();
+    EXPECT_EQ(box, FWRect(185, 105, 200, 120));   // the content's bottom-right corner
+    {
+        FWDrawContext c(w.get());
+        w->ViewMngr().SelectView(c, w->ViewMngr().FindView(1005));
+    }
+    EXPECT_EQ(w->ViewMngr().GetSelectedCount(), 1);
+    FW_PaintWindowNow(w.get());
+    auto pixel = [&](int h, int v) { return Win32Test::BackingPixel(w->GetHandle(), 3 + h, 22 + v); };
+    EXPECT_EQ(pixel(box.left, box.top), 0xFF000000u);             // outline
+    EXPECT_EQ(pixel(box.left + 1, box.top + 5), 0xFFFFFFFFu);     // light edge
+    EXPECT_EQ(pixel(box.right - 2, box.bottom - 5), 0xFF999999u); // shadow edge
+    // The field's marks: 5 by 5 inside each corner of its bounds in the window, (20, 50, 170, 70).
+    EXPECT_EQ(pixel(20 + 4, 50 + 4), 0xFF000000u);
+    EXPECT_EQ(pixel(170 - 5, 70 - 5), 0xFF000000u);
+    EXPECT_EQ(pixel(20 + 6, 50 + 6), 0xFFCCCCCCu);
+    {
+        FWDrawContext c(w.get());
+        w->ViewMngr().DeselectAll(c);
+    }
+    EXPECT_EQ(w->ViewMngr().GetSelectedCount(), 0);
+    EXPECT_EQ(pixel(20 + 4, 50 + 4), 0xFFCCCCCCu);
+    w->SetGrowBox(3, 20);   // too small: no grow box
+    EXPECT_TRUE(w->GetGrowBoxRect().IsEmpty());
 }
 
 TEST_F(WindowViewsTest, KindSixIsAPaletteWithoutIconsAndTheStyleSwitchRaisesTheStrip) {
