@@ -51,9 +51,6 @@ void CopySlots(SurfaceValues* to, const SurfaceValues* from, int first, int last
 
 }  // namespace
 
-void RAYT_ResetFrameState() {}
-// The ray tracer's frame structures: a frame that needs rays cannot be rendered without them.
-void RAYT_BeginFrame(uint32_t, uint32_t) { Err_ReportInternal(FourCC("RAYT"), kPendingRayTracer, 0, nullptr); }
 
 // Without the map caches no cache entry is ever made, so the set-up counts no map as new; the loaders below
 // still refuse every map.
@@ -148,11 +145,6 @@ void Map_ComputePixelFootprint(ShadingContext*) {}
 void Map_ImagePosition(const MapImage*, float*, float*) {
     Err_ReportInternal(FourCC("SHDE"), kPendingImagePosition, 0, nullptr);
 }
-// Without the ray tracer a shader's ray finds nothing: black at distance 0, as outside a shading call.
-void RAYT_TraceForShader(ShadeContext*, float colour[3], double* distance, const double*, const double*) {
-    colour[0] = colour[1] = colour[2] = 0.0f;
-    *distance = 0.0;
-}
 
 // The channel masks come with the shading stage: until then every map is taken to change every quantity, so the
 // kernel restores and recomputes all of them.
@@ -185,12 +177,6 @@ void CLCS_Project(const double*, double* x, double* y) {
     *x = *y = 0.0;
     Err_ReportInternal(kClcsCode, kPendingProjection, 0, nullptr);
 }
-// Shadow rays come with the ray tracer: a light that casts them stops the frame rather than light the sample as
-// if nothing stood in its way.
-bool RAYT_TraceShadowRay(ShadeSample*, LightRecord*) {
-    Err_ReportInternal(FourCC("RAYT"), kPendingShadowRay, 0, nullptr);
-    return false;
-}
 // Projected light maps come with the texture stage: a light that projects one stops the frame.
 void Map_ApplyLightMap(ShadeSample*, LightRecord* light) {
     Err_ReportInternal(FourCC("TRTN"), kPendingLightMap, 0, nullptr);
@@ -200,9 +186,6 @@ void Map_ApplyLightMap(ShadeSample*, LightRecord* light) {
 // The description of a written file ends as a text attached to the file, which this platform does not keep.
 void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}
 
-// Without the ray tracer no secondary ray is cast: the reflected and behind light stay as they are and the
-// sample is lit by the lights.
-bool RAYT_ShadeSecondaryRays(ShadeSample*) { return true; }
 void RAYT_PrepareObjectSample(ShadeSample*) {}
 
 // Restores the working surface values of a sample from the object's base values, group by group as the
@@ -315,74 +298,18 @@ bool Map_PassesClipTest(MapListEntry*) {
     Err_ReportInternal(FourCC("TRTN"), kPendingMapEvaluation, 5, nullptr);
     return true;
 }
-// --- What the ray tracer needs of the shading, map, volume and background stages ---------------------------------
+// --- What the ray tracer needs of the volume stage and of the kind 3 maps -----------------------------------------
 
 // No volume stage yet: a frame has no volume elements.
 VolumeElement* Shade_FrameVolumeElements() { return nullptr; }
 bool Shade_VolumeAlongSegment(VolumeElement*, const void*, int32_t, float*, float*, float*, float*, double, double,
                               double, double, double, double) {
-    Err_ReportInternal(FourCC("SHDE"), kPendingVolume, 0, nullptr);
-// The transmission step of the shading stage: the sample's opacity times the surface's (and its alpha under
-// 0x200000); the surface's filter colour, whitened as less passes, adds to the sample's filter.
-bool Shade_ComputeTransmission(ShadeSample* sample) {
-    AttributeBlock* s = sample->surface;
-    float t = sample->transmission * s->alpha4;
-    auto clear = [&] {
-        sample->transmission = 0.0f;
-        sample->transmissionFilter[0] = sample->transmissionFilter[1] = sample->transmissionFilter[2] = 1.0f;
-        return false;
-    };
-    if (t == 0.0f) return clear();
-    if ((sample->shadeFlags & 0x200000) != 0 && s->alpha1 < 1.0f) {
-        if (s->alpha1 == 0.0f) return clear();
-        t *= s->alpha1;
-        s->alpha1 = 1.0f;
-    sample->transmission = t;
-    for (int k = 0; k < 3; ++k) {
-        float f = t < 1.0f ? (1.0f - t) + t * s->rgb4[k] : s->rgb4[k];
-        float sum = sample->transmissionFilter[k] + f;
-        sample->transmissionFilter[k] = sum < 1.0f ? sum : 1.0f;
-// The opacity step of the shading stage: the surface's opacity applied to its factors and filter, then reset.
-void Shade_ApplyOpacity(ShadeSample* sample) {
-    AttributeBlock* s = sample->surface;
-    float o = s->alpha4;
-    for (int k = 0; k < 3; ++k) s->rgb8[k] *= o, s->rgb6[k] *= o;
-    s->alpha6 *= o;
-    for (int k = 0; k < 3; ++k) {
-        if ((sample->shadeFlags & 0x100000) != 0) {
-            s->rgb6[k] += (1.0f - o) * s->rgb4[k];
-            s->rgb4[k] = 1.0f - o;
-        } else {
-            s->rgb4[k] *= 1.0f - o;
-        }
-    s->alpha4 = 1.0f;
-// Angle-dependent attributes and shadow-dependent opacity come with the shading stage: a surface that needs
-// them stops the frame; one that only applies its opacity gets it.
-void Shade_ApplyLightDependentOpacity(ShadeSample* sample) {
-    bool angles = sample->group != nullptr && (sample->group->renderFlags & 0x800000) != 0;
-    if (angles || (sample->shadeFlags & 0x3000) != 0) {
-        Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 0, nullptr);
-    if ((sample->shadeFlags & 0x80000) != 0) Shade_ApplyOpacity(sample);
-void Shade_ApplyTransparencyFalloff(ShadeSample*, float) {
-    Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 1, nullptr);
-void Shade_PrepareSurfaceColors(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 2, nullptr); }
-void Shade_EvaluateLightMap(ShadeSample*, LightRecord*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 5, nullptr);
-// The screen-to-surface step of the shading stage: the facet's depth plane at the position, back into camera space.
-void Map_UnprojectToPlane(const FacetRecord* facet, double* x, double* y, double* z, double screenX, double screenY) {
-    *x = screenX, *y = screenY;
-    *z = facet->screenPlane[1] * screenY + facet->screenPlane[0] * screenX + facet->screenPlane[2];
-    CLCS_Unproject(x, y, z);
-// Map evaluation on ray hits comes with the texture stage (whose loaders already stop frames that have maps).
-void Map_SampleProjected(ShadeSample*, MapListHeader*, const float*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 6, nullptr);
-bool Map_SampleReflection(ShadeSample*, MapListHeader*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 7, nullptr);
-void Map_ComputePixelFootprint(ShadeSample*) {}
-// Without the sky gradient a ray that misses sees the background colour.
-void Bkg_SkyColorForRay(float colour[4], float, float, float) {
-    colour[0] = 1.0f;
-    for (int k = 0; k < 3; ++k) colour[1 + k] = ByteToUnit[gWorld.backgroundColour[1 + k]];
+    Err_ReportInternal(kShadeCode, kPendingVolume, 0, nullptr);
+    return false;
+}
+// The surface colours of a kind 3 map come with the texture stage: a ray hit on such an object stops the frame.
+void Shade_PrepareSurfaceColors(ShadeSample*) { Err_ReportInternal(kShadeCode, kPendingSurfaceSteps, 2, nullptr); }
+
 // --- What the band renderer needs of the frame set-up and the shading stage --------------------------------------
 
 // The shading context is the shading stage's to fill; the flat fill below needs nothing of it.

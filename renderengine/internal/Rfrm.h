@@ -41,7 +41,6 @@ struct FrameSettings {
     uint32_t bandPassLimit;
     EngineRect frameRect;
     EngineRect sampleRect;
-    bool layerMode;                      // bands keep colour, filter and previous-facet rows besides their facet rows
 
     // Gamma tables of the frame (built after the camera; job memory). decodeA and decodeB are the fixed
     // byte-to-unit table when their gamma is off; the others are null then.

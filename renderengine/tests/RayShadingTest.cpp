@@ -55,9 +55,9 @@ protected:
     // A primary sample at a point of `owner`, looking from the viewer at the origin.
     ShadeSample Primary(const Point& at, const float normal[3]) {
         ShadeSample s{};
-        s.group = owner;
+        s.hitObject = owner;
         surface = owner->attributes;
-        s.surface = &surface;
+        s.surfaceValues = &surface;
         for (int k = 0; k < 3; ++k) s.position[k] = at[size_t(k)];
         double length = std::sqrt(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]);
         for (int k = 0; k < 3; ++k) s.view[k] = float(-at[size_t(k)] / length), s.normal[k] = normal[k];
@@ -70,7 +70,7 @@ protected:
         LightRecord l{};
         for (int k = 0; k < 3; ++k) l.position[k] = position[size_t(k)];
         l.flags = flags;
-        l.testColour[0] = l.testColour[1] = l.testColour[2] = 1.0f;
+        l.colourAtPoint[0] = l.colourAtPoint[1] = l.colourAtPoint[2] = 1.0f;
         return l;
     }
 
@@ -160,14 +160,14 @@ TEST_F(RayShadingTest, ParallelLightsAreTracedFromOneSceneSizeAway) {
     Group({Square(1, 9)});
     BeginFrame(2);
     LightRecord light = Light({0, 0, 0}, kLightParallel);
-    light.direction[2] = -1.0;   // towards the light
+    light.backDirection[2] = -1.0;   // towards the light
     float normal[3] = {0, 0, -1};
     ShadeSample s = Primary({0, 0, 10}, normal);
     EXPECT_FALSE(RAYT_TraceShadowRay(&s, &light));
-    light.direction[2] = 1.0;
-    light.testColour[0] = light.testColour[1] = light.testColour[2] = 1.0f;
+    light.backDirection[2] = 1.0;
+    light.colourAtPoint[0] = light.colourAtPoint[1] = light.colourAtPoint[2] = 1.0f;
     EXPECT_TRUE(RAYT_TraceShadowRay(&s, &light));
-    EXPECT_FLOAT_EQ(light.testColour[1], 1.0f);
+    EXPECT_FLOAT_EQ(light.colourAtPoint[1], 1.0f);
 }
 
 TEST_F(RayShadingTest, AreaLightsProbeThirteenTimesAndSampleDenselyOnlyInThePenumbra) {
@@ -184,7 +184,7 @@ TEST_F(RayShadingTest, AreaLightsProbeThirteenTimesAndSampleDenselyOnlyInThePenu
         ShadeSample s = Primary(at, normal);
         uint32_t before = gGeneratorState;
         bool arrived = RAYT_TraceShadowRay(&s, &light);
-        *kept = light.testColour[0];
+        *kept = light.colourAtPoint[0];
         *draws = 0;
         for (uint32_t state = before; state != gGeneratorState && *draws < 1000; ++*draws)
             state = state * 1103515245u + 12345u;
@@ -216,7 +216,7 @@ TEST_F(RayShadingTest, TheShadowRecordIsKeptApartFromTheRayStack) {
     float normal[3] = {0, 0, -1};
     ShadeSample s = Primary({0, 0, 10}, normal);
     EXPECT_FALSE(RAYT_TraceShadowRay(&s, &light));
-    EXPECT_FLOAT_EQ(light.testColour[2], 0.0f);
+    EXPECT_FLOAT_EQ(light.colourAtPoint[2], 0.0f);
 }
 
 // --- Media and a shader's ray -----------------------------------------------------------------------------------
@@ -244,7 +244,7 @@ TEST_F(RayShadingTest, ASampleStartsInsideEveryObjectThatEnclosesTheViewer) {
     EXPECT_EQ(f.working.count, 0u);
     EXPECT_EQ(gRayt.depth, 0u);
     // The surface about to be crossed is left behind: the working list no longer holds the glass.
-    s.group = glass;
+    s.hitObject = glass;
     RAYT_PrepareRefractedStack(&s);
     EXPECT_EQ(f.working.count, 0u);
 }
@@ -297,7 +297,7 @@ TEST_F(RayShadingTest, AHitOnAFacetsBackFacesTheRayAndSmoothNormalsAgainstTheFac
     RAYT_ShadeHit(&ray);
     EXPECT_FLOAT_EQ(ray.sample.normal[2], 1.0f);   // the facet's normal faces the viewer at the origin
     EXPECT_FLOAT_EQ(ray.sample.view[2], 1.0f);
-    EXPECT_FLOAT_EQ(ray.sample.distance, 5.0f);
+    EXPECT_FLOAT_EQ(ray.sample.viewDistance, 5.0f);
     EXPECT_EQ(ray.sample.rayTraced, 1);
 
     // Vertex normals: the second points against the facet's normal and is turned before the sum.
@@ -332,8 +332,8 @@ protected:
     ShadeSample FrontSample(const Point& at) {
         float normal[3] = {0, 0, -1};
         ShadeSample s = Primary(at, normal);
-        s.facet = CLCS_FacetAt(glass, 0);
-        s.shadeFlags = glass->shadeFlags;
+        s.hitFacet = CLCS_FacetAt(glass, 0);
+        s.shadingFlags = glass->shadeFlags;
         s.transmission = 1.0f;
         RAYT_InitMediaStack(&s);
         RAYT_PrepareRefractedStack(&s);
@@ -376,7 +376,7 @@ TEST_F(GlassSlabTest, TotalInternalReflectionMirrorsWithTheFullWeightAndDropsThe
     // A sample on the slab's back face, reached from inside at 60 degrees.
     float normal[3] = {0, 0, -1};
     ShadeSample s = Primary({0, 0, 6}, normal);
-    s.facet = CLCS_FacetAt(glass, 1);
+    s.hitFacet = CLCS_FacetAt(glass, 1);
     s.view[0] = -std::sqrt(3.0f) / 2, s.view[1] = 0, s.view[2] = -0.5f;
     surface.rgb5[0] = surface.rgb5[1] = surface.rgb5[2] = 0.5f;
     RaySampleFields& f = gRayt.primary;
