@@ -108,6 +108,12 @@ void RAYT_BeginFrame(uint32_t recursionLimit, uint32_t leafThreshold) {
 
     if (!Err_Aborted()) RAYT_BuildTree();
 
+    // The media the band's samples start in: the world's, and every object that encloses the viewer.
+    if (!Err_Aborted()) {
+        ShadeSample viewer{};
+        RAYT_InitMediaStack(&viewer);
+    }
+
     if (Err_Aborted()) return;
     uint32_t rows = gFrame.grid & ~1u;
     if (rows == 0) return;

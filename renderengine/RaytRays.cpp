@@ -439,6 +439,8 @@ void RAYT_TraceForShader(ShadeContext* context, float colour[3], double* distanc
 // --- Reflection, refraction and transmission --------------------------------------------------------------------
 
 bool RAYT_ShadeSecondaryRays(ShadeSample* sample) {
+    // The band's sample crosses its surface into the media behind it (a ray's hit already knows them).
+    if (sample->parentSample == nullptr) RAYT_PrepareRefractedStack(sample);
     if (sample->parentSample == nullptr && sample->subSampleFactor > 1.0f) return RAYT_SecondarySubsamples(sample);
     return RAYT_SecondaryRaysSimple(sample);
 }

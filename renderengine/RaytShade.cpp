@@ -2,7 +2,6 @@
 // rays cross, and the colour of rays that leave the scene, with fog and volume glows along the way.
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
@@ -155,7 +154,8 @@ void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* sur
         copy = *instance;   // the parameter data stays where it is; the shader reads it through shaderData
         run = &copy;
     }
-    auto context = std::make_unique<ShadeContext>();
+    ShadeContext holder{};
+    ShadeContext* context = &holder;
     context->sample = *sample;
     context->surfaceValues = *surface;
     context->sample.surfaceValues = &context->surfaceValues;
@@ -172,7 +172,7 @@ void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* sur
     call.sample = &context->sample;
     call.surface = &context->surfaceValues;
     for (int k = 0; k < 3; ++k) call.texturePoint[k] = float(sample->mapPosition[k]);
-    SCAL_ShadeRayHit(run, context.get());
+    SCAL_ShadeRayHit(run, context);
     call.sample = savedSample;
     call.surface = savedSurface;
     std::memcpy(call.texturePoint, savedPoint, sizeof savedPoint);
