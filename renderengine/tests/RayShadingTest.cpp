@@ -404,3 +404,124 @@ TEST_F(GlassSlabTest, TotalInternalReflectionMirrorsWithTheFullWeightAndDropsThe
 }
 
 }  // namespace
+
+// --- Per sub-sample ---------------------------------------------------------------------------------------------
+
+// A pixel of 4 x 4 sub-samples at the top-left of the frame's sample rectangle, on a floor at z = 10 seen through
+// a parallel camera of scale 1 (sub-sample (q, r) lies at (q, r, 10)).
+class SubsampleTest : public RayShadingTest {
+protected:
+    void SetUp() override {
+        RayShadingTest::SetUp();
+        savedCamera = gCamera;
+        gCamera.parallel = true;
+        gCamera.generalProjection = false;
+        gCamera.projectionScaleInverse = 1.0;
+        gFrame.grid = 4;
+        gFrame.sampleRect = EngineRect{0, 0, 16, 16, 16, 16};
+        gLights.rayShadowIds = 1;
+    }
+    void TearDown() override {
+        gCamera = savedCamera;
+        RayShadingTest::TearDown();
+    }
+    void Floor() {
+        floor = Group({Square(50, 10)});
+        floor->aaGrid = 4;
+        floor->reciprocalGrid = 0.25f;
+        owner = floor;
+        CLCS_FacetAt(floor, 0)->screenPlane[2] = 10.0;
+    }
+    ShadeSample PixelSample(const uint8_t mask[2]) {
+        float normal[3] = {0, 0, -1};
+        ShadeSample s = Primary({1.5, 1.5, 10}, normal);
+        s.hitFacet = CLCS_FacetAt(floor, 0);
+        std::memcpy(coverage, mask, 2);
+        s.coverageMask = coverage;
+        s.subSampleFactor = 4.0f;
+        s.x = s.y = 1.5f;
+        std::memcpy(s.leftNormal, normal, sizeof s.leftNormal);   // a flat floor
+        std::memcpy(s.upNormal, normal, sizeof s.upNormal);
+        return s;
+    }
+    FrameCamera savedCamera{};
+    RenderGroup* floor = nullptr;
+    uint8_t coverage[2] = {0, 0};
+};
+
+TEST_F(SubsampleTest, ShadowsAreAveragedOverTheCoveredSubsamples) {
+    Floor();
+    RenderGroup* half = Group({{{-50, -50, 5}, {1.5, -50, 5}, {1.5, 50, 5}, {-50, 50, 5}}});   // x < 1.5
+    half->shadeFlags = kCastsShadows;
+    BeginFrame(2);
+    LightRecord light = Light({0, 0, 0}, kLightParallel);
+    light.backDirection[2] = -1.0;
+    const uint8_t all[2] = {0xFF, 0xFF};
+    ShadeSample s = PixelSample(all);
+    EXPECT_TRUE(RAYT_TraceShadowRay(&s, &light));
+    EXPECT_FLOAT_EQ(light.colourAtPoint[0], 0.5f);   // columns 0 and 1 in shadow, 2 and 3 lit
+}
+
+TEST_F(SubsampleTest, ABlockThatAgreesWithItsNeighboursIsFilledFromItsCorner) {
+    Floor();
+    // A small blocker over sub-sample (0, 2) only: the block of rows 2-3, columns 0-1 has its corner (1, 3) lit.
+    RenderGroup* speck = Group({{{-0.4, 1.6, 5}, {0.4, 1.6, 5}, {0.4, 2.4, 5}, {-0.4, 2.4, 5}}});
+    speck->shadeFlags = kCastsShadows;
+    BeginFrame(2);
+    auto shade = [&](const uint8_t mask[2]) {
+        LightRecord light = Light({0, 0, 0}, kLightParallel);
+        light.backDirection[2] = -1.0;
+        ShadeSample s = PixelSample(mask);
+        bool arrived = RAYT_TraceShadowRay(&s, &light);
+        EXPECT_TRUE(arrived);
+        return light.colourAtPoint[0];
+    };
+    const uint8_t all[2] = {0xFF, 0xFF};
+    EXPECT_FLOAT_EQ(shade(all), 1.0f);               // accepted: (0, 2) takes the corner's light
+    const uint8_t noCorner[2] = {0xFF, 0xFF & ~0x20};  // bit 1 + 3 x 4 = 13 is the corner (1, 3)
+    EXPECT_FLOAT_EQ(shade(noCorner), 14.0f / 15.0f); // sampled one by one: (0, 2) is dark
+}
+
+TEST_F(SubsampleTest, ReflectionsAreAveragedPerSubsampleAndAnUncoveredPixelKeepsItsColours) {
+    Floor();
+    floor->shadeFlags = kSampleReflects;
+    floor->attributes.alpha4 = 1.0f;
+    for (float& c : floor->attributes.rgb5) c = 1.0f;
+    BeginFrame(2);
+    const uint8_t all[2] = {0xFF, 0xFF};
+    ShadeSample s = PixelSample(all);
+    s.shadingFlags = floor->shadeFlags;
+    s.transmission = 1.0f;
+    RAYT_ShadeSecondaryRays(&s);
+    EXPECT_FLOAT_EQ(s.reflectedLight[0], 51 * 0.003921569f);   // the sky every reflection sees
+    EXPECT_FLOAT_EQ(s.reflectedLight[2], 204 * 0.003921569f);
+    EXPECT_EQ(gRayt.depth, 0u);
+
+    const uint8_t none[2] = {0, 0};
+    ShadeSample t = PixelSample(none);
+    t.shadingFlags = floor->shadeFlags;
+    t.transmission = 1.0f;
+    t.reflectedLight[0] = 0.3f;
+    RAYT_ShadeSecondaryRays(&t);
+    EXPECT_FLOAT_EQ(t.reflectedLight[0], 0.3f);
+    EXPECT_EQ(t.behindLight[0], 0.0f);
+}
+
+// --- Frame set-up -----------------------------------------------------------------------------------------------
+
+TEST_F(RayShadingTest, AFrameWithoutSubsamplesOrLightsNeedsNoCachesAndNoScratch) {
+    Group({Square(2, 5)});
+    gFrame.grid = 1;
+    BeginFrame(3);
+    EXPECT_EQ(gRayt.cacheRows, 0u);
+    EXPECT_EQ(gRayt.secondaryRows, nullptr);
+    EXPECT_EQ(gRayt.pool[3].sample.lightMapResults, nullptr);
+    EXPECT_NE(gRayt.traversal, nullptr);
+    gFrame.grid = 8;
+    gLights.count = 2;
+    gLights.rayShadowIds = 1;
+    BeginFrame(3);
+    EXPECT_EQ(gRayt.cacheRows, 8u);
+    ASSERT_NE(gRayt.shadowRows, nullptr);
+    EXPECT_NE(gRayt.pool[0].sample.lightMapResults, nullptr);
+}
