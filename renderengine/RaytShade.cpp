@@ -172,7 +172,14 @@ void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* sur
     call.sample = &context->sample;
     call.surface = &context->surfaceValues;
     for (int k = 0; k < 3; ++k) call.texturePoint[k] = float(sample->mapPosition[k]);
+    // A shader on a surface that a shadow ray crosses may trace rays whose lights cast shadow rays of their own:
+    // the suspended shadow ray's record is kept aside meanwhile.
+    RayRecord* shadow = RAYT_ShadowRay();
+    bool keepShadow = shadow != nullptr && sample == &shadow->sample;
+    RayRecord kept;
+    if (keepShadow) kept = *shadow;
     SCAL_ShadeRayHit(run, context);
+    if (keepShadow) *shadow = kept;
     call.sample = savedSample;
     call.surface = savedSurface;
     std::memcpy(call.texturePoint, savedPoint, sizeof savedPoint);
