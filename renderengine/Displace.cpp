@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "renderengine/internal/Arena.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/EngineMath.h"
@@ -122,12 +123,18 @@ void CLCS_DisplaceByShader(RenderGroup* g, ShaderInstance* shader) {
     if (shader->library == nullptr || shader->library->shade == nullptr) return;
     const VertexSlots slots = SlotsOf(g);
     ShaderCallRecord& call = shader->call;
-    ShadeSampleSlot sample{};
-    ShadingContext context{};
-    std::memcpy(context.ambient, gLights.sceneAmbient, sizeof context.ambient);
+    // The shader sees a sample of the group's own colour at each vertex, through a context of its own.
+    auto* context = static_cast<ShadeContext*>(Arena_Allocate(sizeof(ShadeContext)));
+    if (context == nullptr) {
+        Err_ReportOutOfMemory(kClcsCode, kClcsShaderContextMemory, int64_t(sizeof(ShadeContext)), nullptr);
+        return;
+    }
+    std::memset(static_cast<void*>(context), 0, sizeof(ShadeContext));
+    ShadeSample& sample = context->sample;
+    std::memcpy(context->ambient, gLights.sceneAmbient, sizeof context->ambient);
     std::memcpy(sample.colour, g->attributes.rgb1, sizeof sample.colour);
-    sample.value = g->attributes.alpha1;
-    context.sample = &sample;
+    sample.alpha = g->attributes.alpha1;
+    context->object = g;
     void* savedSample = call.sample;
     call.sample = &sample;
     BeginPass(g->vertexCount);
@@ -149,11 +156,12 @@ void CLCS_DisplaceByShader(RenderGroup* g, ShaderInstance* shader) {
         std::memcpy(sample.position, position, sizeof sample.position);
         // A shader that declines the point (beyond its falloff) leaves no displacement behind.
         call.displacement[0] = call.displacement[1] = call.displacement[2] = 0.0f;
-        SCAL_ShadeDisplacement(shader, &context);
+        SCAL_ShadeDisplacement(shader, context);
         const float* dv = call.displacement;
         for (int r = 0; r < 3; ++r)
             position[r] += double(frame[3 * r] * dv[0] + frame[3 * r + 1] * dv[1] + frame[3 * r + 2] * dv[2]);
         VertexDone(j);
     }
     call.sample = savedSample;
+    Arena_Free(context);
 }

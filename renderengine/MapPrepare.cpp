@@ -252,7 +252,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
         } else {
             Map_AlphaCodeMask(map->alphaCode, &bits);
             Map_ColorCodeMask(map->colourCode, &bits);
-            if (map->overrideValues != nullptr) Map_OverrideDifferenceMask(nullptr, map->overrideValues, &bits);
+            if (map->overrideValues != nullptr) Map_OverrideDifferenceMask(nullptr, reinterpret_cast<AttributeBlock*>(map->overrideValues), &bits);
         }
         if (glowRender) {
             bool glowObject = object != nullptr && object->layer == sw.glowMapObject;

@@ -4,42 +4,31 @@
 // and an internal error where a command asks for work that cannot be done, so that a job never reports
 // success for a frame or a file it did not produce. Each is replaced where its part is built.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Clip.h"
-#include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Grpr.h"
+#include "renderengine/internal/Helpers.h"
 #include "renderengine/internal/Host.h"
-#include "renderengine/internal/Lens.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Maps.h"
-#include "renderengine/internal/Out.h"
-#include "renderengine/internal/PostPasses.h"
-#include "renderengine/internal/Qtio.h"
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rfac.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Shade.h"
-#include "renderengine/internal/Surface.h"
+#include "renderengine/internal/Stat.h"
 #include "renderengine/internal/World.h"
 
 namespace {
 
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
-    kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
-    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingMapSetUp = 900, kPendingProjection = 900,
-    kPendingFog = 900, kPendingMapLoader = 900, kPendingLights = 901, kPendingGlowColour = 902,
-    kPendingRayTracer = 900, kPendingAttributes = 903, kPendingShadowPlanes = 904, kPendingGlowPass = 905,
-    kPendingMapProjection = 906, kPendingMapEvaluation = 907, kPendingAddSound = 900, kPendingShadowRay = 900,
-    kPendingLightMap = 900, kPendingMediaSource = 903, kPendingImagePosition = 904, kPendingVolume = 903,
-    kPendingSurfaceSteps = 904,
+    kPendingProjection = 900, kPendingMapLoader = 900, kPendingImagePosition = 901, kPendingGlowPass = 905,
+    kPendingSurfaceSteps = 903, kPendingVolume = 906,
 };
 
 // The surface-value slots as 32-bit words.
@@ -51,162 +40,72 @@ void CopySlots(SurfaceValues* to, const SurfaceValues* from, int first, int last
 
 }  // namespace
 
-void RAYT_ResetFrameState() {}
-// The ray tracer's frame structures: a frame that needs rays cannot be rendered without them.
-void RAYT_BeginFrame(uint32_t, uint32_t) { Err_ReportInternal(FourCC("RAYT"), kPendingRayTracer, 0, nullptr); }
+// The frame's background and foreground glows (none until the scene input reads them).
+GlowRecord* gBackgroundGlows = nullptr;
+GlowRecord* gForegroundGlows = nullptr;
 
-// Without the map caches no cache entry is ever made, so the set-up counts no map as new; the loaders below
-// still refuse every map.
-bool TRTN_FindOrAddMap(MapImage*) { return false; }
+// World image planes and light projectors take no map-cache entries until their loaders exist; the loaders
+// refuse every map.
 bool TRTN_FindOrAddMap(ImagePlane*) { return false; }
 bool TRTN_FindOrAddMap(LightProjector*) { return false; }
-bool SHDO_FindOrAddCacheEntry(LightRecord*) { return false; }
-// A map's projection and displacement come with the texture stage: displacing by a map stops the frame.
-void Map_ProjectForDisplacement(const MapListEntry*, const float*, float*, float*, float*, float direction[3]) {
-    direction[0] = direction[1] = direction[2] = 0.0f;
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 5, nullptr);
-}
-void Map_SampleDisplacement(MapListEntry*, float*) { Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 6, nullptr); }
-// The scene reset: the groups of the last frame lived in job memory that the frame command gave back, so they
-// are forgotten; the render options and the camera start from their defaults.
-void RFRM_ResetScene() {
-    GRPR_ResetGroups();
-    RFAC_ResetCounters();
-    CLCS_ResetFrameClipping();
-    CLCS_ResetSurfaceStatistics();
-    RFRM_SetRenderOptions(4, 3, 0, 640, 480, 0, 255, 1.0f);
-    CTRL_ResetCamera();
-
-void RFRM_EndFrame() {}
-
-void TRTN_ForgetMapsOfFile(const EngineFile*) {}
-void TRTN_ReleaseUnusedMaps() {}
-void SHDO_ForgetMapsOfFile(const EngineFile*) {}
-
-// The stand-alone maps of image planes and light projectors need an image record in their owners' records: until
-// those carry one, a frame that asks for such a map fails rather than render without it.
-bool TRTN_LoadWorldMap(ImagePlane*, MapProgressFn, MapProgressContext*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 1, nullptr);
-    return false;
-}
 bool TRTN_LoadMapRecord(LightProjector*, MapProgressFn, MapProgressContext*) {
     Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 3, nullptr);
     return false;
 }
-void TRTN_ReleaseWorldMap(ImagePlane*) {}
 void TRTN_ReleaseMapRecord(LightProjector*) {}
 
-bool SHDO_LoadShadowMap(LightRecord*, MapProgressFn, MapProgressContext*) {
-    Err_ReportInternal(FourCC("SHDO"), kPendingMapLoader, 1, nullptr);
-    return false;
-}
-void SCAL_PrepareInstance(RenderGroup*, MapListHeader*) {
-    Err_ReportInternal(FourCC("SCAL"), kPendingMapLoader, 4, nullptr);
-}
-// Nothing was loaded, so there is nothing to release.
-void TRTN_ReleaseEntryFile2(MapListHeader*) {}
-void GRPR_ReleaseEntryFile(MapListHeader*) {}
-void SCAL_ReleaseInstance(MapListHeader*) {}
+bool CLCS_BoxOnScreen(const float*, const double*) { return true; }
 
-// The media layer's image importer, picture reader and movie frames come with the movie work: no importer
-// takes a file, and a map that needs a picture or a movie frame stops the job rather than render without it.
-bool QTUT_GetImageFileSize(EngineFile*, EngineRect*) { return false; }
-void QTUT_GetPictFileSize(EngineFile* file, EngineRect* rect) {
-    std::memset(rect, 0, sizeof *rect);
-    Err_ReportInternal(kQtutCode, kPendingMediaSource, 1, file);
-}
-void QTUT_GetMovieFileSize(EngineFile* file, EngineRect* rect) {
-    std::memset(rect, 0, sizeof *rect);
-    Err_ReportInternal(kQtutCode, kPendingMediaSource, 2, file);
-}
-bool QTUT_LoadImageFile(EngineFile* file, const EngineRect*, uint8_t*, int32_t, int32_t*) {
-    Err_ReportInternal(kQtutCode, kPendingMediaSource, 3, file);
-    return false;
-}
-bool QTUT_LoadPictFile(EngineFile* file, const EngineRect*, uint8_t*, int32_t, int32_t*,
-                       bool (*)(double, MapProgressContext*), MapProgressContext*) {
-    Err_ReportInternal(kQtutCode, kPendingMediaSource, 4, file);
-    return false;
-}
-bool QTUT_LoadMovieFrame(EngineFile* file, const EngineRect*, uint8_t*, int32_t, int32_t*, double) {
-    Err_ReportInternal(kQtutCode, kPendingMediaSource, 5, file);
-    return false;
+void CLCS_Project(const double*, double* x, double* y) {
+    *x = *y = 0.0;
+    Err_ReportInternal(kClcsCode, kPendingProjection, 0, nullptr);
 }
 
+int32_t DEFM_ApplyPatchList(void*, uint64_t, const void*, uint64_t) { return -1; }
 
-
-
-void Map_ApplyValueByKind(ShadeContext*, const float*, int32_t) {}
-// The map kinds' own attribute bits come with the texture stage; the bit 7 rule is the host's.
-void Map_KindAttributeBits(int32_t mapKindWord, uint32_t* attributeWord) {
-    if ((mapKindWord & 0x80) != 0) *attributeWord |= 0x400000;
-}
-void Map_ApplyValueByKind(ShadingContext*, const float*, int32_t) {}
-void Map_ComputePixelFootprint(ShadingContext*) {}
-// The pixel position inside a map image comes with the shading stage: a map that feeds an auxiliary buffer stops
-// the frame rather than record a position it cannot work out.
-void Map_ImagePosition(const MapImage*, float*, float*) {
-    Err_ReportInternal(FourCC("SHDE"), kPendingImagePosition, 0, nullptr);
-}
-// Without the ray tracer a shader's ray finds nothing: black at distance 0, as outside a shading call.
-void RAYT_TraceForShader(ShadeContext*, float colour[3], double* distance, const double*, const double*) {
-    colour[0] = colour[1] = colour[2] = 0.0f;
-    *distance = 0.0;
-}
-
-// The channel masks come with the shading stage: until then every map is taken to change every quantity, so the
-// kernel restores and recomputes all of them.
-void Map_AlphaCodeMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
-void Map_ColorCodeMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
-void Map_KindMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
-void Map_OverrideDifferenceMask(const float*, float*, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
-void Hook_SpecialMapName(RenderGroup*, MapRecord*) {}
-// Surface values in the shading stage's slot order come with the shading stage: a map with override values stops
-// the frame rather than blend in values nobody filled.
 void GRPR_ConvertToSurfaceValues(const AttributeRecord&, float* values) {
     std::memset(values, 0, 59 * sizeof(float));
     Err_ReportInternal(kHostCode, kHostPendingDuplicate, 4, nullptr);
 }
 
-// Surface preparation comes with the hidden-surface stage; a group's surfaces need nothing before it.
 void GRPR_PrepareSurfaces(RenderGroup*) {}
-// Patch lists of deformation blobs come with the deformation code: none is taken to fit.
-int32_t DEFM_ApplyPatchList(void*, uint64_t, const void*, uint64_t) { return -1; }
-// Without the screen test no group is taken to lie off screen, so none is culled.
-bool CLCS_BoxOnScreen(const float*, const double*) { return true; }
 
-// The geometry stage's per-vertex deformation and motion steps and the facets' texture data are not in this
-// build: placed geometry that needs them stops the frame rather than render without them.
+void GRPR_ReleaseEntryFile(MapListHeader*) {}
+
 void Geom_DeformVertex(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 1, nullptr); }
-void Geom_MotionStep(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 2, nullptr); }
+
 void Geom_FacetTexture(RenderGroup*, FacetRecord*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 3, nullptr); }
-// Projection to the frame's sub-samples comes with the facet stage; a flare that needs it stops the frame.
-void CLCS_Project(const double*, double* x, double* y) {
-    *x = *y = 0.0;
-    Err_ReportInternal(kClcsCode, kPendingProjection, 0, nullptr);
-}
-// Shadow rays come with the ray tracer: a light that casts them stops the frame rather than light the sample as
-// if nothing stood in its way.
-bool RAYT_TraceShadowRay(ShadeSample*, LightRecord*) {
-    Err_ReportInternal(FourCC("RAYT"), kPendingShadowRay, 0, nullptr);
-    return false;
-}
-// Projected light maps come with the texture stage: a light that projects one stops the frame.
-void Map_ApplyLightMap(ShadeSample*, LightRecord* light) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingLightMap, 0, nullptr);
-    light->lit = 0;
+
+void Geom_MotionStep(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 2, nullptr); }
+
+void Map_ApplyValueByKind(ShadeContext*, const float*, int32_t) {}
+
+void Map_ImagePosition(const MapImage*, float*, float*) {
+    Err_ReportInternal(FourCC("SHDE"), kPendingImagePosition, 0, nullptr);
 }
 
-// The description of a written file ends as a text attached to the file, which this platform does not keep.
-void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}
+void Pix_ApplyLayer(uint32_t* colour, uint32_t layer) {
+    uint32_t A = Pixel_Byte(*colour, 0), ch[3] = {Pixel_Byte(*colour, 1), Pixel_Byte(*colour, 2), Pixel_Byte(*colour, 3)};
+    uint32_t a = Pixel_Byte(layer, 0);
+    const uint32_t c = std::max({ch[0], ch[1], ch[2]});
+    const uint32_t h = std::max({Pixel_Byte(layer, 1), Pixel_Byte(layer, 2), Pixel_Byte(layer, 3)});
+    if (c < 255 && h > 0) {
+        if (c > 0) {
+            const uint32_t o = std::max(255 - h, c);
+            a = (a * (o + 1)) >> 8;
+            for (uint32_t& v : ch) v = (v * (65280 / o)) >> 8;
+        } else {
+            a = ((256 - h) * a) >> 8;
+        }
+    }
+    A = (A * (a + 1)) >> 8;
+    *colour = A > 0 ? Pixel_Make(uint8_t(A), uint8_t(std::min(ch[0], 255u)), uint8_t(std::min(ch[1], 255u)),
+                                 uint8_t(std::min(ch[2], 255u)))
+                    : 0;
+}
 
-// Without the ray tracer no secondary ray is cast: the reflected and behind light stay as they are and the
-// sample is lit by the lights.
-bool RAYT_ShadeSecondaryRays(ShadeSample*) { return true; }
 void RAYT_PrepareObjectSample(ShadeSample*) {}
 
-// Restores the working surface values of a sample from the object's base values, group by group as the
-// object's modulated-attributes mask selects; the facet colour goes into the colour and alpha slots.
 void RLOP_ResetSurfaceValues(ShadeContext* context) {
     SurfaceValues* to = &context->surfaceValues;
     const SurfaceValues* from = &context->object->attributes;
@@ -236,158 +135,6 @@ void RLOP_ResetSurfaceValues(ShadeContext* context) {
     if ((mask & 0xfe000000u) != 0) CopySlots(to, from, 47, 53);
 }
 
-// Composites a new colour and filter behind a sub-sample's colour and filter words (bytes alpha or 255, red,
-// green, blue in memory order).
-void RLOP_AddLayerBehind(uint32_t* colour, uint32_t* filter, uint32_t newColour, uint32_t newFilter) {
-    auto byte = [](uint32_t w, int i) { return (w >> (8 * i)) & 0xFFu; };
-    uint32_t newAlpha = byte(newColour, 0);
-    if (newAlpha == 0) return;
-    uint32_t alpha = byte(*colour, 0);
-    if (alpha == 0) {
-        *colour = newColour;
-        *filter = newFilter;
-        return;
-    }
-    uint32_t h = std::max(byte(*filter, 1), std::max(byte(*filter, 2), byte(*filter, 3)));
-    uint32_t c = alpha, f = byte(*filter, 0);
-    for (int i = 1; i <= 3; ++i) {
-        uint32_t fi = byte(*filter, i);
-        uint32_t ci = std::min(byte(*colour, i) + ((fi * (byte(newColour, i) + 1)) >> 8), 255u);
-        c |= ci << (8 * i);
-        f |= ((fi * (byte(newFilter, i) + 1)) >> 8) << (8 * i);
-    }
-    if (newAlpha + alpha < 510) {
-        uint32_t a = (((255 - h) * alpha + newAlpha * (h + 1)) >> 8) & 0xFFu;
-        c = (c & ~0xFFu) | a;
-    }
-    *colour = c;
-    *filter = f;
-}
-
-// The light glow pass comes with the volumes and glows stage: a band with visible glows stops the frame rather
-// than render without them.
-void Shade_GlowBandFirst(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 0, nullptr); }
-void Shade_GlowBandBehind(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 1, nullptr); }
-void Shade_GlowPixelsFirst(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 2, nullptr); }
-void Shade_GlowPixelsBehind(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 3, nullptr); }
-
-// Map projection and evaluation come with the texture stage; a facet or sample that needs them stops the frame.
-uint32_t Map_FacetDirection(const float*, bool) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapProjection, 0, nullptr);
-    return 0;
-}
-uint32_t Map_ChooseProjection(MapListEntry* map, uint32_t) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapProjection, 1, nullptr);
-    return map->projection;
-}
-bool Map_FacetFacesMap(const float*, const float*, bool) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapProjection, 2, nullptr);
-    return false;
-}
-void Map_ProjectVertices(MapListEntry* map, uint32_t, int32_t, float*, float*, float*) {
-    map->flags &= ~kMapEntryInUse;
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapProjection, 3, nullptr);
-}
-void Map_ProjectVerticesWithFrames(MapListEntry* map, uint32_t, int32_t, float[4][9], float*, float*, float*,
-                                   float[6][4]) {
-    map->flags &= ~kMapEntryInUse;
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapProjection, 4, nullptr);
-}
-void Map_ProjectRecordVertices(ShaderInstance*, int32_t, float*, float*, float*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapProjection, 5, nullptr);
-}
-void Map_EvaluateAtSample(ShadeSample*, bool, bool, const float*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapEvaluation, 0, nullptr);
-}
-void Map_BumpNeighbourNormal(ShadeSample*, float*, float*, float*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapEvaluation, 1, nullptr);
-}
-void Map_EvaluateReflection(ShadeSample*, bool, bool) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapEvaluation, 2, nullptr);
-}
-void Map_ProjectAtSample(MapListEntry*, bool, bool) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapEvaluation, 3, nullptr);
-}
-void Map_EvaluateLightMap(ShadeSample*, LightRecord*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapEvaluation, 4, nullptr);
-}
-bool Map_PassesClipTest(MapListEntry*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapEvaluation, 5, nullptr);
-    return true;
-}
-// --- What the ray tracer needs of the shading, map, volume and background stages ---------------------------------
-
-// No volume stage yet: a frame has no volume elements.
-VolumeElement* Shade_FrameVolumeElements() { return nullptr; }
-bool Shade_VolumeAlongSegment(VolumeElement*, const void*, int32_t, float*, float*, float*, float*, double, double,
-                              double, double, double, double) {
-    Err_ReportInternal(FourCC("SHDE"), kPendingVolume, 0, nullptr);
-// The transmission step of the shading stage: the sample's opacity times the surface's (and its alpha under
-// 0x200000); the surface's filter colour, whitened as less passes, adds to the sample's filter.
-bool Shade_ComputeTransmission(ShadeSample* sample) {
-    AttributeBlock* s = sample->surface;
-    float t = sample->transmission * s->alpha4;
-    auto clear = [&] {
-        sample->transmission = 0.0f;
-        sample->transmissionFilter[0] = sample->transmissionFilter[1] = sample->transmissionFilter[2] = 1.0f;
-        return false;
-    };
-    if (t == 0.0f) return clear();
-    if ((sample->shadeFlags & 0x200000) != 0 && s->alpha1 < 1.0f) {
-        if (s->alpha1 == 0.0f) return clear();
-        t *= s->alpha1;
-        s->alpha1 = 1.0f;
-    sample->transmission = t;
-    for (int k = 0; k < 3; ++k) {
-        float f = t < 1.0f ? (1.0f - t) + t * s->rgb4[k] : s->rgb4[k];
-        float sum = sample->transmissionFilter[k] + f;
-        sample->transmissionFilter[k] = sum < 1.0f ? sum : 1.0f;
-// The opacity step of the shading stage: the surface's opacity applied to its factors and filter, then reset.
-void Shade_ApplyOpacity(ShadeSample* sample) {
-    AttributeBlock* s = sample->surface;
-    float o = s->alpha4;
-    for (int k = 0; k < 3; ++k) s->rgb8[k] *= o, s->rgb6[k] *= o;
-    s->alpha6 *= o;
-    for (int k = 0; k < 3; ++k) {
-        if ((sample->shadeFlags & 0x100000) != 0) {
-            s->rgb6[k] += (1.0f - o) * s->rgb4[k];
-            s->rgb4[k] = 1.0f - o;
-        } else {
-            s->rgb4[k] *= 1.0f - o;
-        }
-    s->alpha4 = 1.0f;
-// Angle-dependent attributes and shadow-dependent opacity come with the shading stage: a surface that needs
-// them stops the frame; one that only applies its opacity gets it.
-void Shade_ApplyLightDependentOpacity(ShadeSample* sample) {
-    bool angles = sample->group != nullptr && (sample->group->renderFlags & 0x800000) != 0;
-    if (angles || (sample->shadeFlags & 0x3000) != 0) {
-        Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 0, nullptr);
-    if ((sample->shadeFlags & 0x80000) != 0) Shade_ApplyOpacity(sample);
-void Shade_ApplyTransparencyFalloff(ShadeSample*, float) {
-    Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 1, nullptr);
-void Shade_PrepareSurfaceColors(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 2, nullptr); }
-void Shade_EvaluateLightMap(ShadeSample*, LightRecord*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 5, nullptr);
-// The screen-to-surface step of the shading stage: the facet's depth plane at the position, back into camera space.
-void Map_UnprojectToPlane(const FacetRecord* facet, double* x, double* y, double* z, double screenX, double screenY) {
-    *x = screenX, *y = screenY;
-    *z = facet->screenPlane[1] * screenY + facet->screenPlane[0] * screenX + facet->screenPlane[2];
-    CLCS_Unproject(x, y, z);
-// Map evaluation on ray hits comes with the texture stage (whose loaders already stop frames that have maps).
-void Map_SampleProjected(ShadeSample*, MapListHeader*, const float*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 6, nullptr);
-bool Map_SampleReflection(ShadeSample*, MapListHeader*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 7, nullptr);
-void Map_ComputePixelFootprint(ShadeSample*) {}
-// Without the sky gradient a ray that misses sees the background colour.
-void Bkg_SkyColorForRay(float colour[4], float, float, float) {
-    colour[0] = 1.0f;
-    for (int k = 0; k < 3; ++k) colour[1 + k] = ByteToUnit[gWorld.backgroundColour[1 + k]];
-// --- What the band renderer needs of the frame set-up and the shading stage --------------------------------------
-
-// The shading context is the shading stage's to fill; the flat fill below needs nothing of it.
-void RRTN_InitShadingContext(BandRecord*) {}
-
 bool RRTN_AllocateBandRows(BandRecord* band, uint32_t rowIndex) {
     const uint64_t pixels = uint64_t(uint32_t(gFrame.sampleRect.width) >> gFrame.gridShift);
     for (uint32_t k = 0; k < band->outputBufferCount; ++k) {
@@ -402,151 +149,52 @@ bool RRTN_AllocateBandRows(BandRecord* band, uint32_t rowIndex) {
                 earlier.rows[rowIndex] = nullptr;
             }
             return false;
+        }
+    }
+    return true;
+}
 
-// Until per-sample shading exists every covered cell takes its facet's own colour: outside layer mode the
-// colour word replaces the facet; in layer mode the colour is composited as an opaque layer, which closes the
-// cell. Depth and black-and-white frames keep their facet cells.
-void Shade_ShadeBand(BandRecord* band, bool) {
-    if (gFrame.depthPass || gFrame.bwImage) return;
-    const uint32_t rows = uint32_t(band->sampleRect.height);
-    for (uint32_t i = 0; i < rows && !Err_Aborted(); ++i) {
-        uint32_t* cells = band->facetRows[i];
-        const int32_t* range = Row_Range(cells, band->cellBytes);
-        for (int32_t x = range[0]; x < range[1]; ++x) {
-            const uint32_t cell = cells[x];
-            if (cell == 0 || (cell & 1) != 0) continue;
-            const FacetRecord* facet = Scan_FacetOfCell(cell);
-            if (facet == nullptr) continue;
-            uint32_t colour;
-            std::memcpy(&colour, facet->colour, 4);
-            if (!gFrame.layerMode) {
-                cells[x] = colour;
-                continue;
-            }
-            const uint32_t opaque = Pixel_Make(255, 0, 0, 0);
-            RLOP_AddLayerBehind(&band->colourRows[i][x], &band->filterRows[i][x], colour, opaque);
-            const uint32_t filter = band->filterRows[i][x], seen = band->colourRows[i][x];
-            const bool closed = filter == opaque || (Pixel_Byte(filter, 0) == 255 && Pixel_Byte(seen, 1) == 255 &&
-                                                     Pixel_Byte(seen, 2) == 255 && Pixel_Byte(seen, 3) == 255);
-            cells[x] = closed ? 0 : (cell | 1);
-        CMRA_Poll();
+void RRTN_InitShadingContext(BandRecord*) {}
 
-// Glows come with the volume and glow stage: none is evaluated, so none adds coverage.
+void SCAL_PrepareInstance(RenderGroup*, MapListHeader*) {
+    Err_ReportInternal(FourCC("SCAL"), kPendingMapLoader, 4, nullptr);
+}
+
+void SCAL_ReleaseInstance(MapListHeader*) {}
+
 float Shade_AccumulateVolumeSample(GlowRecord*, float*, float, float, float, float, float) { return 0.0f; }
-// The scene readers do not build glow lists yet.
-GlowRecord* gBackgroundGlows = nullptr;
-GlowRecord* gForegroundGlows = nullptr;
 
-// Information texts are refreshed with the status groups of the host.
+void Shade_EvaluateLightMap(ShadeSample*, LightRecord*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 5, nullptr);
+}
+
+VolumeElement* Shade_FrameVolumeElements() { return nullptr; }
+
+void Shade_GlowBandBehind(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 1, nullptr); }
+
+void Shade_GlowBandFirst(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 0, nullptr); }
+
+void Shade_GlowPixelsBehind(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 3, nullptr); }
+
+void Shade_GlowPixelsFirst(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 2, nullptr); }
+
+void Shade_PrepareSurfaceColors(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 2, nullptr); }
+
+bool Shade_VolumeAlongSegment(VolumeElement*, const void*, int32_t, float*, float*, float*, float*, double, double,
+                              double, double, double, double) {
+    Err_ReportInternal(FourCC("SHDE"), kPendingVolume, 0, nullptr);
+    return false;
+}
+
+void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}
+
 void Stat_UpdateInfo(int32_t) {}
 
-void Pix_ApplyLayer(uint32_t* colour, uint32_t layer) {
-    uint32_t A = Pixel_Byte(*colour, 0), ch[3] = {Pixel_Byte(*colour, 1), Pixel_Byte(*colour, 2), Pixel_Byte(*colour, 3)};
-    uint32_t a = Pixel_Byte(layer, 0);
-    const uint32_t c = std::max({ch[0], ch[1], ch[2]});
-    const uint32_t h = std::max({Pixel_Byte(layer, 1), Pixel_Byte(layer, 2), Pixel_Byte(layer, 3)});
-    if (c < 255 && h > 0) {
-        if (c > 0) {
-            const uint32_t o = std::max(255 - h, c);
-            a = (a * (o + 1)) >> 8;
-            for (uint32_t& v : ch) v = (v * (65280 / o)) >> 8;
-            a = ((256 - h) * a) >> 8;
-    A = (A * (a + 1)) >> 8;
-    *colour = A > 0 ? Pixel_Make(uint8_t(A), uint8_t(std::min(ch[0], 255u)), uint8_t(std::min(ch[1], 255u)),
-                                 uint8_t(std::min(ch[2], 255u)))
-                    : 0;
+bool TRTN_LoadWorldMap(ImagePlane*, MapProgressFn, MapProgressContext*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 1, nullptr);
+    return false;
+}
 
-// The facet outline stepped line by line. The near-plane clipping of an outline comes with the shading
-// stage's own version of these; facets reaching here are taken as they are.
-void Scan_SetUpFacetInterpolation(FacetRecord* facet, FacetScan* scan, const EngineRect* band) {
-    if (band != nullptr) scan->band = *band;
-    scan->kind = int32_t(facet->flags & 3) + 1;
-    for (int k = 0; k < 4; ++k) scan->vertices[k] = static_cast<const double*>(facet->vertices[k]);
-    scan->vertices[4] = nullptr;
-    scan->clipBits = int32_t((facet->flags >> 2) & 3);
-    if (scan->kind >= 3) return;
-    std::memcpy(&scan->size0, &facet->vertices[2], 4);
-    std::memcpy(&scan->size1, &facet->vertices[3], 4);
-    const RenderGroup* g = facet->group;
-    if (g == nullptr || (g->renderFlags & 0x400) == 0) return;
-    const double P = gCamera.projectionScale;
-    const float f0 = float(gCamera.parallel ? P : -P * scan->vertices[0][2]);
-    if (scan->size0 == scan->size1) {
-        scan->size0 = scan->size1 = scan->size0 * f0;
-    const float f1 = scan->kind == 2 && !gCamera.parallel ? float(-P * scan->vertices[1][2]) : f0;
-    scan->size0 *= f0;
-    scan->size1 *= f1;
+void TRTN_ReleaseEntryFile2(MapListHeader*) {}
 
-namespace {
-void Edge(FacetEdge* edge, int32_t top, double xa, double ya, double xb, double yb) {
-    EdgeSetup e{};
-    CLCS_EdgeStep(&e, top, xa, ya, xb, yb);
-    edge->firstLine = e.firstRow;
-    edge->lastLine = e.lastRow;
-    edge->xStep = e.step;
-    edge->x = e.x;
-}  // namespace
-
-void Scan_SetUpFacetEdges(FacetRecord* facet, FacetScan* scan) {
-    const int32_t top = scan->band.top;
-    const double* v0 = scan->vertices[0];
-    switch (scan->kind) {
-        case 1: {
-            const double s = scan->size0;
-            Edge(&scan->edges[0], top, v0[0] - s, v0[1] - s, v0[0] - s, v0[1] + s);
-            Edge(&scan->edges[1], top, v0[0] + s, v0[1] - s, v0[0] + s, v0[1] + s);
-            scan->edgeCount = 2;
-            return;
-        case 2: {
-            const double* v1 = scan->vertices[1];
-            const double dx = v1[0] - v0[0], dy = v1[1] - v0[1];
-            const double L = dx * dx + dy * dy;
-            if (L < double(0.0001f)) {
-                const double h = (double(scan->size0) + double(scan->size1)) * 0.5;
-                Edge(&scan->edges[0], top, v0[0] - h, v0[1] - h, v0[0] - h, v1[1] + h);
-                Edge(&scan->edges[1], top, v1[0] + h, v0[1] - h, v1[0] + h, v1[1] + h);
-                scan->edgeCount = 2;
-                return;
-            }
-            const double k = 1.0 / std::sqrt(L);
-            const double A = dx * scan->size0 * k, B = dy * scan->size0 * k;
-            const double D = dx * scan->size1 * k, E = dy * scan->size1 * k;
-            double q0[2] = {v0[0] - A, v0[1] - B}, q1[2] = {v1[0] + D, v1[1] + E};
-            if ((facet->flags & 0x8000) != 0) {
-                q0[0] += B, q0[1] -= A;
-                q1[0] += E, q1[1] -= D;
-            }
-            const double c[4][2] = {{q0[0] + B, q0[1] - A}, {q0[0] - B, q0[1] + A}, {q1[0] - E, q1[1] + D},
-                                    {q1[0] + E, q1[1] - D}};
-            for (int i = 0; i < 4; ++i)
-                Edge(&scan->edges[i], top, c[i][0], c[i][1], c[(i + 1) % 4][0], c[(i + 1) % 4][1]);
-            scan->edgeCount = 4;
-            return;
-        case 3:
-        case 4:
-        case 5:
-            for (int i = 0; i < scan->kind; ++i) {
-                const double* a = scan->vertices[i];
-                const double* b = scan->vertices[(i + 1) % scan->kind];
-                Edge(&scan->edges[i], top, a[0], a[1], b[0], b[1]);
-            }
-            scan->edgeCount = scan->kind;
-            return;
-        default: return;
-
-bool Scan_FacetSpanOnLine(FacetScan* scan, int32_t line, int32_t* first, int32_t* last) {
-    int32_t lo = scan->band.right, hi = scan->band.left - 1;
-    for (int i = 0; i < scan->edgeCount; ++i) {
-        FacetEdge& e = scan->edges[i];
-        if (e.firstLine > line) continue;
-        const int32_t c = int32_t(e.x >= 0.0 ? e.x : e.x - 0.999999999);
-        if (c + 1 < lo) lo = c + 1;
-        if (c > hi) hi = c;
-        if (line == e.lastLine) e.firstLine = 0x7fffffff;
-        else e.x += e.xStep;
-    if (lo < scan->band.right && hi >= scan->band.left && lo <= hi) {
-        *first = lo > scan->band.left ? lo : scan->band.left;
-        *last = hi < scan->band.right - 1 ? hi : scan->band.right - 1;
-        return true;
-    *first = 0x7fffffff;
-    *last = int32_t(0x80000000u);
+void TRTN_ReleaseWorldMap(ImagePlane*) {}

@@ -31,6 +31,8 @@
 #include "renderengine/internal/MovieAtoms.h"
 #include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
+#include "renderengine/internal/Qtio.h"
+#include "renderengine/internal/Helpers.h"
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rle.h"
 
@@ -814,4 +816,71 @@ int32_t QTUT_SetAlphaToMaxChannel(uint8_t* buffer, int64_t rowBytes, const int16
         if (progress != nullptr) progress(double(done + 1) / height, reference);
     }
     return rect[0] + done;
+}
+
+// --- The map loader's forms: engine rectangles (top, left, bottom, right, width, height) -------------------------
+
+namespace {
+
+void ToEngineRect(const int16_t from[4], EngineRect* to) {
+    *to = EngineRect{from[0], from[1], from[2], from[3], int32_t(from[3]) - from[1], int32_t(from[2]) - from[0]};
+}
+
+void FromEngineRect(const EngineRect* from, int16_t to[4]) {
+    to[0] = int16_t(std::clamp(from->top, -32768, 32767));
+    to[1] = int16_t(std::clamp(from->left, -32768, 32767));
+    to[2] = int16_t(std::clamp(from->bottom, -32768, 32767));
+    to[3] = int16_t(std::clamp(from->right, -32768, 32767));
+}
+
+struct MapProgressBridge {
+    bool (*progress)(double, MapProgressContext*);
+    MapProgressContext* context;
+};
+
+bool BridgeProgress(double fraction, void* reference) {
+    auto* bridge = static_cast<MapProgressBridge*>(reference);
+    return bridge->progress == nullptr || bridge->progress(fraction, bridge->context);
+}
+
+}  // namespace
+
+bool QTUT_GetImageFileSize(EngineFile* file, EngineRect* rect) {
+    int16_t r[4] = {};
+    const bool found = QTUT_GetImageFileSize(file, r);
+    ToEngineRect(r, rect);
+    return found;
+}
+
+void QTUT_GetPictFileSize(EngineFile* file, EngineRect* rect) {
+    int16_t r[4] = {};
+    QTUT_GetPictFileSize(file, r);
+    ToEngineRect(r, rect);
+}
+
+void QTUT_GetMovieFileSize(EngineFile* file, EngineRect* rect) {
+    int16_t r[4] = {};
+    QTUT_GetMovieFileSize(file, r);
+    ToEngineRect(r, rect);
+}
+
+bool QTUT_LoadImageFile(EngineFile* file, const EngineRect* rect, uint8_t* buffer, int32_t rowBytes, int32_t* depth) {
+    int16_t r[4];
+    FromEngineRect(rect, r);
+    return QTUT_LoadImageFile(file, r, buffer, int64_t(rowBytes), depth);
+}
+
+bool QTUT_LoadPictFile(EngineFile* file, const EngineRect* rect, uint8_t* buffer, int32_t rowBytes, int32_t* depth,
+                       bool (*progress)(double, MapProgressContext*), MapProgressContext* context) {
+    int16_t r[4];
+    FromEngineRect(rect, r);
+    MapProgressBridge bridge{progress, context};
+    return QTUT_LoadPictFile(file, r, buffer, int64_t(rowBytes), depth, BridgeProgress, &bridge);
+}
+
+bool QTUT_LoadMovieFrame(EngineFile* file, const EngineRect* rect, uint8_t* buffer, int32_t rowBytes, int32_t* depth,
+                         double seconds) {
+    int16_t r[4];
+    FromEngineRect(rect, r);
+    return QTUT_LoadMovieFrame(file, r, buffer, int64_t(rowBytes), seconds, depth);
 }

@@ -24,12 +24,12 @@ float Sum(const float c[3]) { return c[0] + c[1] + c[2]; }
 
 // Rays leaving a smooth two-sided surface skip the facets that share its corners.
 bool SmoothTwoSided(const ShadeSample* sample) {
-    const RenderGroup* g = sample->facet != nullptr ? sample->facet->group : nullptr;
+    const RenderGroup* g = sample->hitFacet != nullptr ? sample->hitFacet->group : nullptr;
     return g != nullptr && (g->renderFlags & kGroupNormalSlot) != 0 && g->facing == 0;
 }
 
 void CopyPositions(ShadeSample* to, const ShadeSample* from) {
-    to->parent = const_cast<ShadeSample*>(from);
+    to->parentSample = const_cast<ShadeSample*>(from);
     to->x = from->x, to->y = from->y;
     to->sampleId[0] = from->sampleId[0], to->sampleId[1] = from->sampleId[1];
     to->pixelPosition[0] = from->pixelPosition[0], to->pixelPosition[1] = from->pixelPosition[1];
@@ -47,7 +47,7 @@ void StartRay(RayRecord* ray, const double origin[3], const double direction[3],
 // The set-up shared by reflection, refraction and transmission rays (and a shader's query).
 void SecondaryRay(RayRecord* ray, ShadeSample* sample, const double direction[3], int32_t mask, bool skipAdjacent) {
     StartRay(ray, sample->position, direction, gRayt.sceneSize);
-    ray->trace.originFacet = ray->trace.skipFacet = sample->facet;
+    ray->trace.originFacet = ray->trace.skipFacet = sample->hitFacet;
     ray->trace.kindMask = mask;
     ray->trace.skipAdjacent = skipAdjacent ? 1 : 0;
     CopyPositions(&ray->sample, sample);
@@ -62,7 +62,7 @@ void TraceAndAdd(RayRecord* ray, float colour[3]) {
 // The medium behind the surface when the ray enters the hit object takes the surface's refractive index.
 MediaEntry& TopBehind(RaySampleFields* fields, const ShadeSample* sample) {
     MediaEntry& top = fields->working.entries[fields->working.count];
-    if (top.object == sample->group && top.object != nullptr) top.index = sample->surface->value2;
+    if (top.object == sample->hitObject && top.object != nullptr) top.index = sample->surfaceValues->value2;
     return top;
 }
 
@@ -93,7 +93,7 @@ struct BlockGrid {
 
 BlockGrid Blocks(const ShadeSample* sample, uint32_t columnsPerBlock, uint32_t columnOffset) {
     BlockGrid b;
-    b.n = int32_t(sample->group->aaGrid);
+    b.n = int32_t(sample->hitObject->aaGrid);
     b.g = b.n < 4 ? 2 : b.n / 2;
     b.h = b.g - 1;
     b.x0 = sample->pixelPosition[0];
@@ -118,7 +118,7 @@ void LightTarget(const LightRecord* light, const double point[3], double target[
 
 bool RAYT_TraceShadowRay(ShadeSample* sample, LightRecord* light) {
     if ((light->flags & kLightArea) != 0) return RAYT_AreaLightShadow(sample, light);
-    if (sample->parent == nullptr && sample->group->aaGrid > 1 && gRayt.shadowRows != nullptr)
+    if (sample->parentSample == nullptr && sample->hitObject->aaGrid > 1 && gRayt.shadowRows != nullptr)
         return RAYT_ShadowSubsamples(sample, light);
     double target[3];
     LightTarget(light, sample->position, target);
@@ -141,7 +141,7 @@ bool RAYT_CastShadowRay(ShadeSample* sample, LightRecord* light, const double po
     }
     StartRay(ray, point, d, 1.0);
     RaySampleFields& trace = ray->trace;
-    trace.originFacet = trace.skipFacet = sample->facet;
+    trace.originFacet = trace.skipFacet = sample->hitFacet;
     trace.kindMask = kRayShadow;
     trace.skipAdjacent = SmoothTwoSided(sample) ? 1 : 0;
     CopyPositions(&ray->sample, sample);
@@ -231,7 +231,7 @@ bool RAYT_AreaLightShadow(ShadeSample* sample, LightRecord* light) {
             else agree = colour[0] == first[0] && colour[1] == first[1] && colour[2] == first[2];
         }
         if (agree) {
-            if (sample->parent == nullptr && sample->group->aaGrid > 1 && gRayt.shadowRows != nullptr)
+            if (sample->parentSample == nullptr && sample->hitObject->aaGrid > 1 && gRayt.shadowRows != nullptr)
                 return RAYT_ShadowSubsamples(sample, light);
             std::memcpy(lightColour, first, sizeof first);
             return arrived;
@@ -285,7 +285,7 @@ bool RAYT_ShadowSubsamples(ShadeSample* sample, LightRecord* light) {
     bool arrived = false;
     auto cast = [&](int32_t q, int32_t r, float colour[3]) {
         double point[3];
-        Map_UnprojectToPlane(sample->facet, &point[0], &point[1], &point[2], double(b.x0 + q), double(b.y0 + r));
+        Map_UnprojectToPlane(sample->hitFacet, &point[0], &point[1], &point[2], double(b.x0 + q), double(b.y0 + r));
         std::memcpy(colour, original, sizeof original);
         bool arrives = RAYT_CastShadowRay(sample, light, point, target, colour);
         if (arrives) {
@@ -309,13 +309,13 @@ bool RAYT_ShadowSubsamples(ShadeSample* sample, LightRecord* light) {
                 if (c < columns && left < columns) {
                     ShadowCacheEntry& e = here[c];
                     std::memcpy(e.colour, corner, sizeof corner);
-                    e.facet = sample->facet;
+                    e.facet = sample->hitFacet;
                     e.row = b.y0 + F + b.h;
                     const ShadowCacheEntry& ul = up[left];
                     const ShadowCacheEntry& u = up[c];
                     const ShadowCacheEntry& l = here[left];
-                    if (ul.facet == sample->facet && u.facet == sample->facet && ul.row == b.y0 + F - 1 &&
-                        u.row == b.y0 + F - 1 && l.facet == sample->facet && l.row == b.y0 + F + b.h) {
+                    if (ul.facet == sample->hitFacet && u.facet == sample->hitFacet && ul.row == b.y0 + F - 1 &&
+                        u.row == b.y0 + F - 1 && l.facet == sample->hitFacet && l.row == b.y0 + F + b.h) {
                         const float* four[4] = {corner, ul.colour, u.colour, l.colour};
                         accepted = Agreement(four) >= 0.75f;
                     }
@@ -371,7 +371,7 @@ void RAYT_InitMediaStack(ShadeSample* sample) {
     trace.originFacet = trace.skipFacet = nullptr;
     trace.kindMask = kRayRefracted;
     trace.skipAdjacent = 0;
-    ray->sample.parent = sample;
+    ray->sample.parentSample = sample;
     ray->sample.x = ray->sample.y = 0.0f;
     ray->sample.sampleId[0] = ray->sample.sampleId[1] = 0;
     ray->sample.pixelPosition[0] = sample->pixelPosition[0];
@@ -393,7 +393,7 @@ void RAYT_InitMediaStack(ShadeSample* sample) {
 void RAYT_PrepareRefractedStack(ShadeSample* sample) {
     RaySampleFields* f = RAYT_SampleFields(sample);
     RAYT_CopyMedia(&f->working, &f->current);
-    if (sample->group != nullptr) RAYT_ToggleMedium(&f->working, sample->group);
+    if (sample->hitObject != nullptr) RAYT_ToggleMedium(&f->working, sample->hitObject);
 }
 
 void RAYT_TraceForShader(ShadeSample* sample, float colour[3], double* distance, const double direction[3],
@@ -415,7 +415,7 @@ void RAYT_TraceForShader(ShadeSample* sample, float colour[3], double* distance,
         RAYT_CopyMedia(&trace.current, &f->working);
     }
     StartRay(ray, origin, direction, gRayt.sceneSize);
-    trace.originFacet = trace.skipFacet = sample->facet;
+    trace.originFacet = trace.skipFacet = sample->hitFacet;
     trace.kindMask = kRayShaderQuery;
     trace.skipAdjacent = 0;
     trace.weight = f->weight;
@@ -431,34 +431,41 @@ void RAYT_TraceForShader(ShadeSample* sample, float colour[3], double* distance,
     RAYT_GiveBackRay();
 }
 
+void RAYT_TraceForShader(ShadeContext* context, float colour[3], double* distance, const double direction[3],
+                         const double origin[3]) {
+    RAYT_TraceForShader(&context->sample, colour, distance, direction, origin);
+}
+
 // --- Reflection, refraction and transmission --------------------------------------------------------------------
 
 bool RAYT_ShadeSecondaryRays(ShadeSample* sample) {
-    if (sample->parent == nullptr && sample->subSampleFactor > 1.0f) return RAYT_SecondarySubsamples(sample);
+    // The band's sample crosses its surface into the media behind it (a ray's hit already knows them).
+    if (sample->parentSample == nullptr) RAYT_PrepareRefractedStack(sample);
+    if (sample->parentSample == nullptr && sample->subSampleFactor > 1.0f) return RAYT_SecondarySubsamples(sample);
     return RAYT_SecondaryRaysSimple(sample);
 }
 
 bool RAYT_SecondaryRaysSimple(ShadeSample* sample) {
     bool visible = Shade_ComputeTransmission(sample);
     RayRecord* ray = RAYT_TakeRay();
-    bool refracts = (sample->shadeFlags & kSampleRefracts) != 0;
+    bool refracts = (sample->shadingFlags & kSampleRefracts) != 0;
     bool result = false;
     if (visible) {
         bool passes = sample->transmission < 1.0f || Sum(sample->transmissionFilter) > 0.0f;
         if (ray != nullptr) {
             if (refracts && passes) RAYT_TraceRefraction(ray, sample, sample->behindLight);
-            else if (sample->parent != nullptr && passes) RAYT_TraceTransmission(ray, sample, sample->behindLight);
-            bool reflects = (sample->shadeFlags & (kSampleReflects | kSampleEnvironmentOnly)) != 0;
-            if (reflects && Sum(sample->surface->rgb5) > 0.0f) {
+            else if (sample->parentSample != nullptr && passes) RAYT_TraceTransmission(ray, sample, sample->behindLight);
+            bool reflects = (sample->shadingFlags & (kSampleReflects | kSampleEnvironmentOnly)) != 0;
+            if (reflects && Sum(sample->surfaceValues->rgb5) > 0.0f) {
                 float reflected[3] = {0.0f, 0.0f, 0.0f};
                 RAYT_TraceReflection(ray, sample, reflected);
                 std::memcpy(sample->reflectedLight, reflected, sizeof reflected);
             }
         }
-        result = (sample->group->renderFlags & kObjectLitBySecondary) != 0;
+        result = (sample->hitObject->renderFlags & kObjectLitBySecondary) != 0;
     } else if (ray != nullptr) {
         if (refracts) RAYT_TraceRefraction(ray, sample, sample->behindLight);
-        else if (sample->parent != nullptr) RAYT_TraceTransmission(ray, sample, sample->behindLight);
+        else if (sample->parentSample != nullptr) RAYT_TraceTransmission(ray, sample, sample->behindLight);
     }
     if (ray != nullptr) RAYT_GiveBackRay();
     return result;
@@ -466,7 +473,7 @@ bool RAYT_SecondaryRaysSimple(ShadeSample* sample) {
 
 void RAYT_TraceReflection(RayRecord* ray, ShadeSample* sample, float colour[3]) {
     RaySampleFields* f = RAYT_SampleFields(sample);
-    float weight = Luminance(sample->surface->rgb5) * f->weight;
+    float weight = Luminance(sample->surfaceValues->rgb5) * f->weight;
     ray->trace.weight = weight;
     if (!(weight > kWeightCutoff)) return;
     const float* N = sample->normal;
@@ -478,12 +485,12 @@ void RAYT_TraceReflection(RayRecord* ray, ShadeSample* sample, float colour[3]) 
     RAYT_CopyMedia(&ray->trace.current, &f->current);
     ray->trace.mediumIndex = f->mediumIndex;
     if (RAYT_FindNearestHit(ray)) {
-        if ((sample->shadeFlags & kSampleEnvironmentOnly) != 0) return;
+        if ((sample->shadingFlags & kSampleEnvironmentOnly) != 0) return;
         RAYT_ShadeHit(ray);
         for (int k = 0; k < 3; ++k) colour[k] += ray->sample.colour[k];
         return;
     }
-    if ((sample->group->mapFlags & kMissKeepsReflectedLight) != 0) {
+    if ((sample->hitObject->mapFlags & kMissKeepsReflectedLight) != 0) {
         for (int k = 0; k < 3; ++k) colour[k] += sample->reflectedLight[k];
         return;
     }
@@ -496,7 +503,7 @@ void RAYT_TraceRefraction(RayRecord* ray, ShadeSample* sample, float colour[3]) 
     float ni = f->mediumIndex;
     MediaEntry& top = TopBehind(f, sample);
     float nt = top.index;
-    bool enters = top.object != nullptr && top.object == sample->group;
+    bool enters = top.object != nullptr && top.object == sample->hitObject;
     float I[3] = {-sample->view[0], -sample->view[1], -sample->view[2]};
     float N[3] = {sample->normal[0], sample->normal[1], sample->normal[2]};
     double direction[3];
@@ -533,7 +540,7 @@ void RAYT_TraceRefraction(RayRecord* ray, ShadeSample* sample, float colour[3]) 
         weight = Luminance(sample->transmissionFilter) * f->weight;
     } else {
         // From the inside, or after total internal reflection, the surface casts no reflection ray of its own.
-        sample->surface->rgb5[0] = sample->surface->rgb5[1] = sample->surface->rgb5[2] = 0.0f;
+        sample->surfaceValues->rgb5[0] = sample->surfaceValues->rgb5[1] = sample->surfaceValues->rgb5[2] = 0.0f;
         weight = f->weight;
     }
     if (!(weight > kWeightCutoff)) return;
@@ -560,13 +567,13 @@ void RAYT_TraceTransmission(RayRecord* ray, ShadeSample* sample, float colour[3]
 
 bool RAYT_SecondarySubsamples(ShadeSample* sample) {
     bool visible = Shade_ComputeTransmission(sample);
-    bool refracts = (sample->shadeFlags & kSampleRefracts) != 0;
+    bool refracts = (sample->shadingFlags & kSampleRefracts) != 0;
     bool wantRefraction, wantReflection, result;
     if (visible) {
         wantRefraction = refracts && (sample->transmission < 1.0f || Sum(sample->transmissionFilter) > 0.0f);
-        wantReflection = (sample->shadeFlags & (kSampleReflects | kSampleEnvironmentOnly)) != 0 &&
-                         Sum(sample->surface->rgb5) > 0.0f;
-        result = (sample->group->renderFlags & kObjectLitBySecondary) != 0;
+        wantReflection = (sample->shadingFlags & (kSampleReflects | kSampleEnvironmentOnly)) != 0 &&
+                         Sum(sample->surfaceValues->rgb5) > 0.0f;
+        result = (sample->hitObject->renderFlags & kObjectLitBySecondary) != 0;
     } else {
         wantRefraction = refracts;
         wantReflection = false;
@@ -604,11 +611,11 @@ bool RAYT_SecondarySubsamples(ShadeSample* sample) {
                     SecondaryCacheEntry& e = here[c];
                     std::memcpy(e.reflection, block[0], sizeof e.reflection);
                     std::memcpy(e.refraction, block[1], sizeof e.refraction);
-                    e.facet = sample->facet;
+                    e.facet = sample->hitFacet;
                     e.row = b.y0 + F + b.h;
                     ul = &up[left], u = &up[c], l = &here[left];
-                    neighbours = ul->facet == sample->facet && u->facet == sample->facet &&
-                                 ul->row == b.y0 + F - 1 && u->row == b.y0 + F - 1 && l->facet == sample->facet &&
+                    neighbours = ul->facet == sample->hitFacet && u->facet == sample->hitFacet &&
+                                 ul->row == b.y0 + F - 1 && u->row == b.y0 + F - 1 && l->facet == sample->hitFacet &&
                                  l->row == b.y0 + F + b.h;
                 }
                 for (int kind = 0; kind < 2; ++kind) {
@@ -668,12 +675,12 @@ void RAYT_ReshadeSubsample(RayRecord* ray, ShadeSample* sample, float reflection
     sample->sampleId[0] = x, sample->sampleId[1] = y;
     sample->x = float(x), sample->y = float(y);
     double* p = sample->position;
-    Map_UnprojectToPlane(sample->facet, &p[0], &p[1], &p[2], double(x), double(y));
+    Map_UnprojectToPlane(sample->hitFacet, &p[0], &p[1], &p[2], double(x), double(y));
     float distance = float(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
-    sample->distance = distance;
-    sample->viewDistance = distance + (sample->parent != nullptr ? sample->parent->viewDistance : 0.0f);
+    sample->viewDistance = distance + (sample->parentSample != nullptr ? sample->parentSample->viewDistance : 0.0f);
+    sample->fogDistance = sample->viewDistance;
     for (int k = 0; k < 3; ++k) sample->view[k] = float(-p[k] / distance);
-    float e = sample->group->reciprocalGrid;
+    float e = sample->hitObject->reciprocalGrid;
     float u = e * (float(x) - sampleX), v = e * (float(y) - sampleY);
     float n[3];
     for (int k = 0; k < 3; ++k)

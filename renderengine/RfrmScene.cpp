@@ -368,7 +368,7 @@ void RFRM_CountFrameMaps(int32_t* attachmentCount, int32_t* layerWords, int32_t*
         CountGroupAttachments(group, a0, b0, &A, &B, &M);
     }
     for (LightRecord* light = gLights.first; light != nullptr; light = light->next)
-        if (light->shadow != nullptr && SHDO_FindOrAddCacheEntry(light)) ++M;
+        if (light->shadowView != nullptr && SHDO_FindOrAddCacheEntry(light)) ++M;
     *attachmentCount = A;
     *layerWords = B;
     *mapCount = M;

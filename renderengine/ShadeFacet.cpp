@@ -159,7 +159,7 @@ void LightMapEntries(ShadeContext* context, RenderObject* object, int32_t n) {
         MapListEntry* map = light->projectedMap;
         if (map == nullptr) continue;
         if (Excluded(object, light)) {
-            map->flags &= ~kMapEntryInUse;
+            map->flags &= ~kMapApplies;
             continue;
         }
         float x[4], y[4], z[4];
@@ -169,7 +169,7 @@ void LightMapEntries(ShadeContext* context, RenderObject* object, int32_t n) {
             z[i] = float(context->interp.points[i][2]);
         }
         Map_ProjectVertices(map, map->projection, n, x, y, z);
-        if ((map->flags & kMapEntryInUse) != 0) {
+        if ((map->flags & kMapApplies) != 0) {
             context->lightMaps = context->neighbourCacheOn = 1;
             AddTriples(context, n, x, y, z);
         }
@@ -207,19 +207,22 @@ void MapEntries(ShadeContext* context, RenderObject* object, int32_t n) {
         switch (record->kind) {
         case 0: {
             auto* map = reinterpret_cast<MapListEntry*>(record);
-            if ((map->flags & kMapEntryDropped) != 0) break;
+            if ((map->flags & kMapDropped) != 0) break;
             float x[4], y[4], z[4];
             std::memcpy(x, positions[0], sizeof x);
             std::memcpy(y, positions[1], sizeof y);
             std::memcpy(z, positions[2], sizeof z);
-            if ((map->kindWord & 0x40) != 0 && !Map_FacetFacesMap(map->normalMatrix, &positions[0][0], flip)) {
-                map->flags &= ~kMapEntryInUse;
+            if ((map->kindWord & 0x40) != 0 && !Map_FacetFacesMap(map->normalMatrix, positions[0], positions[1], positions[2], flip)) {
+                map->flags &= ~kMapApplies;
                 break;
             }
             uint32_t projection = map->projection;
-            if (n >= 3 && (map->flags & kMapEntryPerFacetProjection) != 0)
-                projection = Map_ChooseProjection(map, Map_FacetDirection(&positions[0][0], flip));
-            bool bump = (map->flags & kMapEntryBump) != 0;
+            if (n >= 3 && (map->flags & kMapTwoSidedSlab) != 0) {
+                float direction[3];
+                Map_FacetDirection(positions[0], positions[1], positions[2], direction, flip);
+                projection = Map_ChooseProjection(map, direction);
+            }
+            bool bump = (map->flags & kMapBump) != 0;
             float tangents[6][4] = {};
             float mapFrames[4][9];
             if (bump) {
@@ -231,16 +234,17 @@ void MapEntries(ShadeContext* context, RenderObject* object, int32_t n) {
                         std::memcpy(mapFrames[i], map->frameMatrix, sizeof mapFrames[i]);
                     }
                 }
-                Map_ProjectVerticesWithFrames(map, projection, n, mapFrames, x, y, z, tangents);
+                Map_ProjectVerticesWithFrames(map, projection, n, &mapFrames[0][0], x, y, z, tangents[0], tangents[1],
+                                              tangents[2], tangents[3], tangents[4], tangents[5]);
             } else {
                 Map_ProjectVertices(map, projection, n, x, y, z);
             }
-            if ((map->flags & kMapEntryInUse) == 0) break;
+            if ((map->flags & kMapApplies) == 0) break;
             context->hasMaps = context->mapFlag1 = context->neighbourCacheOn = 1;
             AddTriples(context, n, x, y, z);
             if (bump) {
                 context->mapFlag2 = 1;
-                if ((map->flags & kMapEntryInterpolated) != 0) {
+                if ((map->flags & kMapInterpolated) != 0) {
                     for (auto& t : tangents) AddEntry(context, n, t, 1);
                 } else {
                     for (int k = 0; k < 9; ++k) AddEntry(context, n, &mapFrames[0][k], 9);
@@ -250,9 +254,9 @@ void MapEntries(ShadeContext* context, RenderObject* object, int32_t n) {
         }
         case 1: {
             auto* map = reinterpret_cast<MapListEntry*>(record);
-            if ((map->flags & kMapEntryDropped) == 0) context->hasMaps = 1;
+            if ((map->flags & kMapDropped) == 0) context->hasMaps = 1;
             context->neighbourCacheOn = 1;
-            if ((map->flags & kMapEntryNeighbours) != 0) context->needNeighbours = 1;
+            if ((map->flags & kMapNeighbours) != 0) context->needNeighbours = 1;
             break;
         }
         case 2:
@@ -265,7 +269,7 @@ void MapEntries(ShadeContext* context, RenderObject* object, int32_t n) {
             std::memcpy(x, positions[0], sizeof x);
             std::memcpy(y, positions[1], sizeof y);
             std::memcpy(z, positions[2], sizeof z);
-            if (shader->call.projective == 0) Map_ProjectRecordVertices(shader, n, x, y, z);
+            if (shader->call.projective == 0) Map_ProjectRecordVertices(shader->call.placement, n, x, y, z);
             AddTriples(context, n, x, y, z);
             context->hasMaps = context->mapFlag1 = context->neighbourCacheOn = 1;
             uint32_t options = shader->call.optionWord;

@@ -260,24 +260,24 @@ void SetUp(KernelCall& call, int32_t x, int32_t y, int32_t blockLeft, int32_t bl
     if (context->lightMaps != 0) {
         for (LightRecord* light = gLights.projecting; light != nullptr && !Err_Aborted(); light = light->nextProjecting) {
             MapListEntry* map = light->projectedMap;
-            if (map == nullptr || (map->flags & kMapEntryInUse) == 0) continue;
-            Triple(call, call.cursor, call.u, call.v, map->coordinates);
-            bool neighbours = (map->flags & kMapEntryNeighbours) != 0;
+            if (map == nullptr || (map->flags & kMapApplies) == 0) continue;
+            Triple(call, call.cursor, call.u, call.v, map->coords);
+            bool neighbours = (map->flags & kMapNeighbours) != 0;
             if (neighbours) {
                 if (context->leftMiss == 0 && context->leftSlot != nullptr)
-                    std::memcpy(map->leftCoordinates, SlotVector(context->leftSlot, call.k), 3 * sizeof(float));
+                    std::memcpy(map->leftCoords, SlotVector(context->leftSlot, call.k), 3 * sizeof(float));
                 else
-                    Triple(call, call.cursor, context->leftParameters[0], context->leftParameters[1], map->leftCoordinates);
+                    Triple(call, call.cursor, context->leftParameters[0], context->leftParameters[1], map->leftCoords);
                 if (context->upMiss == 0 && context->slot != nullptr)
-                    std::memcpy(map->upCoordinates, SlotVector(context->slot, call.k), 3 * sizeof(float));
+                    std::memcpy(map->upCoords, SlotVector(context->slot, call.k), 3 * sizeof(float));
                 else
-                    Triple(call, call.cursor, context->upParameters[0], context->upParameters[1], map->upCoordinates);
+                    Triple(call, call.cursor, context->upParameters[0], context->upParameters[1], map->upCoords);
             }
             call.cursor += 3;
             Map_ProjectAtSample(map, context->leftMiss != 0, context->upMiss != 0);
             Map_EvaluateLightMap(&s, light);
             if (neighbours) {
-                if (context->slot != nullptr) std::memcpy(SlotVector(context->slot, call.k), map->coordinates, 3 * sizeof(float));
+                if (context->slot != nullptr) std::memcpy(SlotVector(context->slot, call.k), map->coords, 3 * sizeof(float));
                 ++call.k;
             }
         }
@@ -310,19 +310,19 @@ void SurfaceMap(KernelCall& call, MapListEntry* map) {
     ShadeSample& s = context->sample;
     s.currentMap = map;
     int32_t at = call.cursor;
-    Triple(call, at, call.u, call.v, map->coordinates);
-    bool neighbours = (map->flags & kMapEntryNeighbours) != 0;
-    bool bump = (map->flags & kMapEntryBump) != 0;
+    Triple(call, at, call.u, call.v, map->coords);
+    bool neighbours = (map->flags & kMapNeighbours) != 0;
+    bool bump = (map->flags & kMapBump) != 0;
     if (neighbours || (bump && context->needNeighbours != 0))
-        NeighbourCoordinates(call, at, map->leftCoordinates, map->upCoordinates);
+        NeighbourCoordinates(call, at, map->leftCoords, map->upCoords);
     bool leftMiss = context->leftMiss != 0, upMiss = context->upMiss != 0;
     if (!bump) {
         call.cursor += 3;
         Map_EvaluateAtSample(&s, leftMiss, upMiss, nullptr);
-        if (neighbours) StoreSlotVector(call, map->coordinates);
+        if (neighbours) StoreSlotVector(call, map->coords);
         return;
     }
-    if ((map->flags & kMapEntryInterpolated) != 0) {
+    if ((map->flags & kMapInterpolated) != 0) {
         for (int i = 0; i < 6; ++i) map->tangents[i] = Entry(call, at + 3 + i, call.u, call.v);
         call.cursor += 3 + 6;
         Map_EvaluateAtSample(&s, leftMiss, upMiss, nullptr);
@@ -332,14 +332,14 @@ void SurfaceMap(KernelCall& call, MapListEntry* map) {
         call.cursor += 3 + 9;
         Map_EvaluateAtSample(&s, leftMiss, upMiss, frame);
     }
-    if (neighbours || context->needNeighbours != 0) StoreSlotVector(call, map->coordinates);
+    if (neighbours || context->needNeighbours != 0) StoreSlotVector(call, map->coords);
     if (context->needNeighbours != 0) {
         if (leftMiss) {
-            std::memcpy(map->coordinates, map->leftCoordinates, sizeof map->coordinates);
+            std::memcpy(map->coords, map->leftCoords, sizeof map->coords);
             Map_BumpNeighbourNormal(&s, &s.leftNormal[0], &s.leftNormal[1], &s.leftNormal[2]);
         }
         if (upMiss) {
-            std::memcpy(map->coordinates, map->upCoordinates, sizeof map->coordinates);
+            std::memcpy(map->coords, map->upCoords, sizeof map->coords);
             Map_BumpNeighbourNormal(&s, &s.upNormal[0], &s.upNormal[1], &s.upNormal[2]);
         }
     }
@@ -349,19 +349,19 @@ void ReflectionMap(KernelCall& call, MapListEntry* map) {
     ShadeContext* context = call.context;
     ShadeSample& s = context->sample;
     s.currentMap = map;
-    for (int i = 0; i < 3; ++i) map->coordinates[i] = float(s.mapPosition[i]);
-    if ((map->flags & kMapEntryNeighbours) == 0) {
+    for (int i = 0; i < 3; ++i) map->coords[i] = float(s.mapPosition[i]);
+    if ((map->flags & kMapNeighbours) == 0) {
         Map_EvaluateReflection(&s, false, false);
         return;
     }
     for (int i = 0; i < 3; ++i) {
-        map->leftCoordinates[i] = context->mapLeftMiss != 0 || context->leftSlot == nullptr
+        map->leftCoords[i] = context->mapLeftMiss != 0 || context->leftSlot == nullptr
                                       ? float(s.mapLeftPosition[i]) : SlotVector(context->leftSlot, call.k)[i];
-        map->upCoordinates[i] = context->mapUpMiss != 0 || context->slot == nullptr
+        map->upCoords[i] = context->mapUpMiss != 0 || context->slot == nullptr
                                     ? float(s.mapUpPosition[i]) : SlotVector(context->slot, call.k)[i];
     }
     Map_EvaluateReflection(&s, context->mapLeftMiss != 0, context->mapUpMiss != 0);
-    StoreSlotVector(call, map->coordinates);
+    StoreSlotVector(call, map->coords);
 }
 
 // M . (x, y, z, 1) with the record's column-major matrix, divided by w unless w is 1 (0 when w is 0).
@@ -439,12 +439,12 @@ void MapLayers(KernelCall& call) {
         switch (record->kind) {
         case 0: {
             auto* map = reinterpret_cast<MapListEntry*>(record);
-            if ((map->flags & kMapEntryInUse) != 0) SurfaceMap(call, map);
+            if ((map->flags & kMapApplies) != 0) SurfaceMap(call, map);
             break;
         }
         case 1: {
             auto* map = reinterpret_cast<MapListEntry*>(record);
-            if ((map->flags & kMapEntryInUse) != 0) ReflectionMap(call, map);
+            if ((map->flags & kMapApplies) != 0) ReflectionMap(call, map);
             break;
         }
         case 2:

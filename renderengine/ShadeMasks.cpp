@@ -6,7 +6,6 @@
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Shade.h"
 
-MapSwitches gMapSwitches = {true, true, true, true, true, true, true, true, true};
 
 namespace {
 
@@ -54,7 +53,7 @@ void Map_KindAttributeBits(int32_t mapKindWord, uint32_t* attributeWord) { Map_K
 
 void Map_OverrideDifferenceMask(const AttributeBlock* base, AttributeBlock* override, uint32_t* bits) {
     uint32_t g = override->word1;
-    if (!gMapSwitches.diffuseFactorMaps) g &= ~0x20u;
+    if (!gMapSwitches.diffuseMaps) g &= ~0x20u;
     if (!gMapSwitches.transparencyMaps) g &= ~(0x800u | 0x100u | 0x80u);
     if (!gMapSwitches.specularMaps) g &= ~0x2000u;
     if (!gMapSwitches.luminosityMaps) g &= ~0x100u;

@@ -7,6 +7,7 @@
 
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Stat.h"
 
 FacetAttribute* gFacetAttributeTable = nullptr;
@@ -24,6 +25,12 @@ std::unordered_map<const RenderFacet*, uint32_t> gNumbers;
 
 uint32_t Shade_ItemOfFacet(RenderFacet* facet) {
     if (facet == nullptr) return 0;
+    // Once the band loop has numbered the frame's facets, items use its numbers.
+    if (gFacetTable.count != 0 && gNumbers.empty())
+        for (uint32_t n = 1; n <= gFacetTable.count; ++n) {
+            gFacets.push_back(gFacetTable.facets[n]);
+            gNumbers.emplace(gFacetTable.facets[n], n);
+        }
     auto found = gNumbers.find(facet);
     if (found != gNumbers.end()) return found->second << 2;
     uint32_t number = uint32_t(gFacets.size());

@@ -196,7 +196,7 @@ int32_t EntriesBeforeMaps(const ShadeContext* context) {
     if (context->vertexColours != 0) cursor += (context->object->renderFlags & kObjectPreLit) != 0 ? 3 : 4;
     if (context->lightMaps != 0)
         for (LightRecord* light = gLights.projecting; light != nullptr; light = light->nextProjecting)
-            if (light->projectedMap != nullptr && (light->projectedMap->flags & kMapEntryInUse) != 0) cursor += 3;
+            if (light->projectedMap != nullptr && (light->projectedMap->flags & kMapApplies) != 0) cursor += 3;
     return cursor;
 }
 
@@ -283,11 +283,11 @@ bool Shade_IsSampleKept(ShadeContext* context, int32_t x, int32_t y) {
     for (MapListHeader* record = object->attachments; record != nullptr && kept && !Err_Aborted(); record = record->next) {
         if (record->kind == 0) {
             auto* map = reinterpret_cast<MapListEntry*>(record);
-            if ((map->flags & kMapEntryInUse) == 0) continue;
+            if ((map->flags & kMapApplies) == 0) continue;
             int32_t count = 3;
-            if ((map->flags & kMapEntryBump) != 0) count += (map->flags & kMapEntryInterpolated) != 0 ? 6 : 9;
+            if ((map->flags & kMapBump) != 0) count += (map->flags & kMapInterpolated) != 0 ? 6 : 9;
             if ((map->channelBits & kOpacityChannel) != 0) {
-                for (int i = 0; i < 3; ++i) map->coordinates[i] = entry(cursor + i);
+                for (int i = 0; i < 3; ++i) map->coords[i] = entry(cursor + i);
                 kept = Map_PassesClipTest(map);
             }
             cursor += count;

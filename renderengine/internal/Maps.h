@@ -3,25 +3,18 @@
 
 #include <cstdint>
 
-#include "renderengine/internal/Cacb.h"
-#include "renderengine/internal/Scal.h"
-
 struct EngineFile;
 struct ImagePlane;
 struct LightProjector;
 struct LightRecord;
 struct MapListHeader;
 struct RenderGroup;
-struct ShadeSample;
-struct ShaderInstance;
-struct AttributeBlock;
 
 // Forget every cached map made from the file, so a file about to be rewritten is read again.
 void TRTN_ForgetMapsOfFile(const EngineFile* file);
 void SHDO_ForgetMapsOfFile(const EngineFile* file);
 // Release the maps that are no longer in use (end of a job).
 void TRTN_ReleaseUnusedMaps();
-void SHDO_DropUnusedMaps();
 
 // Progress of the frame's "Reading Maps" stage, passed with RFRM_MapProgress to every loader.
 struct MapProgressContext {
@@ -41,150 +34,20 @@ bool TRTN_LoadMapRecord(LightProjector* projector, MapProgressFn progress, MapPr
 void TRTN_ReleaseMapRecord(MapListHeader* entry);
 void TRTN_ReleaseMapRecord(LightProjector* projector);
 void TRTN_ReleaseEntryFile2(MapListHeader* entry);
-// The light's shadow map: found in the cache or added (true: it has to be read), read, its file closed.
-bool SHDO_FindOrAddCacheEntry(LightRecord* light);
 bool SHDO_LoadShadowMap(LightRecord* light, MapProgressFn progress, MapProgressContext* context);
 void SHDO_CloseShadowFile(LightRecord* light);
+void SHDO_DropUnusedMaps();
+// The light's shadow map: found in the cache or added (true: it has to be read), read, its file closed.
+bool SHDO_FindOrAddCacheEntry(LightRecord* light);
 void GRPR_ReleaseEntryFile(MapListHeader* entry);
 void SCAL_PrepareInstance(RenderGroup* group, MapListHeader* entry);
 void SCAL_ReleaseInstance(MapListHeader* entry);
-
-// The cache entry of one loaded image is the tile cache's map record.
-using MapCacheEntry = CachedMap;
-// The image part of a map: which image it names and, once loaded, what the lookups need to read it.
-struct MapImage {
-    MapCacheEntry* cacheEntry;
-    EngineFile* imageFile;
-    EngineFile* alphaFile;
-    uint32_t imageStamp, alphaStamp;
-    PageEntry* pageTables[6];
-    float* palettes[6];             // 8-bit images: 256 entries of alpha, red, green, blue
-    float background[4];            // alpha, red, green, blue
-    int32_t imageRect[6];
-    int32_t cropRect[6];
-    float cropWidth, cropHeight;
-    float sampleStep, sampleWeight, sampleSpread;
-    uint32_t frameNumber;
-    uint32_t faceCount;
-    uint32_t effectCode;
-    void* effectData;
-    uint32_t pixelSize;             // 8 or 32; 0 until loaded
-    uint32_t pagesAcross;
-    uint32_t uTiling, vTiling;      // 0 none, 1 clamp, 2 repeat, 3 mirror
-    int32_t sampleCount;
-    uint8_t ignoreAlpha;
-    uint8_t bilinear;
-    uint8_t inverted;
-    uint8_t alphaInverted;
-    uint8_t colourInverted;
-};
-
-// One map of an object, in the object's list of map entries (kind 0 surface map, 1 reflection map). Callers in
-// the scene input and the frame set-up know it as the object's map entry.
-struct MapListEntry {
-    MapListHeader header;           // kind, size (532), next
-    uint32_t flags;
-    float* overrideValues;          // surface values (59 words) the map's alpha blends in, or null
-    MapImage image;
-    float placement[16];            // object space (reflection maps: camera space) into map space
-    float normalMatrix[9];
-    float frameMatrix[9];
-    float uOffset, vOffset, wOffset;
-    float uScale, vScale, wScale;
-    float falloff[3];
-    float halfTurnScale, fullTurnScale;
-    float bumpHeight, bumpRange;
-    float displacement;
-    float clipValue;
-    float placementFactor;
-    float opacity;
-    uint32_t channelBits;
-    uint32_t alphaCode, colourCode;
-    uint32_t projection;
-    uint32_t kindWord;
-    uint32_t source;                // 0 file, 1 main alpha, 2..4 auxiliary buffers 1..3
-    uint32_t spare[2];
-    // working fields of one evaluation
-    float coords[3], leftCoords[3], upCoords[3];
-    float footprint[2];
-    float tangents[6];
-    float minimumFootprint;
-    float strength;
-    uint32_t cubeFace;
-};
-
-// MapListEntry flags.
-inline constexpr uint32_t kMapApplies = 0x1;
-inline constexpr uint32_t kMapInterpolated = 0x2;
-inline constexpr uint32_t kMapDropped = 0x400000;
-inline constexpr uint32_t kMapDisplaces = 0x800000;
-inline constexpr uint32_t kMapFalloff = 0x1000000;
-inline constexpr uint32_t kMapTwoSidedSlab = 0x2000000;
-inline constexpr uint32_t kMapLinear = 0x4000000;
-inline constexpr uint32_t kMapBump = 0x8000000;
-inline constexpr uint32_t kMapOverrides = 0x10000000;
-inline constexpr uint32_t kMapReflection = 0x20000000;
-inline constexpr uint32_t kMapNeighbours = 0x40000000;
-inline constexpr uint32_t kMapNoSlab = 0x80000000;
-
-// Finds or makes the cache entry that serves an image: true when a new entry was made and the image must be
-// loaded. The image planes and the projector maps of lights are asked the same.
-bool TRTN_FindOrAddMap(MapImage* image);
-bool TRTN_FindOrAddMap(ImagePlane* plane);
-bool TRTN_FindOrAddMap(LightProjector* projector);
-// The same for a light's shadow map: true when the shadow-map cache took a new entry.
-bool SHDO_FindOrAddCacheEntry(LightRecord* light);
-
-// A texture map's projection of a point of map space into map coordinates (x, y, z in place), with the
-// direction in which the map displaces; and the map's displacement at its evaluation point (coords).
-void Map_ProjectForDisplacement(const MapListEntry* map, const float frame[9], float* x, float* y, float* z,
-                                float direction[3]);
-void Map_SampleDisplacement(MapListEntry* map, float* height);
 
 // Frame map loading: sizes the tile cache's pool and loads every map of the frame under one progress stage.
 void RFRM_ReadMaps(int32_t mapTotal);
 bool RFRM_MapProgress(double fraction, MapProgressContext* context);
 void RFRM_ReleaseMaps();
 
-// --- Channel bits of a map --------------------------------------------------------------------------------------
-
-// The frame's map families (on unless the frame's render options switch them off); set by the frame set-up.
-struct MapSwitches {
-    bool bumpMaps, transmissionMaps, diffuseFactorMaps, specularMaps, luminosityMaps, translucencyMaps;
-    bool textureMaps, reflectionMaps, transparencyMaps;
-};
-extern MapSwitches gMapSwitches;
-
-// Each ORs into *bits the shading quantities a map with that code or kind may change; unknown codes add nothing.
-void Map_AlphaCodeMask(uint32_t alphaCode, uint32_t* bits);
-void Map_ColorCodeMask(uint32_t colourCode, uint32_t* bits);
-void Map_KindMask(uint32_t kindWord, uint32_t* bits);
-// Reduces the override record's group mask (its options word) by the switched-off map families, writes it back,
-// and ORs the bits of the groups whose values differ from the object's.
-void Map_OverrideDifferenceMask(const AttributeBlock* base, AttributeBlock* override, uint32_t* bits);
-
-// Empty extension hooks of the scene input and the map preparation.
-void Hook_AmbientShaderFile(EngineFile* file);
-void Hook_LightShaderFile(LightRecord* light, EngineFile* file);
-void Hook_SpecialMapName(RenderGroup* object, void* placement);
-void Hook_FrameStart();
-void Hook_FrameEnd();
-void Hook_ReadItem(RenderGroup* object, void* item);
-
-// --- The maps of an object's map list ------------------------------------------------------------------------------
-
-struct MapCacheEntry;
-
-// The image part of a map: which image serves it and, once loaded, how its pixels are read.
-struct MapImage {
-    MapCacheEntry* cacheEntry;
-    EngineFile* imageFile;         // open only between preparation and loading
-    EngineFile* alphaFile;
-    uint32_t imageStamp, alphaStamp;
-    void* pageTables[6];           // per face: the tile-cache page entries
-    float* palettes[6];            // per face of an 8-bit image: 256 x (alpha, red, green, blue)
-    float backgroundColour[4];
-    int32_t imageRect[6];          // top, left, bottom, right, width, height
 // ================================================================================================================
 // Image maps of objects, lights and the world: records, cache, preparation, loading, lookups and evaluation.
 // ================================================================================================================
@@ -207,6 +70,7 @@ enum TrtnError : int32_t {
     kTrtnPageTableMemory = 18, kTrtnPaletteMemory = 19, kTrtnRowBlockMemory = 20, kTrtnOtherTableMemory = 21,
     kTrtnImageMemory = 22, kTrtnReaderFailed = 23, kTrtnEntryMemory = 24,
     kTrtnImageSize = 25,          // an image whose rectangle is empty or too large to address
+};
 
 // The cache entry of one loaded image is the tile cache's map record.
 using MapCacheEntry = CachedMap;
@@ -218,7 +82,11 @@ inline constexpr uint32_t kSurfaceValueWords = 59;
 enum MapRectField : int32_t { kRectTop = 0, kRectLeft = 1, kRectBottom = 2, kRectRight = 3, kRectWidth = 4, kRectHeight = 5 };
 
 // The image part of a map: which image it names and, once loaded, what the lookups need to read it.
+struct MapImage {
+    MapCacheEntry* cacheEntry;
     EngineFile* imageFile;
+    EngineFile* alphaFile;
+    uint32_t imageStamp, alphaStamp;
     PageEntry* pageTables[6];
     float* palettes[6];             // 8-bit images: 256 entries of alpha, red, green, blue
     float background[4];            // alpha, red, green, blue
@@ -227,52 +95,35 @@ enum MapRectField : int32_t { kRectTop = 0, kRectLeft = 1, kRectBottom = 2, kRec
     float cropWidth, cropHeight;
     float sampleStep, sampleWeight, sampleSpread;
     uint32_t frameNumber;
-    uint32_t faceCount;            // 1, or 6 for a cubic reflection map
+    uint32_t faceCount;
     uint32_t effectCode;
     void* effectData;
-    uint32_t pixelSize;            // 8 or 32; 0 until loaded
-    uint32_t pagesAcross;
-    uint32_t uTiling, vTiling;     // 0 to 3
-    int32_t sampleCount;
-    uint8_t ignoreAlpha, bilinear, inverted, alphaInverted, colourInverted;
-};
-
-// One map of an object (kind 0 surface map, 1 reflection map), sharing the list with the other producers'
-// records that open with the same kind and next fields (kind 4: a shader instance).
-struct MapListEntry {
-    uint32_t kind;
-    uint32_t size;
-    MapListEntry* next;
-    uint32_t flags;                // kMapEntry* bits
-    AttributeBlock* overrideAttributes;
-    MapImage image;
-    float placementMatrix[16];     // object space into map space, rows of four
-    float normalMatrix[9];
-    float frameMatrix[9];
-    float offset[3];
-    float scale[3];
-    float falloffWidths[3];
-    float halfTurnScale, fullTurnScale;
-    float bumpHeight, bumpRange;
-    float displacementAmount;
-    uint32_t faceCount;
     uint32_t pixelSize;             // 8 or 32; 0 until loaded
+    uint32_t pagesAcross;
     uint32_t uTiling, vTiling;      // 0 none, 1 clamp, 2 repeat, 3 mirror
+    int32_t sampleCount;
     uint8_t ignoreAlpha;
     uint8_t bilinear;
     uint8_t inverted;
     uint8_t alphaInverted;
     uint8_t colourInverted;
+};
 
 // One map of an object, in the object's list of map entries (kind 0 surface map, 1 reflection map). Callers in
 // the scene input and the frame set-up know it as the object's map entry.
+struct MapListEntry {
     MapListHeader header;           // kind, size (532), next
     uint32_t flags;
     float* overrideValues;          // surface values (59 words) the map's alpha blends in, or null
+    MapImage image;
     float placement[16];            // object space (reflection maps: camera space) into map space
+    float normalMatrix[9];
+    float frameMatrix[9];
     float uOffset, vOffset, wOffset;
     float uScale, vScale, wScale;
     float falloff[3];
+    float halfTurnScale, fullTurnScale;
+    float bumpHeight, bumpRange;
     float displacement;
     float clipValue;
     float placementFactor;
@@ -280,15 +131,9 @@ struct MapListEntry {
     uint32_t channelBits;
     uint32_t alphaCode, colourCode;
     uint32_t projection;
-    uint32_t kindWord;             // bit 0x40: only facets that face the map
-    uint32_t source;
-    uint32_t spare[2];
-    // Working fields of one evaluation.
-    float coordinates[3];
-    float leftCoordinates[3];
-    float upCoordinates[3];
     uint32_t kindWord;
     uint32_t source;                // 0 file, 1 main alpha, 2..4 auxiliary buffers 1..3
+    uint32_t spare[2];
     // working fields of one evaluation
     float coords[3], leftCoords[3], upCoords[3];
     float footprint[2];
@@ -298,30 +143,6 @@ struct MapListEntry {
     uint32_t cubeFace;
 };
 
-inline constexpr uint32_t kMapEntryInUse = 0x1;
-inline constexpr uint32_t kMapEntryInterpolated = 0x2;
-inline constexpr uint32_t kMapEntryDropped = 0x400000;
-inline constexpr uint32_t kMapEntryPerFacetProjection = 0x2000000;
-inline constexpr uint32_t kMapEntryBump = 0x8000000;
-inline constexpr uint32_t kMapEntryNeighbours = 0x40000000;
-
-// Vertex projection of a facet's map coordinates: each sets or clears the entry's in-use flag for the facet and,
-// when it can interpolate, the interpolated flag, and replaces x, y, z of the n vertices by u, v, w.
-uint32_t Map_FacetDirection(const float* positions, bool flip);
-uint32_t Map_ChooseProjection(MapListEntry* map, uint32_t direction);
-bool Map_FacetFacesMap(const float normalMatrix[9], const float* positions, bool flip);
-void Map_ProjectVertices(MapListEntry* map, uint32_t projection, int32_t n, float* x, float* y, float* z);
-void Map_ProjectVerticesWithFrames(MapListEntry* map, uint32_t projection, int32_t n, float frames[4][9], float* x,
-                                   float* y, float* z, float tangents[6][4]);
-void Map_ProjectRecordVertices(ShaderInstance* record, int32_t n, float* x, float* y, float* z);
-// Evaluation at a sample (the entry's coordinates set by the caller).
-void Map_EvaluateAtSample(ShadeSample* sample, bool leftMiss, bool upMiss, const float frame[9]);
-void Map_BumpNeighbourNormal(ShadeSample* sample, float* nx, float* ny, float* nz);
-void Map_EvaluateReflection(ShadeSample* sample, bool leftMiss, bool upMiss);
-void Map_ProjectAtSample(MapListEntry* map, bool leftMiss, bool upMiss);
-void Map_EvaluateLightMap(ShadeSample* sample, LightRecord* light);
-// The clip answer of a map with the opacity channel at its coordinates (true: the surface stays).
-bool Map_PassesClipTest(MapListEntry* map);
 // MapListEntry flags.
 inline constexpr uint32_t kMapApplies = 0x1;
 inline constexpr uint32_t kMapInterpolated = 0x2;
@@ -342,6 +163,9 @@ inline constexpr uint32_t kOldStyleKind = 63;
 // The file key of a path: two multiplicative hashes over at most 256 signed characters.
 void Map_FileKey(const char* path, uint32_t key[2]);
 bool TRTN_FindOrAddMap(MapImage* image);
+// The same for a world image plane and a light's projector: true when the cache took a new entry.
+bool TRTN_FindOrAddMap(ImagePlane* plane);
+bool TRTN_FindOrAddMap(LightProjector* projector);
 void TRTN_DropCacheEntry(MapCacheEntry* entry);
 void TRTN_DropUnusedMaps();
 bool TRTN_LoadMapImage(MapImage* image, MapProgressFn progress, MapProgressContext* context);
@@ -455,10 +279,12 @@ void Map_ApplyKind(MapShadingView* sample, float mapSample[4], uint32_t kindWord
 // --- Evaluation --------------------------------------------------------------------------------------------------
 void Map_EvaluateAtSample(MapShadingView* sample, bool leftMiss, bool upMiss, const float* frame);
 void Map_SampleProjected(MapShadingView* sample, uint32_t projection, const float* frame);
+void Map_ProjectAtSample(MapListEntry* map, bool leftMiss, bool upMiss);
 void Map_EvaluateCurrent(MapShadingView* sample);
 void Map_ComputeFootprint(MapListEntry* map);
 void Map_PerturbNormal(MapShadingView* sample, float hx, float hy, float d1, float d2, float* nx, float* ny, float* nz);
 void Map_BumpNeighbourNormal(MapShadingView* sample, float* nx, float* ny, float* nz);
+bool Map_PassesClipTest(MapListEntry* map);
 void Map_SampleDisplacement(MapListEntry* map, float* height);
 
 void Map_ApplyColorCodeMap(MapShadingView* sample, bool hasDestination);
@@ -487,5 +313,25 @@ struct MapSwitches {
     int32_t glowMapObject;          // nonzero in a glow-map render: the layer of the glow-map object
     int32_t bufferKinds[3];         // negative: buffer not in use; else 0, 1 or 2
     int32_t bufferWidth, bufferHeight;
+    bool textureMaps = true, reflectionMaps = true;
 };
 extern MapSwitches gMapSwitches;
+
+// --- Channel bits of a map --------------------------------------------------------------------------------------
+
+struct AttributeBlock;
+// Each ORs into *bits the shading quantities a map with that code or kind may change; unknown codes add nothing.
+void Map_AlphaCodeMask(uint32_t alphaCode, uint32_t* bits);
+void Map_ColorCodeMask(uint32_t colourCode, uint32_t* bits);
+void Map_KindMask(uint32_t kindWord, uint32_t* bits);
+// Reduces the override record's group mask (its options word) by the switched-off map families, writes it back,
+// and ORs the bits of the groups whose values differ from the object's.
+void Map_OverrideDifferenceMask(const AttributeBlock* base, AttributeBlock* override, uint32_t* bits);
+
+// Empty extension hooks of the scene input and the map preparation.
+void Hook_AmbientShaderFile(EngineFile* file);
+void Hook_LightShaderFile(LightRecord* light, EngineFile* file);
+void Hook_SpecialMapName(RenderGroup* object, void* placement);
+void Hook_FrameStart();
+void Hook_FrameEnd();
+void Hook_ReadItem(RenderGroup* object, void* item);

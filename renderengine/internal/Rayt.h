@@ -86,6 +86,9 @@ struct RayRecord {
 
 // The ray fields of a sample: those of its ray record, or the primary sample's own set.
 RaySampleFields* RAYT_SampleFields(ShadeSample* sample);
+// While a shader runs on a copy of a sample, the copy stands for the original (nested in strict order).
+void RAYT_PushSampleCopy(ShadeSample* copy, ShadeSample* original);
+void RAYT_PopSampleCopy();
 
 // --- The facet tree ---------------------------------------------------------------------------------------------
 
@@ -245,8 +248,8 @@ void RAYT_AddVolumeGlows(RayRecord* ray);
 // Light record fields the shadow rays read: flags 0x20000 parallel, 0x40000 cut at the shadow reach, 0x80000 area
 // light; the light's current colour at the sample is attenuated in place.
 inline constexpr uint32_t kLightParallel = 0x20000, kLightShadowReach = 0x40000, kLightArea = 0x80000;
-inline float* RAYT_LightColour(LightRecord* light) { return light->testColour; }
-inline const double* RAYT_LightDirection(const LightRecord* light) { return light->direction; }
+inline float* RAYT_LightColour(LightRecord* light) { return light->colourAtPoint; }
+inline const double* RAYT_LightDirection(const LightRecord* light) { return light->backDirection; }
 inline float RAYT_ShadowReach(const LightRecord* light) { return light->shadowValue; }
 inline float RAYT_ShadowFalloff(const LightRecord* light) { return light->shadowValueFactor; }
 inline float RAYT_DiskRadius(const LightRecord* light) { return light->softShadowValue; }
@@ -266,16 +269,7 @@ void RAYT_InitMediaStack(ShadeSample* sample);
 void RAYT_PrepareRefractedStack(ShadeSample* sample);
 void RAYT_TraceForShader(ShadeSample* sample, float colour[3], double* distance, const double direction[3],
                          const double origin[3]);
-// The shader host's form: the context's sample, or black at distance 0 for a context without one.
-inline void RAYT_TraceForShader(ShadingContext* context, float colour[3], double* distance,
-                                const double direction[3], const double origin[3]) {
-    if (context != nullptr && context->shadeSample != nullptr) {
-        RAYT_TraceForShader(context->shadeSample, colour, distance, direction, origin);
-        return;
-    }
-    colour[0] = colour[1] = colour[2] = 0.0f;
-    *distance = 0.0;
-}
+// The shader host's form (declared with the shading context): the ray starts from the context's sample.
 
 // --- Secondary rays ---------------------------------------------------------------------------------------------
 

@@ -41,7 +41,8 @@ struct FrameSettings {
     uint32_t bandPassLimit;
     EngineRect frameRect;
     EngineRect sampleRect;
-    bool layerMode;                      // bands keep colour, filter and previous-facet rows besides their facet rows
+    bool layerMode;                      // layered objects, glows or layered lens flares: bands render in passes,
+                                         // keeping colour, filter and previous-facet rows besides their facet rows
 
     // Gamma tables of the frame (built after the camera; job memory). decodeA and decodeB are the fixed
     // byte-to-unit table when their gamma is off; the others are null then.
@@ -55,7 +56,6 @@ struct FrameSettings {
     int32_t* gammaRatio;   // 256: byte re-encoded from gamma A to gamma B
 
     // Conditions of the band renderer, settled once the frame's groups and lights are known.
-    bool layerMode;                  // layered objects, glows or layered lens flares: bands render in passes
     bool glows;                      // some light has a glow or volume
     bool layersSampledSeparately;    // the filter rows are sampled apart from the colour rows
     bool infoTextsDue;               // the frame's information texts are to be refreshed at the band set-up

@@ -10,81 +10,12 @@
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Helpers.h"
 
-// The part of a shading sample that a shader instance reads and writes.
-struct ShadeSampleSlot {
-    double position[3];              // camera space
-    const double* objectMatrix;      // 4 x 4 doubles, row-vector convention; null: identity
-    float normal[3];
-    float colour[3];
-    float value;
-    float additive[3][3];            // fed by options 0x8000, 0x80000 and 0x100000
-};
-
-// The shading context of a band (or of a ray) as the shader host reads it.
-struct ShadingContext {
-    float lightTestFloats[3];        // handed to the light test
-    float ambient[3];
-    uint8_t lightAccess;             // nonzero: light and ray queries allowed
-    ShadeSampleSlot* sample;
-    struct ShadeSample* shadeSample; // the shading sample behind the slot (a shader's rays start from it)
-};
-
 struct LightRecord;
 struct ShaderInstance;
 
 inline constexpr uint32_t kShadeCode = FourCC("SHDE");
 enum ShadeError : int32_t {
     kShadeAttributeTableFull = 1,   // a facet needs more attribute entries than the frame set-up counted
-// The frame's light list (null when the frame has no light) and a light's successor, flag word and the results
-// of its last test.
-LightRecord* Light_FirstOfFrame();
-LightRecord* Light_Next(const LightRecord* light);
-uint32_t Light_Flags(const LightRecord* light);
-void Light_TestResults(const LightRecord* light, float* intensity, float colour[3], float* factor, float direction[3]);
-// Whether the light reaches the point of the context; on true its test results are set.
-bool Light_TestPoint(ShadingContext* context, LightRecord* light, const float floats[3], float factor);
-
-// Sets 0x400000 when bit 7 of the map kind word is set, then the attribute bit of the map kind.
-void Map_KindAttributeBits(int32_t mapKindWord, uint32_t* attributeWord);
-// Applies a map value (followed by its colour) to the context by the map kind.
-void Map_ApplyValueByKind(ShadingContext* context, const float* valueAndColour, int32_t mapKindWord);
-void Map_ComputePixelFootprint(ShadingContext* context);
-
-struct RenderGroup;
-struct FacetRecord;
-struct AttributeBlock;
-
-// The shading sample as the facet stage sets it up for shading a facet once; the shading stage owns the rest
-// of the record. Fields not set by the caller start at 0, the alpha at 1.0.
-struct ShadeSample {
-    RenderGroup* group;
-    FacetRecord* facet;
-    AttributeBlock* surface;
-    uint32_t shadeFlags;
-    float highlightCutoff;
-    float ambient[3];
-    float lightValues[3];
-    double position[3];            // camera space
-    float normal[3];
-    float view[3];                 // unit, towards the viewer
-    float distance;
-    float colour[3];
-    float alpha;
-    // What the ray tracer reads and writes besides the above.
-    float* lightMapResults;        // (weight, red, green, blue) per light
-    ShadeSample* parent;           // the sample whose ray led here; null for a primary sample
-    const uint8_t* coverageMask;   // one bit per sub-sample of the pixel, bit column + row x N
-    float transmissionFilter[3];   // the colour of the light that passes the surface
-    float reflectedLight[3];
-    float behindLight[3];          // light transmitted through the surface
-    float transmission;            // opacity: 0 fully clear, 1 applies the filter colour fully
-    float x, y;                    // screen position (sub-sample units)
-    int32_t sampleId[2];           // sub-sample position
-    int32_t pixelPosition[2];      // the pixel's first sub-sample
-    float subSampleFactor;         // above 1.0: secondary rays per sub-sample
-    float viewDistance;            // the sum of all segments from the camera
-    float baseNormal[3], leftNormal[3], upNormal[3];
-    uint8_t rayTraced;
 };
 
 // The shading stage's names for the scene records it reads.
@@ -185,6 +116,9 @@ struct ShadeSample {
     float behindLight[3];
     int32_t blockOrigin[2];
     float fogDistance;
+    float distance;                 // length of the last ray segment that reached the sample
+    float subSampleFactor;          // above 1.0: secondary rays per sub-sample
+    uint8_t rayTraced;              // the sample lies at a ray's hit
     SurfaceValues* surfaceValues;
     ShadeSample* parentSample;      // the sample that cast the ray, for a sample at a secondary ray's hit
     uint8_t* coverageMask;          // one bit per sub-sample of the shading block, row by row, bit 0 first
@@ -410,19 +344,15 @@ void Hook_EdgeAttributesApplied(ShadeSample* sample, void* record);
 // Caller names.
 using ShadingContext = ShadeContext;
 
+// The map layers on a shading sample (the sample's current map, position and links).
+void Map_EvaluateAtSample(ShadeSample* sample, bool leftMiss, bool upMiss, const float* frame);
+void Map_BumpNeighbourNormal(ShadeSample* sample, float* nx, float* ny, float* nz);
+void Map_EvaluateReflection(ShadeSample* sample, bool leftMiss, bool upMiss);
+void Map_EvaluateLightMap(ShadeSample* sample, LightRecord* light);
+
 struct MapImage;
 // Continuous map coordinates (texels) into a continuous pixel position of the map's image, by its tiling.
 void Map_ImagePosition(const MapImage* image, float* u, float* v);
-
-struct MapRecord;
-// Channel bits of a map: the shading quantities it may change (OR-ed into *bits).
-void Map_AlphaCodeMask(uint32_t alphaCode, uint32_t* bits);
-void Map_ColorCodeMask(uint32_t colourCode, uint32_t* bits);
-void Map_KindMask(uint32_t kindWord, uint32_t* bits);
-// base: the object's surface values or null; override: the map's override values (59 words).
-void Map_OverrideDifferenceMask(const float* base, float* override, uint32_t* bits);
-// The engine's empty extension hook for surface maps whose name begins with "~~".
-void Hook_SpecialMapName(RenderGroup* object, MapRecord* placement);
 
 // --- What the ray tracer needs of the shading stage -------------------------------------------------------------
 
@@ -439,8 +369,6 @@ struct VolumeElement {
 };
 VolumeElement* Shade_FrameVolumeElements();
 
-// Multiplies the opacity by the surface's; false (opacity 0, filter white) when the sample is fully clear.
-void Shade_ApplyTransparencyFalloff(ShadeSample* sample, float cosine);
 // The whole work of a kind 3 map: no lights are added afterwards.
 void Shade_PrepareSurfaceColors(ShadeSample* sample);
 // Evaluates a projecting light's map at the sample into the sample's entry for that light.
@@ -449,42 +377,10 @@ void Shade_EvaluateLightMap(ShadeSample* sample, LightRecord* light);
 bool Shade_VolumeAlongSegment(VolumeElement* element, const void* record, int32_t one, float* intensity, float* red,
                               float* green, float* blue, double startX, double startY, double startZ, double endX,
                               double endY, double endZ);
-// The camera-space point of the facet's plane at a screen position (sub-sample units).
-void Map_UnprojectToPlane(const FacetRecord* facet, double* x, double* y, double* z, double screenX, double screenY);
 // Samples a projected map (kind 0) at the sample, through its own matrix when given.
 void Map_SampleProjected(ShadeSample* sample, MapListHeader* map, const float* matrix);
 // Adds a reflection map (kind 1) looked up by the sample's normal to its reflected light.
 bool Map_SampleReflection(ShadeSample* sample, MapListHeader* map);
-void Map_ComputePixelFootprint(ShadeSample* sample);
-
-// --- Facet scan record, edges and spans -------------------------------------------------------------------------
-// A facet's outline on the band's sub-sample grid, stepped one scan line at a time. An edge covers the lines
-// y with ymin < y <= ymax and a span the columns c with xleft < c <= xright.
-struct FacetEdge {
-    int32_t firstLine;             // 0x7FFFFFFF: never active, or finished
-    int32_t lastLine;
-    double xStep;
-    double x;
-struct FacetScan {
-    double clipped[5][3];          // vertices made by the near-plane clipper (x, y, depth value)
-    const double* vertices[5];     // the outline's vertices in order (x, y, depth value)
-    FacetEdge edges[5];
-    float size0, size1;            // point: half-size; line: half-widths at its two ends (screen units)
-    EngineRect band;
-    int32_t kind;                  // 1 point, 2 line, 3 triangle, 4 quadrilateral, 5 five-vertex outline
-    int32_t edgeCount;
-    int32_t clipBits;
-void Scan_SetUpFacetInterpolation(FacetRecord* facet, FacetScan* scan, const EngineRect* band);
-void Scan_SetUpFacetEdges(FacetRecord* facet, FacetScan* scan);
-// Steps the active edges past the line; whether the facet covers part of the band's columns there.
-bool Scan_FacetSpanOnLine(FacetScan* scan, int32_t line, int32_t* first, int32_t* last);
-inline void Scan_BuildFacetEdges(FacetRecord* facet, FacetScan* scan) { Scan_SetUpFacetEdges(facet, scan); }
-
-// --- The band's shading ------------------------------------------------------------------------------------------
-struct BandRecord;
-// Shades the band's facet cells of one hidden-surface pass (the only pass outside layer mode).
-void Shade_ShadeBand(BandRecord* band, bool firstLayer);
-inline void Shade_Band(BandRecord* band, bool firstLayer) { Shade_ShadeBand(band, firstLayer); }
 
 // A glow evaluated at a screen position and blended into colour (coverage, red, green, blue); answers the
 // coverage it added.
