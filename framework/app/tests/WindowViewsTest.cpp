@@ -173,6 +173,12 @@ TEST_F(WindowViewsTest, LayoutBuildsTheStoredTreeAndWritesBackTheSameBytes) {
     EXPECT_TRUE(m.GetViewTree()->IsVisible());
 
     EXPECT_EQ(WriteLayout(m, 2, (folder / "back.wint").string()), ResourceBytes(200));
+
+    // Once the layout is read, views made in code are numbered on from the stored counter.
+    FWView extra;
+    extra.SetWindow(&w);
+    EXPECT_EQ(extra.GetTabNumber(), 1010);
+    EXPECT_EQ(extra.GetID(), 1011);
 }
 
 TEST_F(WindowViewsTest, BranchesReadInBothLayoutFormats) {
