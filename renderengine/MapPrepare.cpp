@@ -15,7 +15,8 @@
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Shade.h"
 
-MapSwitches gMapSwitches = {true, true, true, true, true, true, true, true, false, 0, {-1, -1, -1}, 0, 0};
+MapSwitches gMapSwitches = {true, true, true, true, true, true, true, true, true};
+MapPrepareSwitches gMapPrepareSwitches = {true, false, 0, {-1, -1, -1}, 0, 0};
 
 namespace {
 
@@ -32,7 +33,7 @@ bool Contains(const char* name, const char* token) { return std::strstr(name, to
 // The first auxiliary buffer (1 to 3, in the given order) whose kind qualifies; 0 when none.
 int32_t FindBuffer(const int32_t order[3], bool (*qualifies)(int32_t)) {
     for (int i = 0; i < 3; ++i)
-        if (qualifies(gMapSwitches.bufferKinds[order[i] - 1])) return order[i];
+        if (qualifies(gMapPrepareSwitches.bufferKinds[order[i] - 1])) return order[i];
     return 0;
 }
 
@@ -106,7 +107,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
     for (const Token& token : kTokens) {
         if (!Contains(name, token.text)) continue;
         ReleaseFile(&file);
-        if (!gMapSwitches.auxiliaryBuffers) return;
+        if (!gMapPrepareSwitches.auxiliaryBuffers) return;
         int32_t buffer = 0;
         if (token.order < 0) {
             source = 1;
@@ -142,7 +143,9 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
         placement->triple1[1] = h * 0.5 - placement->rect[0];
         placement->triple1[2] = 0.0;
     }
-    if (surface ? !gFrame.textures : !gFrame.reflections) {
+    const bool familyOn = surface ? gFrame.textures && gMapSwitches.textureMaps
+                                  : gFrame.reflections && gMapSwitches.reflectionMaps;
+    if (!familyOn) {
         ReleaseFile(&file);
         return;
     }
@@ -181,7 +184,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
         if (map->overrideValues == nullptr)
             Err_ReportOutOfMemory(kTrtnCode, kTrtnOverrideMemory, kSurfaceValueWords * 4, nullptr);
         else
-            GRPR_ConvertToSurfaceValues(*attributes, map->overrideValues);
+            GRPR_ConvertAttributes(*attributes, reinterpret_cast<AttributeBlock*>(map->overrideValues));
     }
     map->spare[0] = map->spare[1] = 0;
     map->source = source;
@@ -190,6 +193,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
     uint32_t newKind = 0;
     const double bumpHeight = placement->value;
     const MapSwitches& sw = gMapSwitches;
+    const MapPrepareSwitches& frame = gMapPrepareSwitches;
     bool dropped = false;
     if (newStyle) {
         map->alphaCode = map->colourCode = 1;
@@ -200,10 +204,10 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
         if (newKind == 0 && (kindWord & 0x80) == 0) dropped = true;
         if (newKind == 1 && (!sw.bumpMaps || bumpHeight == 0.0)) dropped = true;
         if (newKind == 3 && !sw.transmissionMaps) dropped = true;
-        if ((newKind == 11 || newKind == 12 || newKind == 18 || newKind == 19) && !sw.diffuseMaps) dropped = true;
+        if ((newKind == 11 || newKind == 12 || newKind == 18 || newKind == 19) && !sw.diffuseFactorMaps) dropped = true;
         if (transparencyKind && !sw.transparencyMaps) dropped = true;
         if ((newKind == 13 || newKind == 20) && !sw.specularMaps) dropped = true;
-        if ((newKind == 14 || newKind == 21) && !gFrame.reflections) dropped = true;
+        if ((newKind == 14 || newKind == 21) && !(gFrame.reflections && sw.reflectionMaps)) dropped = true;
         if ((newKind == 6 || newKind == 16 || newKind == 23) && !sw.luminosityMaps) dropped = true;
         if ((newKind == 17 || newKind == 24) && !sw.translucencyMaps) dropped = true;
     } else {
@@ -212,7 +216,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
         if (colour < 1 || colour > 9) Err_ReportInternal(kTrtnCode, kTrtnColourCode, colour, nullptr);
         map->kindWord = kOldStyleKind;
         if (alpha == 4 && !sw.bumpMaps) alpha = 1;
-        if (!sw.diffuseMaps) {
+        if (!sw.diffuseFactorMaps) {
             if (alpha == 12) alpha = 1;
             if (colour == 9) colour = 1;
         }
@@ -224,7 +228,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
             if (alpha == 7) alpha = 1;
             if (colour == 4) colour = 1;
         }
-        if (!gFrame.reflections) {
+        if (!(gFrame.reflections && sw.reflectionMaps)) {
             if (alpha == 8) alpha = 1;
             if (colour == 5) colour = 1;
         }
@@ -242,7 +246,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
     }
     if (projection > 6) Err_ReportInternal(kTrtnCode, kTrtnProjection, projection, nullptr);
     map->projection = projection;
-    const bool glowRender = sw.glowMapObject != 0;
+    const bool glowRender = frame.glowMapObject != 0;
     const auto displacement = float(extras->displacement);
     const bool keepsDisplacement = newKind == 1 && displacement != 0.0f;
     if (surface) {
@@ -252,23 +256,25 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
         } else {
             Map_AlphaCodeMask(map->alphaCode, &bits);
             Map_ColorCodeMask(map->colourCode, &bits);
-            if (map->overrideValues != nullptr) Map_OverrideDifferenceMask(nullptr, map->overrideValues, &bits);
+            if (map->overrideValues != nullptr && object != nullptr)
+                Map_OverrideDifferenceMask(&object->attributes, reinterpret_cast<AttributeBlock*>(map->overrideValues),
+                                           &bits);
         }
         if (glowRender) {
-            bool glowObject = object != nullptr && object->layer == sw.glowMapObject;
+            bool glowObject = object != nullptr && object->layer == frame.glowMapObject;
             bits &= glowObject ? (kOpacityBit | kGlowThresholdBit | kGlowColourBit) : kOpacityBit;
             if (bits == 0 && !keepsDisplacement) dropped = true;
         } else if (bits == kGlowColourBit) {
             dropped = true;
         }
-        if (sw.zBufferMode) {
+        if (frame.zBufferMode) {
             bits &= kOpacityBit;
             if (bits == 0 && !keepsDisplacement) dropped = true;
         }
         map->channelBits = bits;
     } else {
         map->channelBits = 0;
-        if (glowRender || sw.zBufferMode) dropped = true;
+        if (glowRender || frame.zBufferMode) dropped = true;
     }
     if (dropped) {
         drop();
@@ -310,7 +316,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
     map->bumpRange = 10.0f * std::fabs(map->bumpHeight);
     map->displacement = displacement;
     map->clipValue = extras->clip;
-    if (sw.zBufferMode && map->clipValue <= 0.0f) map->clipValue = 0.0f;
+    if (frame.zBufferMode && map->clipValue <= 0.0f) map->clipValue = 0.0f;
     // Crop and image rectangles (top, left, bottom, right, width, height).
     int32_t top = placement->rect[0], left = placement->rect[1], bottom = placement->rect[2],
             right = placement->rect[3];
@@ -319,7 +325,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
     image->cropWidth = float(crop[kRectWidth]);
     image->cropHeight = float(crop[kRectHeight]);
     if (source != 0) {
-        const int32_t whole[6] = {0, 0, sw.bufferHeight, sw.bufferWidth, sw.bufferWidth, sw.bufferHeight};
+        const int32_t whole[6] = {0, 0, frame.bufferHeight, frame.bufferWidth, frame.bufferWidth, frame.bufferHeight};
         std::memcpy(image->imageRect, whole, sizeof whole);
     } else {
         std::memcpy(image->imageRect, crop, sizeof crop);

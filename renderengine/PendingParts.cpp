@@ -133,15 +133,8 @@ void RAYT_TraceForShader(ShadingContext*, float colour[3], double* distance, con
 void Map_AlphaCodeMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
 void Map_ColorCodeMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
 void Map_KindMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
-void Map_OverrideDifferenceMask(const float*, float*, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
+void Map_OverrideDifferenceMask(const AttributeBlock*, AttributeBlock*, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
 void Hook_SpecialMapName(RenderGroup*, MapRecord*) {}
-// Surface values in the shading stage's slot order come with the shading stage: a map with override values stops
-// the frame rather than blend in values nobody filled.
-void GRPR_ConvertToSurfaceValues(const AttributeRecord&, float* values) {
-    std::memset(values, 0, 59 * sizeof(float));
-    Err_ReportInternal(kHostCode, kHostPendingDuplicate, 4, nullptr);
-}
-
 // Surface preparation comes with the hidden-surface stage; a group's surfaces need nothing before it.
 void GRPR_PrepareSurfaces(RenderGroup*) {}
 // Patch lists of deformation blobs come with the deformation code: none is taken to fit.

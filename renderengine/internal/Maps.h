@@ -131,8 +131,19 @@ struct MapListEntry {
     uint32_t kindWord;
     uint32_t source;                // 0 file, 1 main alpha, 2..4 auxiliary buffers 1..3
     uint32_t spare[2];
-    // working fields of one evaluation
-    float coords[3], leftCoords[3], upCoords[3];
+    // working fields of one evaluation (the shading kernel names them coordinates, left and up coordinates)
+    union {
+        float coords[3];
+        float coordinates[3];
+    };
+    union {
+        float leftCoords[3];
+        float leftCoordinates[3];
+    };
+    union {
+        float upCoords[3];
+        float upCoordinates[3];
+    };
     float footprint[2];
     float tangents[6];
     float minimumFootprint;
@@ -153,6 +164,14 @@ inline constexpr uint32_t kMapOverrides = 0x10000000;
 inline constexpr uint32_t kMapReflection = 0x20000000;
 inline constexpr uint32_t kMapNeighbours = 0x40000000;
 inline constexpr uint32_t kMapNoSlab = 0x80000000;
+
+// The names the facet set-up and the shading kernel use for the same flags.
+inline constexpr uint32_t kMapEntryInUse = kMapApplies;
+inline constexpr uint32_t kMapEntryInterpolated = kMapInterpolated;
+inline constexpr uint32_t kMapEntryDropped = kMapDropped;
+inline constexpr uint32_t kMapEntryPerFacetProjection = kMapTwoSidedSlab;
+inline constexpr uint32_t kMapEntryBump = kMapBump;
+inline constexpr uint32_t kMapEntryNeighbours = kMapNeighbours;
 
 inline constexpr uint32_t kOldStyleKind = 63;
 
@@ -240,6 +259,31 @@ void Map_ProjectVerticesWithFrames(MapListEntry* map, uint32_t projection, int32
                                    float* vty, float* vtz);
 void Map_ProjectRecordVertices(const float matrix[16], int32_t count, float* x, float* y, float* z);
 
+// The facet set-up's forms: a facet's vertex coordinates as four x, then four y, then four z values; frames and
+// tangents per vertex.
+struct MapDirection {
+    float v[3];
+};
+inline MapDirection Map_FacetDirection(const float* positions, bool flip) {
+    MapDirection d{};
+    Map_FacetDirection(positions, positions + 4, positions + 8, d.v, flip);
+    return d;
+}
+inline uint32_t Map_ChooseProjection(const MapListEntry* map, MapDirection direction) {
+    return Map_ChooseProjection(map, direction.v);
+}
+inline bool Map_FacetFacesMap(const float normalMatrix[9], const float* positions, bool flip) {
+    return Map_FacetFacesMap(normalMatrix, positions, positions + 4, positions + 8, flip);
+}
+inline void Map_ProjectVerticesWithFrames(MapListEntry* map, uint32_t projection, int32_t count, float frames[4][9],
+                                          float* x, float* y, float* z, float tangents[6][4]) {
+    Map_ProjectVerticesWithFrames(map, projection, count, &frames[0][0], x, y, z, tangents[0], tangents[1],
+                                  tangents[2], tangents[3], tangents[4], tangents[5]);
+}
+inline void Map_ProjectRecordVertices(ShaderInstance* record, int32_t count, float* x, float* y, float* z) {
+    Map_ProjectRecordVertices(record->call.placement, count, x, y, z);
+}
+
 // --- Blend modes and apply by kind --------------------------------------------------------------------------------
 // A map sample: strength (weight), red, green, blue.
 void Map_BlendChannel(float* value, const float sample[4], uint32_t kindWord);
@@ -298,14 +342,20 @@ void Map_EvaluateReflection(MapShadingView* sample, bool leftMiss, bool upMiss);
 void Map_EvaluateReflectionAtHit(MapShadingView* sample);
 
 // --- Preparation ---------------------------------------------------------------------------------------------------
-// The frame switches map preparation reads besides the frame's texture and reflection switches (the frame set-up
-// and the output device settings fill them; every family is on until they say otherwise).
+// The frame's map families (on unless the frame's render options switch them off); set by the frame set-up.
 struct MapSwitches {
-    bool auxiliaryBuffers, bumpMaps, transmissionMaps, diffuseMaps;
-    bool transparencyMaps, specularMaps, luminosityMaps, translucencyMaps;
+    bool bumpMaps, transmissionMaps, diffuseFactorMaps, specularMaps, luminosityMaps, translucencyMaps;
+    bool textureMaps, reflectionMaps, transparencyMaps;
+};
+extern MapSwitches gMapSwitches;
+
+// What else map preparation reads of the frame: the auxiliary output buffers, the z-buffer mode and the glow-map
+// render (the frame set-up and the output device settings fill them).
+struct MapPrepareSwitches {
+    bool auxiliaryBuffers;
     bool zBufferMode;
     int32_t glowMapObject;          // nonzero in a glow-map render: the layer of the glow-map object
     int32_t bufferKinds[3];         // negative: buffer not in use; else 0, 1 or 2
     int32_t bufferWidth, bufferHeight;
 };
-extern MapSwitches gMapSwitches;
+extern MapPrepareSwitches gMapPrepareSwitches;

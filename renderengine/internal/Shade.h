@@ -81,7 +81,7 @@ struct MapRecord;
 void Map_AlphaCodeMask(uint32_t alphaCode, uint32_t* bits);
 void Map_ColorCodeMask(uint32_t colourCode, uint32_t* bits);
 void Map_KindMask(uint32_t kindWord, uint32_t* bits);
-// base: the object's surface values or null; override: the map's override values (59 words).
-void Map_OverrideDifferenceMask(const float* base, float* override, uint32_t* bits);
+// base: the object's surface values; override: the map's override values (59 words each).
+void Map_OverrideDifferenceMask(const AttributeBlock* base, AttributeBlock* override, uint32_t* bits);
 // The engine's empty extension hook for surface maps whose name begins with "~~".
 void Hook_SpecialMapName(RenderGroup* object, MapRecord* placement);
