@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 struct EngineFile;
 struct ImagePlane;
@@ -359,3 +360,112 @@ struct MapPrepareSwitches {
     int32_t bufferWidth, bufferHeight;
 };
 extern MapPrepareSwitches gMapPrepareSwitches;
+
+// --- The shading kernel's and the ray tracer's sample -----------------------------------------------------------------
+// The map layers read and write a shading sample through a view of its fields; these forms build the view from
+// the sample record (current map, map position, normals, surface values, transmission, map result, auxiliary
+// channels, light-map results, reflected light) and hand it on.
+
+// The object's wrap bits (its second flag word, set from the control file's object flags).
+inline constexpr uint32_t kObjectWrapU = 0x4000000;
+inline constexpr uint32_t kObjectWrapV = 0x8000000;
+
+inline bool Map_AuxiliaryBuffersInUse() {
+    for (int32_t kind : gMapPrepareSwitches.bufferKinds)
+        if (kind >= 0) return true;
+    return false;
+}
+
+template <typename Sample>
+MapShadingView Map_ViewOf(Sample* s) {
+    MapShadingView v{};
+    v.currentMap = static_cast<MapListEntry*>(s->currentMap);
+    for (int i = 0; i < 3; ++i) v.mapPosition[i] = s->mapPosition[i];
+    v.x = s->x;
+    v.y = s->y;
+    v.footprintScale = s->footprintScale;
+    v.objectMatrix = s->objectMatrix;
+    v.wrapU = s->object != nullptr && (s->object->mapFlags & kObjectWrapU) != 0;
+    v.wrapV = s->object != nullptr && (s->object->mapFlags & kObjectWrapV) != 0;
+    v.auxBuffersInUse = Map_AuxiliaryBuffersInUse();
+    v.surface = reinterpret_cast<float*>(s->surfaceValues);
+    v.normal = s->normal;
+    v.leftNormal = s->leftNormal;
+    v.upNormal = s->upNormal;
+    v.transmission = &s->transmission;
+    v.mapResult = s->mapResult;
+    v.auxChannels = &s->auxiliary[0].amount;
+    v.auxTotal = &s->auxiliaryTotal;
+    v.lightMapResults = reinterpret_cast<float (*)[4]>(s->lightMapResults);
+    v.reflectedLight = s->reflectedLight;
+    return v;
+}
+
+template <typename Light>
+MapLightView Map_LightViewOf(Light* light) {
+    return MapLightView{light->projectedMap, light->projectedMapSlot, light->colourAtPoint, light->intensityFactor,
+                        &light->lit};
+}
+
+template <typename Sample>
+    requires(!std::is_same_v<Sample, MapShadingView>)
+void Map_EvaluateAtSample(Sample* s, bool leftMiss, bool upMiss, const float* frame) {
+    MapShadingView v = Map_ViewOf(s);
+    Map_EvaluateAtSample(&v, leftMiss, upMiss, frame);
+}
+template <typename Sample>
+    requires(!std::is_same_v<Sample, MapShadingView>)
+void Map_BumpNeighbourNormal(Sample* s, float* nx, float* ny, float* nz) {
+    MapShadingView v = Map_ViewOf(s);
+    Map_BumpNeighbourNormal(&v, nx, ny, nz);
+}
+template <typename Sample>
+    requires(!std::is_same_v<Sample, MapShadingView>)
+void Map_EvaluateReflection(Sample* s, bool leftMiss, bool upMiss) {
+    MapShadingView v = Map_ViewOf(s);
+    Map_EvaluateReflection(&v, leftMiss, upMiss);
+}
+template <typename Sample, typename Light>
+    requires(!std::is_same_v<Sample, MapShadingView>)
+void Map_EvaluateLightMap(Sample* s, Light* light) {
+    MapShadingView v = Map_ViewOf(s);
+    MapLightView l = Map_LightViewOf(light);
+    Map_EvaluateLightMap(&v, &l);
+}
+template <typename Sample, typename Light>
+    requires(!std::is_same_v<Sample, MapShadingView>)
+void Map_ApplyLightMap(Sample* s, Light* light) {
+    MapShadingView v = Map_ViewOf(s);
+    MapLightView l = Map_LightViewOf(light);
+    Map_ApplyLightMap(&v, &l);
+}
+// A surface map at a ray hit: the hit point in the object's space through the map's placement (or the matrix
+// given), projected with the map's own projection.
+template <typename Sample>
+    requires(!std::is_same_v<Sample, MapShadingView>)
+void Map_SampleProjected(Sample* s, MapListHeader* entry, const float* frame) {
+    auto* map = reinterpret_cast<MapListEntry*>(entry);
+    if ((map->flags & kMapDropped) != 0) return;
+    s->currentMap = map;
+    MapShadingView v = Map_ViewOf(s);
+    const double* p = s->position;
+    double o[3] = {p[0], p[1], p[2]};
+    if (s->objectMatrix != nullptr) {
+        const double* t = s->objectMatrix;
+        for (int i = 0; i < 3; ++i) o[i] = p[0] * t[i] + p[1] * t[4 + i] + p[2] * t[8 + i] + t[12 + i];
+    }
+    for (int i = 0; i < 3; ++i) map->coords[i] = float(o[i]);
+    Map_SampleProjected(&v, map->projection, frame);
+}
+// A reflection map at a ray hit: the vector from the eye to the hit reflected about the normal.
+template <typename Sample>
+    requires(!std::is_same_v<Sample, MapShadingView>)
+bool Map_SampleReflection(Sample* s, MapListHeader* entry) {
+    auto* map = reinterpret_cast<MapListEntry*>(entry);
+    if ((map->flags & kMapDropped) != 0) return false;
+    s->currentMap = map;
+    MapShadingView v = Map_ViewOf(s);
+    for (int i = 0; i < 3; ++i) map->coords[i] = float(s->position[i]);
+    Map_EvaluateReflectionAtHit(&v);
+    return true;
+}
