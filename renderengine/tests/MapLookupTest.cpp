@@ -456,6 +456,27 @@ TEST_F(MapLookupTest, DepthSlabAndFalloffFadeTheMapsStrength) {
     }
 }
 
+TEST_F(MapLookupTest, AColourMapOffItsImageRaisesOpacityWithoutChangingTheColour) {
+    MapListEntry m = Map(Image(2, 2, Pixels(4, Argb(255, 255, 0, 0))));
+    m.flags = kMapApplies | kMapInterpolated | kMapNoSlab;
+    m.kindWord = 10 | 0x80;
+    float surface[59] = {};
+    surface[0] = 0.2f;
+    surface[1] = 0.4f;
+    surface[2] = 0.6f;
+    surface[31] = 0.5f;
+    MapShadingView view{};
+    view.surface = surface;
+    view.currentMap = &m;
+    m.coords[0] = -10.0f;
+    m.coords[1] = 1.0f;
+    Map_EvaluateCurrent(&view);
+    EXPECT_FLOAT_EQ(surface[0], 0.2f);
+    EXPECT_FLOAT_EQ(surface[1], 0.4f);
+    EXPECT_FLOAT_EQ(surface[2], 0.6f);
+    EXPECT_FLOAT_EQ(surface[31], 0.5f);   // weight 0: 1 - (1 - 0.5) x 1
+}
+
 TEST_F(MapLookupTest, BumpsBendTheNormalOnlyOverChangingHeightsWithinRange) {
     Pixels ramp;
     for (int y = 0; y < 16; ++y)
