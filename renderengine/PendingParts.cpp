@@ -52,17 +52,12 @@ void RAYT_ResetFrameState() {}
 
 void SHDO_ForgetMapsOfFile(const EngineFile*) {}
 
-// The stand-alone maps of image planes and light projectors need an image record in their owners' records: until
-// those carry one, a frame that asks for such a map fails rather than render without it.
-bool TRTN_LoadWorldMap(ImagePlane*, MapProgressFn, MapProgressContext*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 1, nullptr);
-    return false;
-}
+// The projector records of lights carry no image record: a frame that asks for such a map fails rather than
+// render without it.
 bool TRTN_LoadMapRecord(LightProjector*, MapProgressFn, MapProgressContext*) {
     Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 3, nullptr);
     return false;
 }
-void TRTN_ReleaseWorldMap(ImagePlane*) {}
 void TRTN_ReleaseMapRecord(LightProjector*) {}
 
 bool SHDO_LoadShadowMap(LightRecord*, MapProgressFn, MapProgressContext*) {
