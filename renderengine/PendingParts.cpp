@@ -129,7 +129,7 @@ void Map_AlphaCodeMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
 void Map_ColorCodeMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
 void Map_KindMask(uint32_t, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
 void Map_OverrideDifferenceMask(const AttributeBlock*, AttributeBlock*, uint32_t* bits) { *bits = 0xFFFFFFFFu; }
-void Hook_SpecialMapName(RenderGroup*, MapRecord*) {}
+void Hook_SpecialMapName(RenderGroup*, void*) {}
 // Surface preparation comes with the hidden-surface stage; a group's surfaces need nothing before it.
 void GRPR_PrepareSurfaces(RenderGroup*) {}
 // Patch lists of deformation blobs come with the deformation code: none is taken to fit.

@@ -10,12 +10,16 @@ struct LightProjector;
 struct LightRecord;
 struct MapListHeader;
 struct RenderGroup;
+struct ShadeSample;
+struct ShaderInstance;
+struct AttributeBlock;
 
 // Forget every cached map made from the file, so a file about to be rewritten is read again.
 void TRTN_ForgetMapsOfFile(const EngineFile* file);
 void SHDO_ForgetMapsOfFile(const EngineFile* file);
 // Release the maps that are no longer in use (end of a job).
 void TRTN_ReleaseUnusedMaps();
+void SHDO_DropUnusedMaps();
 
 // Progress of the frame's "Reading Maps" stage, passed with RFRM_MapProgress to every loader.
 struct MapProgressContext {
@@ -35,6 +39,8 @@ bool TRTN_LoadMapRecord(LightProjector* projector, MapProgressFn progress, MapPr
 void TRTN_ReleaseMapRecord(MapListHeader* entry);
 void TRTN_ReleaseMapRecord(LightProjector* projector);
 void TRTN_ReleaseEntryFile2(MapListHeader* entry);
+// The light's shadow map: found in the cache or added (true: it has to be read), read, its file closed.
+bool SHDO_FindOrAddCacheEntry(LightRecord* light);
 bool SHDO_LoadShadowMap(LightRecord* light, MapProgressFn progress, MapProgressContext* context);
 void SHDO_CloseShadowFile(LightRecord* light);
 void GRPR_ReleaseEntryFile(MapListHeader* entry);
@@ -182,6 +188,7 @@ void Map_FileKey(const char* path, uint32_t key[2]);
 bool TRTN_FindOrAddMap(MapImage* image);
 // The image planes of the camera: the plane's picture as a stand-alone map image.
 bool TRTN_FindOrAddMap(ImagePlane* plane);
+bool TRTN_FindOrAddMap(LightProjector* projector);
 void TRTN_DropCacheEntry(MapCacheEntry* entry);
 void TRTN_DropUnusedMaps();
 bool TRTN_LoadMapImage(MapImage* image, MapProgressFn progress, MapProgressContext* context);

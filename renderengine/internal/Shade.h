@@ -84,4 +84,4 @@ void Map_KindMask(uint32_t kindWord, uint32_t* bits);
 // base: the object's surface values; override: the map's override values (59 words each).
 void Map_OverrideDifferenceMask(const AttributeBlock* base, AttributeBlock* override, uint32_t* bits);
 // The engine's empty extension hook for surface maps whose name begins with "~~".
-void Hook_SpecialMapName(RenderGroup* object, MapRecord* placement);
+void Hook_SpecialMapName(RenderGroup* object, void* placement);
