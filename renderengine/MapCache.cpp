@@ -87,17 +87,6 @@ void SetAlphaToMaxChannel(uint8_t* pixels, int64_t count) {
 
 }  // namespace
 
-void Map_FileKey(const char* path, uint32_t key[2]) {
-    uint32_t h1 = 0x1234567, h2 = 0x7654321;
-    for (int i = 0; path != nullptr && i < 256 && path[i] != 0; ++i) {
-        auto c = uint32_t(int32_t(static_cast<signed char>(path[i])));
-        h1 = (h1 + c) * 0x1234567u;
-        h2 = (h2 + c) * 0x7654321u;
-    }
-    key[0] = h1;
-    key[1] = h2;
-}
-
 bool TRTN_FindOrAddMap(MapImage* image) {
     image->cacheEntry = nullptr;
     if (image->imageFile == nullptr) return false;

@@ -183,8 +183,6 @@ inline constexpr uint32_t kMapEntryNeighbours = kMapNeighbours;
 inline constexpr uint32_t kOldStyleKind = 63;
 
 // --- Cache (records and map cache) ------------------------------------------------------------------------
-// The file key of a path: two multiplicative hashes over at most 256 signed characters.
-void Map_FileKey(const char* path, uint32_t key[2]);
 bool TRTN_FindOrAddMap(MapImage* image);
 // The image planes of the camera: the plane's picture as a stand-alone map image.
 bool TRTN_FindOrAddMap(ImagePlane* plane);
