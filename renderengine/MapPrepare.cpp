@@ -15,8 +15,7 @@
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Shade.h"
 
-MapSwitches gMapSwitches = {true, true, true, true, true, true, true, true, true};
-MapPrepareSwitches gMapPrepareSwitches = {true, false, 0, {-1, -1, -1}, 0, 0};
+MapSwitches gMapSwitches = {true, true, true, true, true, true, true, true, false, 0, {-1, -1, -1}, 0, 0};
 
 namespace {
 
@@ -33,7 +32,7 @@ bool Contains(const char* name, const char* token) { return std::strstr(name, to
 // The first auxiliary buffer (1 to 3, in the given order) whose kind qualifies; 0 when none.
 int32_t FindBuffer(const int32_t order[3], bool (*qualifies)(int32_t)) {
     for (int i = 0; i < 3; ++i)
-        if (qualifies(gMapPrepareSwitches.bufferKinds[order[i] - 1])) return order[i];
+        if (qualifies(gMapSwitches.bufferKinds[order[i] - 1])) return order[i];
     return 0;
 }
 
@@ -107,7 +106,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
     for (const Token& token : kTokens) {
         if (!Contains(name, token.text)) continue;
         ReleaseFile(&file);
-        if (!gMapPrepareSwitches.auxiliaryBuffers) return;
+        if (!gMapSwitches.auxiliaryBuffers) return;
         int32_t buffer = 0;
         if (token.order < 0) {
             source = 1;
@@ -193,7 +192,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
     uint32_t newKind = 0;
     const double bumpHeight = placement->value;
     const MapSwitches& sw = gMapSwitches;
-    const MapPrepareSwitches& frame = gMapPrepareSwitches;
+    const MapSwitches& frame = gMapSwitches;
     bool dropped = false;
     if (newStyle) {
         map->alphaCode = map->colourCode = 1;
@@ -204,7 +203,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
         if (newKind == 0 && (kindWord & 0x80) == 0) dropped = true;
         if (newKind == 1 && (!sw.bumpMaps || bumpHeight == 0.0)) dropped = true;
         if (newKind == 3 && !sw.transmissionMaps) dropped = true;
-        if ((newKind == 11 || newKind == 12 || newKind == 18 || newKind == 19) && !sw.diffuseFactorMaps) dropped = true;
+        if ((newKind == 11 || newKind == 12 || newKind == 18 || newKind == 19) && !sw.diffuseMaps) dropped = true;
         if (transparencyKind && !sw.transparencyMaps) dropped = true;
         if ((newKind == 13 || newKind == 20) && !sw.specularMaps) dropped = true;
         if ((newKind == 14 || newKind == 21) && !(gFrame.reflections && sw.reflectionMaps)) dropped = true;
@@ -216,7 +215,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
         if (colour < 1 || colour > 9) Err_ReportInternal(kTrtnCode, kTrtnColourCode, colour, nullptr);
         map->kindWord = kOldStyleKind;
         if (alpha == 4 && !sw.bumpMaps) alpha = 1;
-        if (!sw.diffuseFactorMaps) {
+        if (!sw.diffuseMaps) {
             if (alpha == 12) alpha = 1;
             if (colour == 9) colour = 1;
         }

@@ -18,7 +18,7 @@ enum GrprError : int32_t {
 };
 enum ClcsError : int32_t {
     kClcsTableMemory = 2, kClcsFacetBlockMoved = 3, kClcsVertexBlockMoved = 4, kClcsFacetBlockMemory = 5,
-    kClcsVertexBlockMemory = 6,
+    kClcsVertexBlockMemory = 6, kClcsShaderContextMemory = 8,
 };
 
 // renderFlags bits.

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <type_traits>
 
 struct EngineFile;
 struct ImagePlane;
@@ -10,16 +9,12 @@ struct LightProjector;
 struct LightRecord;
 struct MapListHeader;
 struct RenderGroup;
-struct ShadeSample;
-struct ShaderInstance;
-struct AttributeBlock;
 
 // Forget every cached map made from the file, so a file about to be rewritten is read again.
 void TRTN_ForgetMapsOfFile(const EngineFile* file);
 void SHDO_ForgetMapsOfFile(const EngineFile* file);
 // Release the maps that are no longer in use (end of a job).
 void TRTN_ReleaseUnusedMaps();
-void SHDO_DropUnusedMaps();
 
 // Progress of the frame's "Reading Maps" stage, passed with RFRM_MapProgress to every loader.
 struct MapProgressContext {
@@ -39,10 +34,11 @@ bool TRTN_LoadMapRecord(LightProjector* projector, MapProgressFn progress, MapPr
 void TRTN_ReleaseMapRecord(MapListHeader* entry);
 void TRTN_ReleaseMapRecord(LightProjector* projector);
 void TRTN_ReleaseEntryFile2(MapListHeader* entry);
-// The light's shadow map: found in the cache or added (true: it has to be read), read, its file closed.
-bool SHDO_FindOrAddCacheEntry(LightRecord* light);
 bool SHDO_LoadShadowMap(LightRecord* light, MapProgressFn progress, MapProgressContext* context);
 void SHDO_CloseShadowFile(LightRecord* light);
+void SHDO_DropUnusedMaps();
+// The light's shadow map: found in the cache or added (true: it has to be read), read, its file closed.
+bool SHDO_FindOrAddCacheEntry(LightRecord* light);
 void GRPR_ReleaseEntryFile(MapListHeader* entry);
 void SCAL_PrepareInstance(RenderGroup* group, MapListHeader* entry);
 void SCAL_ReleaseInstance(MapListHeader* entry);
@@ -138,19 +134,8 @@ struct MapListEntry {
     uint32_t kindWord;
     uint32_t source;                // 0 file, 1 main alpha, 2..4 auxiliary buffers 1..3
     uint32_t spare[2];
-    // working fields of one evaluation (the shading kernel names them coordinates, left and up coordinates)
-    union {
-        float coords[3];
-        float coordinates[3];
-    };
-    union {
-        float leftCoords[3];
-        float leftCoordinates[3];
-    };
-    union {
-        float upCoords[3];
-        float upCoordinates[3];
-    };
+    // working fields of one evaluation
+    float coords[3], leftCoords[3], upCoords[3];
     float footprint[2];
     float tangents[6];
     float minimumFootprint;
@@ -172,19 +157,11 @@ inline constexpr uint32_t kMapReflection = 0x20000000;
 inline constexpr uint32_t kMapNeighbours = 0x40000000;
 inline constexpr uint32_t kMapNoSlab = 0x80000000;
 
-// The names the facet set-up and the shading kernel use for the same flags.
-inline constexpr uint32_t kMapEntryInUse = kMapApplies;
-inline constexpr uint32_t kMapEntryInterpolated = kMapInterpolated;
-inline constexpr uint32_t kMapEntryDropped = kMapDropped;
-inline constexpr uint32_t kMapEntryPerFacetProjection = kMapTwoSidedSlab;
-inline constexpr uint32_t kMapEntryBump = kMapBump;
-inline constexpr uint32_t kMapEntryNeighbours = kMapNeighbours;
-
 inline constexpr uint32_t kOldStyleKind = 63;
 
 // --- Cache (records and map cache) ------------------------------------------------------------------------
 bool TRTN_FindOrAddMap(MapImage* image);
-// The image planes of the camera: the plane's picture as a stand-alone map image.
+// The same for a world image plane and a light's projector: true when the cache took a new entry.
 bool TRTN_FindOrAddMap(ImagePlane* plane);
 bool TRTN_FindOrAddMap(LightProjector* projector);
 void TRTN_DropCacheEntry(MapCacheEntry* entry);
@@ -267,31 +244,6 @@ void Map_ProjectVerticesWithFrames(MapListEntry* map, uint32_t projection, int32
                                    float* vty, float* vtz);
 void Map_ProjectRecordVertices(const float matrix[16], int32_t count, float* x, float* y, float* z);
 
-// The facet set-up's forms: a facet's vertex coordinates as four x, then four y, then four z values; frames and
-// tangents per vertex.
-struct MapDirection {
-    float v[3];
-};
-inline MapDirection Map_FacetDirection(const float* positions, bool flip) {
-    MapDirection d{};
-    Map_FacetDirection(positions, positions + 4, positions + 8, d.v, flip);
-    return d;
-}
-inline uint32_t Map_ChooseProjection(const MapListEntry* map, MapDirection direction) {
-    return Map_ChooseProjection(map, direction.v);
-}
-inline bool Map_FacetFacesMap(const float normalMatrix[9], const float* positions, bool flip) {
-    return Map_FacetFacesMap(normalMatrix, positions, positions + 4, positions + 8, flip);
-}
-inline void Map_ProjectVerticesWithFrames(MapListEntry* map, uint32_t projection, int32_t count, float frames[4][9],
-                                          float* x, float* y, float* z, float tangents[6][4]) {
-    Map_ProjectVerticesWithFrames(map, projection, count, &frames[0][0], x, y, z, tangents[0], tangents[1],
-                                  tangents[2], tangents[3], tangents[4], tangents[5]);
-}
-inline void Map_ProjectRecordVertices(ShaderInstance* record, int32_t count, float* x, float* y, float* z) {
-    Map_ProjectRecordVertices(record->call.placement, count, x, y, z);
-}
-
 // --- Blend modes and apply by kind --------------------------------------------------------------------------------
 // A map sample: strength (weight), red, green, blue.
 void Map_BlendChannel(float* value, const float sample[4], uint32_t kindWord);
@@ -350,129 +302,34 @@ void Map_EvaluateReflection(MapShadingView* sample, bool leftMiss, bool upMiss);
 void Map_EvaluateReflectionAtHit(MapShadingView* sample);
 
 // --- Preparation ---------------------------------------------------------------------------------------------------
-// The frame's map families (on unless the frame's render options switch them off); set by the frame set-up.
+// The frame switches map preparation reads besides the frame's texture and reflection switches (the frame set-up
+// and the output device settings fill them; every family is on until they say otherwise).
 struct MapSwitches {
-    bool bumpMaps, transmissionMaps, diffuseFactorMaps, specularMaps, luminosityMaps, translucencyMaps;
-    bool textureMaps, reflectionMaps, transparencyMaps;
-};
-extern MapSwitches gMapSwitches;
-
-// What else map preparation reads of the frame: the auxiliary output buffers, the z-buffer mode and the glow-map
-// render (the frame set-up and the output device settings fill them).
-struct MapPrepareSwitches {
-    bool auxiliaryBuffers;
+    bool auxiliaryBuffers, bumpMaps, transmissionMaps, diffuseMaps;
+    bool transparencyMaps, specularMaps, luminosityMaps, translucencyMaps;
     bool zBufferMode;
     int32_t glowMapObject;          // nonzero in a glow-map render: the layer of the glow-map object
     int32_t bufferKinds[3];         // negative: buffer not in use; else 0, 1 or 2
     int32_t bufferWidth, bufferHeight;
+    bool textureMaps = true, reflectionMaps = true;
 };
-extern MapPrepareSwitches gMapPrepareSwitches;
+extern MapSwitches gMapSwitches;
 
-// --- The shading kernel's and the ray tracer's sample -----------------------------------------------------------------
-// The map layers read and write a shading sample through a view of its fields; these forms build the view from
-// the sample record (current map, map position, normals, surface values, transmission, map result, auxiliary
-// channels, light-map results, reflected light) and hand it on.
+// --- Channel bits of a map --------------------------------------------------------------------------------------
 
-// The object's wrap bits (its second flag word, set from the control file's object flags).
-inline constexpr uint32_t kObjectWrapU = 0x4000000;
-inline constexpr uint32_t kObjectWrapV = 0x8000000;
+struct AttributeBlock;
+// Each ORs into *bits the shading quantities a map with that code or kind may change; unknown codes add nothing.
+void Map_AlphaCodeMask(uint32_t alphaCode, uint32_t* bits);
+void Map_ColorCodeMask(uint32_t colourCode, uint32_t* bits);
+void Map_KindMask(uint32_t kindWord, uint32_t* bits);
+// Reduces the override record's group mask (its options word) by the switched-off map families, writes it back,
+// and ORs the bits of the groups whose values differ from the object's.
+void Map_OverrideDifferenceMask(const AttributeBlock* base, AttributeBlock* override, uint32_t* bits);
 
-inline bool Map_AuxiliaryBuffersInUse() {
-    for (int32_t kind : gMapPrepareSwitches.bufferKinds)
-        if (kind >= 0) return true;
-    return false;
-}
-
-template <typename Sample>
-MapShadingView Map_ViewOf(Sample* s) {
-    MapShadingView v{};
-    v.currentMap = static_cast<MapListEntry*>(s->currentMap);
-    for (int i = 0; i < 3; ++i) v.mapPosition[i] = s->mapPosition[i];
-    v.x = s->x;
-    v.y = s->y;
-    v.footprintScale = s->footprintScale;
-    v.objectMatrix = s->objectMatrix;
-    v.wrapU = s->object != nullptr && (s->object->mapFlags & kObjectWrapU) != 0;
-    v.wrapV = s->object != nullptr && (s->object->mapFlags & kObjectWrapV) != 0;
-    v.auxBuffersInUse = Map_AuxiliaryBuffersInUse();
-    v.surface = reinterpret_cast<float*>(s->surfaceValues);
-    v.normal = s->normal;
-    v.leftNormal = s->leftNormal;
-    v.upNormal = s->upNormal;
-    v.transmission = &s->transmission;
-    v.mapResult = s->mapResult;
-    v.auxChannels = &s->auxiliary[0].amount;
-    v.auxTotal = &s->auxiliaryTotal;
-    v.lightMapResults = reinterpret_cast<float (*)[4]>(s->lightMapResults);
-    v.reflectedLight = s->reflectedLight;
-    return v;
-}
-
-template <typename Light>
-MapLightView Map_LightViewOf(Light* light) {
-    return MapLightView{light->projectedMap, light->projectedMapSlot, light->colourAtPoint, light->intensityFactor,
-                        &light->lit};
-}
-
-template <typename Sample>
-    requires(!std::is_same_v<Sample, MapShadingView>)
-void Map_EvaluateAtSample(Sample* s, bool leftMiss, bool upMiss, const float* frame) {
-    MapShadingView v = Map_ViewOf(s);
-    Map_EvaluateAtSample(&v, leftMiss, upMiss, frame);
-}
-template <typename Sample>
-    requires(!std::is_same_v<Sample, MapShadingView>)
-void Map_BumpNeighbourNormal(Sample* s, float* nx, float* ny, float* nz) {
-    MapShadingView v = Map_ViewOf(s);
-    Map_BumpNeighbourNormal(&v, nx, ny, nz);
-}
-template <typename Sample>
-    requires(!std::is_same_v<Sample, MapShadingView>)
-void Map_EvaluateReflection(Sample* s, bool leftMiss, bool upMiss) {
-    MapShadingView v = Map_ViewOf(s);
-    Map_EvaluateReflection(&v, leftMiss, upMiss);
-}
-template <typename Sample, typename Light>
-    requires(!std::is_same_v<Sample, MapShadingView>)
-void Map_EvaluateLightMap(Sample* s, Light* light) {
-    MapShadingView v = Map_ViewOf(s);
-    MapLightView l = Map_LightViewOf(light);
-    Map_EvaluateLightMap(&v, &l);
-}
-template <typename Sample, typename Light>
-    requires(!std::is_same_v<Sample, MapShadingView>)
-void Map_ApplyLightMap(Sample* s, Light* light) {
-    MapShadingView v = Map_ViewOf(s);
-    MapLightView l = Map_LightViewOf(light);
-    Map_ApplyLightMap(&v, &l);
-}
-// A surface map at a ray hit: the hit point in the object's space through the map's placement (or the matrix
-// given), projected with the map's own projection.
-template <typename Sample>
-    requires(!std::is_same_v<Sample, MapShadingView>)
-void Map_SampleProjected(Sample* s, MapListHeader* entry, const float* frame) {
-    auto* map = reinterpret_cast<MapListEntry*>(entry);
-    if ((map->flags & kMapDropped) != 0) return;
-    s->currentMap = map;
-    MapShadingView v = Map_ViewOf(s);
-    const double* p = s->position;
-    double o[3] = {p[0], p[1], p[2]};
-    if (s->objectMatrix != nullptr) {
-        const double* t = s->objectMatrix;
-        for (int i = 0; i < 3; ++i) o[i] = p[0] * t[i] + p[1] * t[4 + i] + p[2] * t[8 + i] + t[12 + i];
-    }
-    for (int i = 0; i < 3; ++i) map->coords[i] = float(o[i]);
-    Map_SampleProjected(&v, map->projection, frame);
-}
-// A reflection map at a ray hit: the vector from the eye to the hit reflected about the normal.
-template <typename Sample>
-    requires(!std::is_same_v<Sample, MapShadingView>)
-bool Map_SampleReflection(Sample* s, MapListHeader* entry) {
-    auto* map = reinterpret_cast<MapListEntry*>(entry);
-    if ((map->flags & kMapDropped) != 0) return false;
-    s->currentMap = map;
-    MapShadingView v = Map_ViewOf(s);
-    for (int i = 0; i < 3; ++i) map->coords[i] = float(s->position[i]);
-    Map_EvaluateReflectionAtHit(&v);
-    return true;
-}
+// Empty extension hooks of the scene input and the map preparation.
+void Hook_AmbientShaderFile(EngineFile* file);
+void Hook_LightShaderFile(LightRecord* light, EngineFile* file);
+void Hook_SpecialMapName(RenderGroup* object, void* placement);
+void Hook_FrameStart();
+void Hook_FrameEnd();
+void Hook_ReadItem(RenderGroup* object, void* item);

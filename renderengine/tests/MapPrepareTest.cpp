@@ -85,8 +85,8 @@ protected:
         gFrame.width = 64;
         gFrame.height = 32;
         gFrame.grid = 2;
-        gMapSwitches = MapSwitches{true, true, true, true, true, true, true, true, true};
-        gMapPrepareSwitches = MapPrepareSwitches{true, false, 0, {-1, -1, -1}, 64, 32};
+        gMapSwitches = MapSwitches{true, true, true, true, true, true, true, true, false, 0, {-1, -1, -1}, 64, 32,
+                                   true, true};
         for (int i = 0; i < 16; ++i) gCamera.viewMatrix[i] = gCamera.viewInverse[i] = i % 5 == 0 ? 1.0 : 0.0;
         GRPR_DefaultModifiers(&extras);
         attributes = gDefaultAttributes;
@@ -184,8 +184,8 @@ TEST_F(MapPrepareTest, SpecialSourcesPickAnAuxiliaryBufferByKind) {
     };
     for (const Case& c : cases) {
         Err_ResetJobErrors();
-        std::memcpy(gMapPrepareSwitches.bufferKinds, c.kinds, sizeof c.kinds);
-        gMapPrepareSwitches.auxiliaryBuffers = c.switchOn;
+        std::memcpy(gMapSwitches.bufferKinds, c.kinds, sizeof c.kinds);
+        gMapSwitches.auxiliaryBuffers = c.switchOn;
         MapListEntry* map = Prepare(Placement(c.file));
         SCOPED_TRACE(testing::Message() << c.kinds[0] << " " << c.kinds[1] << " " << c.kinds[2]);
         ASSERT_EQ(map != nullptr, c.source != 0);
