@@ -263,6 +263,7 @@ void ShadeBand(BandRecord* band, bool firstLayer) {
             return;
         }
         std::memset(static_cast<void*>(band->context), 0, sizeof(ShadeContext));
+        Shade_PrepareFrameValues(band->coverageMask);
     }
     ShadeContext* c = band->context;
     const EngineRect& r = band->sampleRect;

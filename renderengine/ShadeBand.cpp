@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Light.h"
 #include "renderengine/internal/PStr.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Shade.h"
@@ -107,4 +108,24 @@ void Shade_FillFlatColours(ShadeContext* context) {
             row[i] = colour;
         }
     }
+}
+
+void Shade_PrepareFrameValues(const uint8_t* coverageMask) {
+    const FrameSettings& f = gFrame;
+    ShadeFrame& frame = gShadeFrame;
+    frame.layeredMode = f.layerMode;
+    frame.zBufferMode = f.depthPass;
+    frame.edgesMode = f.bwImage;
+    frame.lightGlows = f.glows && !f.depthPass;
+    // Frames below the shading levels with normals take their facets' own colours.
+    frame.perSampleShading = !f.bwImage && !f.depthPass && f.renderLevel >= 2;
+    frame.rayTracedShadows = gLights.rayShadows;
+    frame.facetNormalsStored = f.rayTracing;
+    frame.facetTotal = f.facetTotal;
+    frame.coverageMask = const_cast<uint8_t*>(coverageMask);
+    frame.neighbourSlots = gFrameSetUp.shadingBuffer;
+    frame.neighbourSlotBytes = gFrameSetUp.shadingRecordSize;
+    frame.neighbourSlotCount = gFrameSetUp.shadingBuffer == nullptr ? 0 : uint32_t(f.sampleRect.width) + f.grid;
+    gFacetAttributeTable = reinterpret_cast<FacetAttribute*>(gFrameSetUp.layerTable);
+    gFacetAttributeCapacity = gFrameSetUp.layerTable == nullptr ? 0 : uint32_t(gFrameSetUp.layerWords);
 }

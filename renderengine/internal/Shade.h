@@ -293,6 +293,9 @@ void Shade_LayerBehindBlocks(ShadeContext* context);
 void Shade_LayerBehindCoveredBlocks(ShadeContext* context);
 
 void Shade_ShadeBand(ShadeContext* context, bool firstLayer);
+// The frame values shading reads, from the frame's settings, lights and set-up buffers; once per frame render,
+// before its first band, with the coverage-mask buffer the band loop gives the samples.
+void Shade_PrepareFrameValues(const uint8_t* coverageMask);
 void Shade_ShadeFacets(ShadeContext* context, bool firstLayer);
 void Shade_FillFlatColours(ShadeContext* context);
 
