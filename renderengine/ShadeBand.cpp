@@ -126,6 +126,9 @@ void Shade_PrepareFrameValues(const uint8_t* coverageMask) {
     frame.neighbourSlots = gFrameSetUp.shadingBuffer;
     frame.neighbourSlotBytes = gFrameSetUp.shadingRecordSize;
     frame.neighbourSlotCount = gFrameSetUp.shadingBuffer == nullptr ? 0 : uint32_t(f.sampleRect.width) + f.grid;
+    // The auxiliary images' position window: the frame's image.
+    frame.auxiliaryWindow[0] = 0.0f, frame.auxiliaryWindow[1] = float(f.width - 1);
+    frame.auxiliaryWindow[2] = 0.0f, frame.auxiliaryWindow[3] = float(f.height - 1);
     gFacetAttributeTable = reinterpret_cast<FacetAttribute*>(gFrameSetUp.layerTable);
     gFacetAttributeCapacity = gFrameSetUp.layerTable == nullptr ? 0 : uint32_t(gFrameSetUp.layerWords);
 }

@@ -243,6 +243,7 @@ struct ShadeFrame {
     int32_t auxiliaryChannel[3];    // channel index, negative when off
     float** auxiliaryCoverage;      // row pointers, or null
     float** auxiliaryRows[3][3];    // per channel: weight, first and second data value
+    float auxiliaryWindow[4];       // position window of the auxiliary images: minimum x, maximum x, minimum y, maximum y
     uint8_t* coverageMask;          // the buffer the samples' coverage masks are written into
     float* lightMapResults;
 };
