@@ -6,6 +6,7 @@
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/PStr.h"
+#include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Shade.h"
 #include "renderengine/internal/Stat.h"
@@ -122,6 +123,9 @@ void Shade_PrepareFrameValues(const uint8_t* coverageMask) {
     frame.rayTracedShadows = gLights.rayShadows;
     frame.facetNormalsStored = f.rayTracing;
     frame.facetTotal = f.facetTotal;
+    frame.dither = f.word3Bit18;   // the frame's dither flag, as the sampling reads it
+    // The motion store's records are the motion rows: a pixel word, then dx and dy.
+    frame.motionRows = f.motionBlur ? reinterpret_cast<float**>(gMotionStore.rows) : nullptr;
     frame.coverageMask = const_cast<uint8_t*>(coverageMask);
     frame.neighbourSlots = gFrameSetUp.shadingBuffer;
     frame.neighbourSlotBytes = gFrameSetUp.shadingRecordSize;

@@ -18,7 +18,10 @@ MapShadingView* ViewOf(ShadeSample* s) {
     v.y = s->y;
     v.footprintScale = s->footprintScale;
     v.objectMatrix = s->objectMatrix;
-    v.wrapU = v.wrapV = false;
+    // The object's wrap bits (second flags word) of map u and v.
+    const uint32_t second = s->object != nullptr ? s->object->mapFlags : 0;
+    v.wrapU = (second & 0x4000000) != 0;
+    v.wrapV = (second & 0x8000000) != 0;
     v.auxBuffersInUse = gShadeFrame.auxiliaryOn;
     v.surface = reinterpret_cast<float*>(s->surfaceValues);
     v.normal = s->normal;
