@@ -8,6 +8,7 @@
 #include "renderengine/internal/PStr.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Shade.h"
 #include "renderengine/internal/Stat.h"
 
@@ -81,9 +82,10 @@ void Shade_ShadeFacets(ShadeContext* context, bool firstLayer) {
         for (int32_t i = range[0]; range[1] != 0 && i < range[1] && !Err_Aborted(); ++i) {
             uint32_t word = row[i];
             if (word == 0 || (word & 1) != 0) continue;
-            RenderFacet* facet = Shade_FacetOfItem(word);
+            RenderFacet* facet = Scan_FacetOfCell(word);
             if (facet == nullptr) continue;
             context->facet = facet;
+            context->facetWord = word;
             context->firstLayer = firstLayer ? 1 : 0;
             Shade_PrepareFacet(context);
             Scan_SetUpFacetEdges(facet, &context->scan);
@@ -103,7 +105,7 @@ void Shade_FillFlatColours(ShadeContext* context) {
         Shade_ServiceHost(r);
         for (int32_t i = range[0]; i < range[1]; ++i) {
             if (row[i] == 0) continue;
-            const RenderFacet* facet = Shade_FacetOfItem(row[i]);
+            const RenderFacet* facet = Scan_FacetOfCell(row[i]);
             uint32_t colour = 0;
             if (facet != nullptr) std::memcpy(&colour, facet->colour, sizeof colour);   // bytes a, r, g, b as they stand
             row[i] = colour;
