@@ -302,6 +302,8 @@ bool Shade_IsSampleKept(ShadeContext* context, int32_t x, int32_t y) {
                 for (int i = 0; i < 9; ++i) call.frame[i] = entry(cursor + i);
                 cursor += 9;
             }
+            std::memcpy(context->lightTestFloats, s.normal, sizeof context->lightTestFloats);
+            context->lightAccess = 1;
             kept = SCAL_TestCoverage(shader, context);
         }
     }
