@@ -34,7 +34,8 @@ uint32_t Bits(float v) {
     return bits;
 }
 
-// One frame, shaded at level 3 (shadow maps on), with one spot light at the eye whose shadow record names map.
+// One frame, shaded at level 3 (shadow maps on), with one light at the eye whose shadow record names map (none
+// without a map).
 void WriteFrame(ControlFileBuilder& b, const fs::path& output, const fs::path& map) {
     b.Code(ctl::kMain).Ref(output);
     b.Word(4).Word(3).Word(2).Word(64).Word(48).Word(Bits(1.0f)).Word(0).Word(255);
@@ -49,10 +50,12 @@ void WriteFrame(ControlFileBuilder& b, const fs::path& output, const fs::path& m
     for (int m = 0; m < 2; ++m)
         for (int i = 0; i < 16; ++i) b.Double(i % 5 == 0 ? 1.0 : 0.0);
     for (int i = 0; i < 7; ++i) b.Word(0);
-    b.Word(2).Word(1u << 4).Word(0xFFFF).Word(0xFFFFFFFF).Word(Bits(1.0f));
-    b.Ref(map);
-    for (float v : {1.0f, 0.0f, 0.0f, 0.0f, 0.01f, 0.0f, 1.0f, 1.01f}) b.Word(Bits(v));
-    b.Word(4).Word(1);  // sample budget, minimum samples
+    b.Word(2).Word(map.empty() ? 0 : 1u << 4).Word(0xFFFF).Word(0xFFFFFFFF).Word(Bits(1.0f));
+    if (!map.empty()) {
+        b.Ref(map);
+        for (float v : {1.0f, 0.0f, 0.0f, 0.0f, 0.01f, 0.0f, 1.0f, 1.01f}) b.Word(Bits(v));
+        b.Word(4).Word(1);  // sample budget, minimum samples
+    }
     b.Word(0x00333366);  // ambient colour
     b.Word(0x00FF0000).Word(0).Word(0);
     for (float v : {0.0f, 0.0f, 0.0f, 0.0f, 1.0f}) b.Word(Bits(v));
@@ -73,12 +76,15 @@ protected:
         fs::remove_all(folder, ignored);
     }
     fs::path Control() const { return folder / "job" / "shadow.ccn"; }
+    // Writes the map (unless name is empty) and runs a job of one frame whose light uses it.
     std::string Run(const std::string& name, int trim) {
-        const fs::path map = folder / "job" / name;
-        std::string writer = "/usr/bin/python3 " + std::string(std::getenv("SUITE_SOURCE_DIR")) +
-                             "/renderengine/tests/write_shadow_map.py " + map.string() + " 2 0 0 70 40 " +
-                             std::to_string(trim);
-        EXPECT_EQ(std::system(writer.c_str()), 0);
+        const fs::path map = name.empty() ? fs::path() : folder / "job" / name;
+        if (!name.empty()) {
+            std::string writer = "/usr/bin/python3 " + std::string(std::getenv("SUITE_SOURCE_DIR")) +
+                                 "/renderengine/tests/write_shadow_map.py " + map.string() + " 2 0 0 70 40 " +
+                                 std::to_string(trim);
+            EXPECT_EQ(std::system(writer.c_str()), 0);
+        }
         ControlFileBuilder builder(folder);
         builder.Init(1, folder / "job", folder / "job" / "frame.ovd");
         WriteFrame(builder, folder / "job" / "frame.ovd", map);
@@ -100,6 +106,17 @@ TEST_F(ShadowFrameTest, TheLightsMapIsReadAndACutShortMapStopsTheJob) {
     EXPECT_NE(out.find("errorLibrary SHDO\n"), std::string::npos) << out;
     EXPECT_NE(out.find("errorNumber 4\n"), std::string::npos) << out;
     EXPECT_TRUE(fs::exists(Control()));
+}
+
+TEST_F(ShadowFrameTest, AMapIsKeptForTheNextJobUntilAJobLeavesItUnused) {
+    EXPECT_NE(Run("kept.shd", 0).find("errorNumber 0\n"), std::string::npos);
+    // The next job finds the map in the page file and reads nothing, so a file cut short meanwhile goes unseen.
+    EXPECT_NE(Run("kept.shd", 1).find("errorNumber 0\n"), std::string::npos);
+    // A job without the light drops the map at its end; the job after that reads the file again.
+    EXPECT_NE(Run("", 0).find("errorNumber 0\n"), std::string::npos);
+    std::string out = Run("kept.shd", 1);
+    EXPECT_NE(out.find("errorLibrary SHDO\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("errorNumber 4\n"), std::string::npos) << out;
 }
 
 }  // namespace
