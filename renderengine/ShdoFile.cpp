@@ -6,6 +6,8 @@
 //
 // Every size a file gives is checked against the file's length before anything is read, so a cut-short or
 // lying file is reported rather than read past its end.
+#include "renderengine/internal/Shdo.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -19,7 +21,6 @@
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Maps.h"
-#include "renderengine/internal/Shdo.h"
 
 namespace {
 
