@@ -253,13 +253,16 @@ void Scan_SetUpFacetInterpolation(FacetRecord* facet, FacetScan* scan, const Eng
 }
 
 namespace {
+// The edge's x is kept as its value at line 0, so that x on a line does not depend on where stepping began:
+// a facet cut by a band boundary covers the same cells as in one band.
 void Edge(FacetEdge* edge, int32_t top, double xa, double ya, double xb, double yb) {
     EdgeSetup e{};
     CLCS_EdgeStep(&e, top, xa, ya, xb, yb);
     edge->firstLine = e.firstRow;
     edge->lastLine = e.lastRow;
     edge->xStep = e.step;
-    edge->x = e.x;
+    if (ya > yb) std::swap(xa, xb), std::swap(ya, yb);
+    edge->x = xa - ya * e.step;
 }
 }  // namespace
 
@@ -319,11 +322,11 @@ bool Scan_FacetSpanOnLine(FacetScan* scan, int32_t line, int32_t* first, int32_t
     for (int i = 0; i < scan->edgeCount; ++i) {
         FacetEdge& e = scan->edges[i];
         if (e.firstLine > line) continue;
-        const int32_t c = int32_t(e.x >= 0.0 ? e.x : e.x - 0.999999999);
+        const double x = e.x + double(line) * e.xStep;
+        const int32_t c = int32_t(x >= 0.0 ? x : x - 0.999999999);
         if (c + 1 < lo) lo = c + 1;
         if (c > hi) hi = c;
         if (line == e.lastLine) e.firstLine = 0x7fffffff;
-        else e.x += e.xStep;
     }
     if (lo < scan->band.right && hi >= scan->band.left && lo <= hi) {
         *first = lo > scan->band.left ? lo : scan->band.left;
