@@ -254,6 +254,7 @@ TEST_F(BandRenderTest, EveryFilterMatchesItsGoldenImage) {
         uint32_t word2;
         int32_t low, high;
         uint32_t word3;
+        float gamma = 1.0f;        // the camera's output gamma: other than 1, sampling is in linear light
     } cases[] = {
         {"average", Word2(kAverage, 2), 0, 255, 0},
         {"oversample", Word2(kOversample, 2), 0, 255, 0},
@@ -262,6 +263,9 @@ TEST_F(BandRenderTest, EveryFilterMatchesItsGoldenImage) {
         {"oversample_dithered", Word2(kOversample, 2), 0, 255, 1u << 18},
         {"average_grid2", Word2(kAverage, 1), 0, 255, 0},
         {"oversample_grid16", Word2(kOversample, 4), 0, 255, 0},
+        {"average_linear", Word2(kAverage, 2), 0, 255, 0, 2.2f},
+        {"adaptive_linear", Word2(kAdaptive, 2), 0, 255, 0, 2.2f},
+        {"oversample_linear_dithered", Word2(kOversample, 3), 0, 255, 1u << 18, 0.45f},
     };
     const fs::path golden = fs::path(std::getenv("SUITE_SOURCE_DIR")) / "renderengine" / "tests" / "data";
     for (const Case& c : cases) {
@@ -269,6 +273,9 @@ TEST_F(BandRenderTest, EveryFilterMatchesItsGoldenImage) {
         GRPR_ResetGroups();
         gGeneratorState = 1;
         Frame(4, c.word2, 16, 16, c.low, c.high, c.word3);
+        gCamera.gammaA = 1.0f;
+        gCamera.gammaB = c.gamma;
+        RFRM_BuildGammaTables();
         Group(Piercing(double(gFrame.grid)));
         const std::string name = std::string("piercing_") + c.name + ".ovd";
         std::vector<uint32_t> px = Render(name);
