@@ -22,6 +22,7 @@
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Out.h"
+#include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/World.h"
@@ -421,6 +422,33 @@ TEST_F(BandRenderTest, LayerPassesStopAtTheLimit) {
     ASSERT_EQ(px.size(), 64u) << KeptMessage();
     EXPECT_EQ(px[4 * 8 + 4], kRedPixel);
     EXPECT_EQ(px[0], kNothing);
+}
+
+TEST_F(BandRenderTest, MotionBlurStoresTheBandsAndWritesTheFrameOnce) {
+    Frame(4, Word2(kOversample, 2), 16, 16);
+    Group(Piercing(4.0));
+    const std::vector<uint32_t> still = Render("still.ovd");
+    ASSERT_EQ(still.size(), 256u);
+
+    // The store as the frame set-up makes it: rows 0 .. H of W + 1 records, all static.
+    const int32_t W = 16, H = 16;
+    gMotionStore = MotionStore{};
+    gMotionStore.width = W;
+    gMotionStore.height = H;
+    gMotionStore.factor = 4;
+    gMotionStore.rows = static_cast<uint8_t**>(Arena_Allocate(sizeof(uint8_t*) * (H + 1)));
+    for (int32_t y = 0; y <= H; ++y) {
+        gMotionStore.rows[y] = static_cast<uint8_t*>(Arena_Allocate(size_t(W + 1) * 12));
+        std::memset(gMotionStore.rows[y], 0, size_t(W + 1) * 12);
+    }
+    gFrame.motionBlur = true;
+    gGeneratorState = 1;
+    const std::vector<uint32_t> blurred = Render("blurred.ovd");
+    gFrame.motionBlur = false;
+    gMotionStore = MotionStore{};
+    ASSERT_EQ(blurred.size(), 256u) << KeptMessage();
+    // Nothing moves, so the passes give back the still frame.
+    EXPECT_EQ(blurred, still);
 }
 
 }  // namespace
