@@ -17,6 +17,7 @@
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Shade.h"
 #include "renderengine/internal/Stat.h"
+#include "renderengine/internal/Surface.h"
 
 FacetTable gFacetTable = {nullptr, 0};
 
@@ -327,6 +328,7 @@ void RLOP_RenderFrame(EngineFile* output) {
                     last ? f.sampleRect.bottom : y + int32_t(R));
         Rec_SetRect(&band.outputRect, f.frameRect.left, o, f.frameRect.right, last ? f.frameRect.bottom : o + d);
         band.shadingRect = band.sampleRect;
+        gRenderWindow = {band.sampleRect.top, band.sampleRect.left, band.sampleRect.bottom, band.sampleRect.right};
         y += int32_t(b);
         o += d;
 
@@ -361,4 +363,5 @@ void RLOP_RenderFrame(EngineFile* output) {
         if (!Failed()) Out_WriteBand(output, reinterpret_cast<BandRows>(gMotionStore.rows), &f.frameRect, true, true);
     }
     Out_EndFrame(output);
+    gRenderWindow = {f.sampleRect.top, f.sampleRect.left, f.sampleRect.bottom, f.sampleRect.right};
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "renderengine/Rastrel.h"
+
 #include "renderengine/internal/Anio.h"
 #include "renderengine/internal/Arena.h"
 #include "renderengine/internal/Bfio.h"
@@ -449,6 +451,31 @@ TEST_F(BandRenderTest, MotionBlurStoresTheBandsAndWritesTheFrameOnce) {
     ASSERT_EQ(blurred.size(), 256u) << KeptMessage();
     // Nothing moves, so the passes give back the still frame.
     EXPECT_EQ(blurred, still);
+}
+
+CameraParamBlock* gCancellingBlock = nullptr;
+int gPollsBeforeCancel = 0;
+void CancelAfterSomePolls() {
+    gCancellingBlock->pollRequest.store(1);
+    if (--gPollsBeforeCancel <= 0) gCancellingBlock->cancel.store(1);
+}
+
+TEST_F(BandRenderTest, ACancelDuringABandEndsTheFrameWithoutWritingIt) {
+    CameraParamBlock block;
+    std::memset(static_cast<void*>(&block), 0, sizeof block);
+    block.pollCallback = CancelAfterSomePolls;
+    block.pollRequest.store(1);
+    gCancellingBlock = &block;
+    gPollsBeforeCancel = 40;
+    gBlock = &block;
+    Frame(4, Word2(kOversample, 2), 16, 16);
+    Group(Piercing(4.0));
+    const std::vector<uint32_t> px = Render();
+    gBlock = nullptr;
+    EXPECT_TRUE(Err_Aborted());
+    EXPECT_EQ(gJobErrors.kind, kErrorNone);   // a cancel is not an error
+    EXPECT_TRUE(px.empty());
+    EXPECT_FALSE(fs::exists(lastPath));
 }
 
 }  // namespace
