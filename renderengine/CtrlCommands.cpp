@@ -14,6 +14,7 @@
 #include "renderengine/internal/World.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Maps.h"
+#include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Rlop.h"
@@ -252,9 +253,6 @@ void RunCommand(uint32_t code, bool previewAll) {
     }
 }
 
-// The compression of finished frames; this build does not have it.
-void CompressOutput(EngineFile* rendered, EngineFile*) { Err_ReportInternal(kOutCode, 900, 0, rendered); }
-
 }  // namespace
 
 void CTRL_ReadFrameRecords() {
@@ -269,6 +267,7 @@ void CTRL_ReadFrameRecords() {
     if (!Failed()) CTRL_ReportFrameState();
     Arena_Free(gCtrl.sectionData);
     gCtrl.sectionData = nullptr;
+    if (!Failed()) RFRM_SetUpFrame();
 }
 
 void CTRL_RenderFrame(EngineFile* target) {
@@ -280,7 +279,7 @@ void CTRL_RenderFrame(EngineFile* target) {
     if (!Failed()) CTRL_ReadFrameRecords();
     if (!Failed()) RLOP_RenderFrame(file);
     RFRM_EndFrame();
-    if (!Failed() && !gCtrl.tempRender && gCtrl.movieSettingsGiven) CompressOutput(file, target);
+    if (!Failed() && !gCtrl.tempRender && gCtrl.movieSettingsGiven) Out_CompressOutput(file, target);
     ANIO_DisposeFile(scratch);
 }
 
@@ -310,6 +309,7 @@ void CTRL_RunCommands(EngineFile* controlFile, bool previewAll) {
         }
         if (gBlock != nullptr && gBlock->pollCallback != nullptr) gBlock->pollCallback();
         TRTN_ReleaseUnusedMaps();
+        SHDO_DropUnusedMaps();
         CACB_FlushPages();
         CACB_ClosePageFile();
         ANIO_DisposeFile(gCtrl.outputFile);

@@ -49,6 +49,12 @@ void SettleFrameConditions() {
         if ((g->renderFlags & kObjectLayered) != 0 && (g->renderFlags & kObjectScanConverted) != 0) layered = true;
     gFrame.glows = gLights.lightVolumesOn;
     gFrame.layerMode = layered || gFrame.glows || gLights.glowLensEffects != 0;
+    // The shading stage reads the same conditions from its own frame record.
+    gShadeFrame.layeredMode = gFrame.layerMode;
+    gShadeFrame.zBufferMode = gFrame.depthPass;
+    gShadeFrame.edgesMode = gFrame.bwImage;
+    gShadeFrame.lightGlows = gFrame.glows && !gFrame.depthPass;
+    gShadeFrame.dither = gFrame.word3Bit18;
 }
 
 void FreeCellRows(uint32_t** rows, uint32_t n) { Scan_FreeRows(reinterpret_cast<void**>(rows), n); }
@@ -106,6 +112,7 @@ FacetRecord* Scan_FacetOfCell(uint32_t cell) {
 
 void Scan_BuildFacetTable() {
     gFacetTable = {nullptr, 0};
+    Shade_ResetFacetTable();
     uint64_t total = 0;
     for (RenderGroup* g = gGroupList.head; g != nullptr; g = g->next) total += g->facetCount;
     gFrame.facetTotal = uint32_t(total);
@@ -149,6 +156,15 @@ void RLOP_SetUpBands(BandRecord* band) {
     }
     std::memset(band->coverageMask, 0, maskBytes);
     if (F == 1) band->coverageMask[0] = 1;
+
+    // The shading stage's context for the frame, before the band takes the memory that is left.
+    band->context = static_cast<ShadeContext*>(Arena_Allocate(sizeof(ShadeContext)));
+    if (band->context == nullptr) {
+        Err_ReportOutOfMemory(kRlopCode, kRlopShadeContextMemory, int64_t(sizeof(ShadeContext)), nullptr);
+        return;
+    }
+    std::memset(static_cast<void*>(band->context), 0, sizeof(ShadeContext));
+    gShadeFrame.coverageMask = band->coverageMask;
 
     band->facetRows = NewRowArray(sampleHeight, kRlopFacetRowsMemory);
     if (f.layerMode) {
@@ -254,6 +270,32 @@ void SetFilterRanges(BandRecord* band) {
 
 }  // namespace
 
+// The shading stage works in a context of its own, pointed at this band's rows and rectangles before each pass;
+// what it found (surfaces to show) comes back into the band.
+void ShadeBand(BandRecord* band, bool firstLayer) {
+    ShadeContext* c = band->context;
+    if (c == nullptr) return;
+    const EngineRect& r = band->sampleRect;
+    const EngineRect& o = band->outputRect;
+    const int32_t sample[6] = {r.top, r.left, r.bottom, r.right, r.right - r.left, r.bottom - r.top};
+    const int32_t pixel[6] = {o.top, o.left, o.bottom, o.right, o.right - o.left, o.bottom - o.top};
+    std::memcpy(c->bandRect, sample, sizeof c->bandRect);
+    std::memcpy(c->pixelRect, pixel, sizeof c->pixelRect);
+    c->rowRangeOffset = band->cellBytes;
+    c->itemRows = band->facetRows;
+    c->nextItemRows = band->previousRows;
+    c->colourRows = band->colourRows;
+    c->filterRows = band->filterRows;
+    c->extraBufferCount = int32_t(band->outputBufferCount);
+    for (uint32_t i = 0; i < band->outputBufferCount && i < kMaxOutputBuffers; ++i)
+        c->extraBuffers[i] = {int32_t(band->outputBuffers[i].elementBytes),
+                              reinterpret_cast<uint8_t**>(band->outputBuffers[i].rows)};
+    c->hasSurfaces = band->content;
+    c->resetFilters = band->clearFilterRows;
+    Shade_ShadeBand(c, firstLayer);
+    band->content = c->hasSurfaces;
+}
+
 void RLOP_RenderBand(BandRecord* band) {
     band->content = 0;
     const uint32_t rows = uint32_t(band->sampleRect.height);
@@ -265,7 +307,7 @@ void RLOP_RenderBand(BandRecord* band) {
         band->facetRowsNeedFullClear = 0;
         ClearOutputBuffers(band);
         if (!Failed()) Scan_HideSurfaces(band, true);
-        if (!Failed()) Shade_ShadeBand(band, true);
+        if (!Failed()) ShadeBand(band, true);
     } else {
         Scan_ClearRows(reinterpret_cast<void* const*>(band->colourRows), rows, band->cellBytes);
         if (band->clearFilterRows) {
@@ -284,7 +326,7 @@ void RLOP_RenderBand(BandRecord* band) {
             }
             more = Scan_HideSurfaces(band, pass == 0);
             if (pass == 0) SetFilterRanges(band);
-            if (!Failed()) Shade_ShadeBand(band, pass == 0);
+            if (!Failed()) ShadeBand(band, pass == 0);
             uint32_t** swap = band->facetRows;
             band->facetRows = band->previousRows;
             band->previousRows = swap;
@@ -303,6 +345,7 @@ void RLOP_RenderFrame(EngineFile* output) {
     if (!Failed()) {
         SettleFrameConditions();
         Scan_BuildFacetTable();
+        gShadeFrame.facetTotal = gFrame.facetTotal;
     }
     const uint32_t layeredFlares = gLights.glowLensEffects;
     const uint32_t otherFlares = gLights.lensEffectCount > layeredFlares ? gLights.lensEffectCount - layeredFlares : 0;
@@ -362,6 +405,7 @@ void RLOP_RenderFrame(EngineFile* output) {
             LENS_CompositeFlares(reinterpret_cast<uint8_t**>(gMotionStore.rows), f.frameRect);
         if (!Failed()) Out_WriteBand(output, reinterpret_cast<BandRows>(gMotionStore.rows), &f.frameRect, true, true);
     }
+    Arena_Free(band.context);
     Out_EndFrame(output);
     gRenderWindow = {f.sampleRect.top, f.sampleRect.left, f.sampleRect.bottom, f.sampleRect.right};
 }

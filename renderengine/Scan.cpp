@@ -269,7 +269,7 @@ bool Scan_HideSurfaces(BandRecord* band, bool firstPass) {
                     if (!firstPass && (facet->flags & kFacetNextLayer) == 0) continue;
                     facet->flags &= ~kFacetNextLayer;
                     if (facet->lastRow < band->sampleRect.top || facet->firstRow >= band->sampleRect.bottom) continue;
-                    Scan_SetUpFacetInterpolation(facet, &walk.scan, &band->sampleRect);
+                    Scan_SetUpFacetInterpolation(facet, &walk.scan, reinterpret_cast<const int32_t*>(&band->sampleRect));
                     walk.pc = facet->screenPlane[0];
                     walk.pr = facet->screenPlane[1];
                     walk.p0 = facet->screenPlane[2];
@@ -281,7 +281,7 @@ bool Scan_HideSurfaces(BandRecord* band, bool firstPass) {
                     walk.firstRow = facet->firstRow > band->sampleRect.top ? facet->firstRow : band->sampleRect.top;
                     walk.lastRow =
                         facet->lastRow < band->sampleRect.bottom - 1 ? facet->lastRow : band->sampleRect.bottom - 1;
-                    Scan_BuildFacetEdges(facet, &walk.scan);
+                    Scan_SetUpFacetEdges(facet, &walk.scan);
                     if (layered)
                         result = DrawFacet(&walk, firstPass ? DrawKind::kLayered : DrawKind::kLayeredBehind) || result;
                     else

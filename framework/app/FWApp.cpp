@@ -1,6 +1,8 @@
 // The application object: lists, current document, standard commands, and the program's life.
 #include "framework/app/FWApp.h"
 
+#include "framework/app/FWColor.h"
+
 #include "framework/app/FWClipboard.h"
 #include "framework/app/FWDocument.h"
 #include "framework/app/FWEventDispatcher.h"
@@ -26,7 +28,13 @@ std::vector<std::string> gArguments;
 FWStr<31> gShortName("OV Framework App");
 FWStr<63> gLongName("Orvane Framework Application");
 
-void ShowAlert(const char* sentence) { MessageBoxA(FW_GetFrameWindow(), sentence, "", MB_OK | MB_ICONWARNING); }
+FWAlertFunction gUserAlert = nullptr;
+
+// Reports go to the framework's alert dialog when the controls are linked, else to the message box.
+void ShowAlert(const char* sentence) {
+    if (gUserAlert) gUserAlert(sentence);
+    else MessageBoxA(FW_GetFrameWindow(), sentence, "", MB_OK | MB_ICONWARNING);
+}
 
 void SetStandardCursor(int16_t kind) {
     const char* name = kind == 1 ? IDC_WAIT : kind == 2 ? IDC_IBEAM : IDC_ARROW;
@@ -65,6 +73,8 @@ void FW_SetProgramArguments(int argc, const char* const* argv) {
 }
 
 const std::vector<std::string>& FW_GetProgramArguments() { return gArguments; }
+
+void FW_SetUserAlert(FWAlertFunction alert) { gUserAlert = alert; }
 
 bool FW_StartFramework() {
     FW_GetClipboard();
@@ -116,6 +126,7 @@ FWApp::FWApp() {
     gApp = this;
     FW_Win32StartUp(this);
     FW_StartDragSupport();
+    FW_InitStandardColors();
     idleTimer = new FWIdleHackTimer;
     FW_StartTimer(idleTimer, 10);
 }

@@ -99,6 +99,10 @@ private:
 void FW_SetProgramArguments(int argc, const char* const* argv);
 const std::vector<std::string>& FW_GetProgramArguments();
 
+// The alert box that shows the reports' sentences from FW_StartFramework on. The controls install
+// their alert dialog here during static initialisation; without one the window layer's message box
+// shows the sentence. Null goes back to the message box.
+void FW_SetUserAlert(void (*alert)(const char* sentence));
 bool FW_StartFramework();
 void FW_RunApplication(FWApp* app);
 FWApp* FW_GetApp();                   // ends the program when there is none

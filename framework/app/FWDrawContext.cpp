@@ -2,6 +2,7 @@
 #include "framework/app/FWDrawContext.h"
 
 #include "framework/app/FWColor.h"
+#include "framework/app/FWView.h"
 #include "framework/app/FWWindow.h"
 #include "framework/app/DiskImage.h"
 
@@ -238,6 +239,16 @@ FWDrawContext::FWDrawContext(FWWindow* target, HDC paintDc) : window(target), na
 }
 
 FWDrawContext::FWDrawContext(ImageBuffer* target) : image(target), native(new CWin32DCStuff(target)) { ResetState(); }
+
+FWDrawContext::FWDrawContext(FWView* view)
+    : FWDrawContext(view ? dynamic_cast<FWWindow*>(view->GetWindow()) : static_cast<FWWindow*>(nullptr)) {
+    if (!window || !view) return;
+    const FWPoint origin = view->GetOrigin();
+    viewOffsetH = origin.h;
+    viewOffsetV = origin.v;
+    window->SetOriginH(window->GetOriginH() + viewOffsetH);
+    window->SetOriginV(window->GetOriginV() + viewOffsetV);
+}
 
 FWDrawContext::~FWDrawContext() {
     if (window && (viewOffsetH || viewOffsetV)) {

@@ -1,6 +1,5 @@
-// The portable drawing context and its native part. Only what images need is here so far: the
-// context on an image buffer, its reset, and drawing one image into another; the window forms and
-// the drawing operations belong with the rest of the framework's drawing.
+// The portable drawing context and its native part: a target (window, view, image or nothing), the
+// drawing state, and the pixel operations on it.
 #pragma once
 
 #include "framework/app/FWColor.h"
@@ -10,6 +9,7 @@
 
 #include <cstdint>
 
+class FWView;
 class FWWindow;
 class ImageBuffer;
 
@@ -99,6 +99,9 @@ public:
     explicit FWDrawContext(FWWindow* window);
     FWDrawContext(FWWindow* window, HDC paintDc);
     explicit FWDrawContext(ImageBuffer* image);
+    // On the view's window, with the window's drawing origin moved by the view's origin until the
+    // context ends.
+    explicit FWDrawContext(FWView* view);
     virtual ~FWDrawContext();
     FWDrawContext(const FWDrawContext&) = delete;
     FWDrawContext& operator=(const FWDrawContext&) = delete;

@@ -13,7 +13,8 @@
 
 namespace {
 FWEventDispatcher* gDispatcher = nullptr;
-std::vector<FWAppWindow*> gModalDialogs;
+int32_t gModalCount = 0;
+FWAppWindow* gCurrentModal = nullptr;
 
 // Windows closed inside an event wait here for the next idle time.
 std::vector<FWAppWindow*>& WindowsToDelete() {
@@ -50,11 +51,19 @@ void FW_InstallEventDispatcher(FWEventDispatcher* dispatcher) {
     gDispatcher = dispatcher;
 }
 
-int32_t FW_GetModalCount() { return int32_t(gModalDialogs.size()); }
-FWAppWindow* FW_GetCurrentModalDialog() { return gModalDialogs.empty() ? nullptr : gModalDialogs.back(); }
-void FW_EnterModal(FWAppWindow* dialog) { gModalDialogs.push_back(dialog); }
-void FW_LeaveModal() {
-    if (!gModalDialogs.empty()) gModalDialogs.pop_back();
+int32_t FW_GetModalCount() { return gModalCount; }
+FWAppWindow* FW_GetCurrentModalDialog() { return gCurrentModal; }
+
+FWAppWindow* FW_EnterModal(FWAppWindow* dialog) {
+    FWAppWindow* previous = gCurrentModal;
+    ++gModalCount;
+    gCurrentModal = dialog;
+    return previous;
+}
+
+void FW_LeaveModal(FWAppWindow* previous) {
+    if (gModalCount > 0) --gModalCount;
+    gCurrentModal = gModalCount > 0 ? previous : nullptr;
 }
 
 void FWEventDispatcher::Dispatch(FWEvent& event) {

@@ -68,11 +68,14 @@ void FW_DeleteEventDispatcher();
 // A subclass installs itself after FW_DeleteEventDispatcher; the dispatcher takes the object over.
 void FW_InstallEventDispatcher(FWEventDispatcher* dispatcher);
 
-// The modal nesting count and the front modal dialog, kept by the modal loops.
+// The program's modal state: how many modal dialogs are shown and the one shown last.
 int32_t FW_GetModalCount();
 FWAppWindow* FW_GetCurrentModalDialog();
-void FW_EnterModal(FWAppWindow* dialog);
-void FW_LeaveModal();
+// A modal dialog is shown: the count goes up and it becomes the current one. Answers the dialog that
+// was current before, which the dialog keeps to hand back when it is hidden.
+FWAppWindow* FW_EnterModal(FWAppWindow* dialog);
+// A modal dialog is hidden: the count goes down and `previous` becomes the current one again.
+void FW_LeaveModal(FWAppWindow* previous = nullptr);
 
 void FW_NotifyOtherWindows(FWAppWindow* except);
 void FW_PaintWindowNow(FWAppWindow* window);

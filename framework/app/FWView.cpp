@@ -1,5 +1,8 @@
 #include "framework/app/FWView.h"
 
+#include "framework/app/FWDrawContext.h"
+#include "framework/app/FWPlatform.h"
+#include "framework/app/FWWindow.h"
 #include "framework/util/FWStream.h"
 
 FWView::FWView() = default;
@@ -88,6 +91,53 @@ FWRect FWView::GetVisibleRect() const {
 
 void FWView::Invalidate() {
     if (window) window->InvalidateRect(GetBoundsInWindow());
+}
+
+namespace {
+// The window's frame offsets: border width and title strip height, 0 while it draws its own frame.
+void FrameOffsets(const FWWindow* w, int32_t& h, int32_t& v) {
+    h = w && !w->drawingFrame ? w->borderWidth : 0;
+    v = w && !w->drawingFrame ? w->titleHeight : 0;
+}
+}  // namespace
+
+void FWView::DrawInWindow(FWDrawContext& context) {
+    FWWindow* w = context.GetWindow();
+    const FWPoint origin = GetOrigin();
+    int32_t frameH = 0, frameV = 0;
+    FrameOffsets(w, frameH, frameV);
+    const FWRect visibleRect = GetVisibleRect();
+    const FWRect previousClip = context.SetClipRect(&visibleRect);
+    if (w) {
+        w->SetOriginH(frameH + origin.h);
+        w->SetOriginV(frameV + origin.v);
+    }
+    Draw(context);
+    if (w) {
+        w->SetOriginH(frameH);
+        w->SetOriginV(frameV);
+    }
+    context.SetClipRect(&previousClip);
+}
+
+void FWView::EnterLocalCoordinates(FWDrawContext& context) {
+    FWWindow* w = context.GetWindow();
+    if (!w) return;
+    int32_t frameH = 0, frameV = 0;
+    FrameOffsets(w, frameH, frameV);
+    const FWPoint origin = GetOrigin();
+    w->SetOriginH(frameH + origin.h);
+    w->SetOriginV(frameV + origin.v);
+}
+
+void FWView::LeaveLocalCoordinates(FWDrawContext& context) {
+    FWWindow* w = context.GetWindow();
+    if (!w) return;
+    // Back to the frame offsets, where Enter started from: a bracket leaves the origin as it found it.
+    int32_t frameH = 0, frameV = 0;
+    FrameOffsets(w, frameH, frameV);
+    w->SetOriginH(frameH);
+    w->SetOriginV(frameV);
 }
 
 void FWView::AddToKeyViewList() {
@@ -225,6 +275,34 @@ void FWView::ResolveLinks(SerialStream& s) {
     }
     storedDependents.clear();
     SetNextHandler(window ? window->GetEventHandlerPart() : nullptr);
+}
+
+void FWView::DeleteChildren(FWView* view) {
+    if (!view) return;
+    while (FWView* child = view->GetLastChild()) {
+        DeleteChildren(child);
+        child->Unlink();
+        delete child;
+    }
+}
+
+bool FWView::HasDisabledAncestor(const FWView* view) {
+    for (const FWView* a = view ? view->GetParent() : nullptr; a; a = a->GetParent())
+        if (a->disabled) return true;
+    return false;
+}
+
+bool FWView::IsActive(const FWView* view) {
+    return view && view->IsVisible() && view->IsShown() && !view->disabled && !HasDisabledAncestor(view);
+}
+
+bool FWView::MouseLeave() {
+    FW_SetStandardCursor(0);
+    return true;
+}
+
+FWEventHandler* FWView::GetNextHandlerFor(const FWEvent&) {
+    return window ? window->GetEventHandlerPart() : nullptr;
 }
 
 bool FWView::ContextMouseDown(const FWEvent&) {

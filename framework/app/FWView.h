@@ -4,6 +4,7 @@
 
 #include "framework/app/Dependable.h"
 #include "framework/app/FWEvent.h"
+#include "framework/app/FWViewableNode.h"
 #include "framework/util/FWList.h"
 #include "framework/util/FWRect.h"
 #include "framework/util/FWString.h"
@@ -11,6 +12,7 @@
 #include "framework/util/SerialStream.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 class FWView;
@@ -35,7 +37,11 @@ public:
     virtual FWList<FWView>& GetKeyViewList() = 0;
 };
 
-class FWView : public FWEventHandler, public DependableTreeNode<FWView>, public SerialObject, public virtual Dependable {
+class FWView : public FWEventHandler,
+               public DependableTreeNode<FWView>,
+               public FWViewableNode,
+               public SerialObject,
+               public virtual Dependable {
 public:
     FWView();
     ~FWView() override;
@@ -47,6 +53,17 @@ public:
     bool KeyUp(const FWEvent& event) override;
     // Asks the next handler to handle a context hit on this view.
     bool ContextMouseDown(const FWEvent& event) override;
+    // The chain goes on at the window (null without one).
+    FWEventHandler* GetNextHandlerFor(const FWEvent& event) override;
+    virtual bool MouseEnter() { return MouseOver(); }
+    virtual bool MouseOver() { return false; }
+    // Puts the arrow cursor back.
+    virtual bool MouseLeave();
+    // The view's tree seen as outline rows.
+    FWViewableNode* GetNextItem() const override { return NextPeer(); }
+    FWViewableNode* GetPrevItem() const override { return GetPrevSibling(); }
+    FWViewableNode* GetFirstChildItem() const override { return FirstChild(); }
+    FWViewableNode* GetParentItem() const override { return GetParent(); }
 
     virtual void SetWindow(FWViewWindow* window);
     FWViewWindow* GetWindow() const { return window; }
@@ -58,18 +75,26 @@ public:
     virtual bool IsVisible() const { return visible; }
     virtual void VisibilityChanged();
     virtual void SetDisabled(bool value) { disabled = value; }
+    virtual void ResetValue() {}
     bool IsDisabled() const { return disabled; }
     // Strictly inside: a point on any edge is outside.
     virtual bool Contains(FWPoint p) const { return bounds.Contains(p); }
     virtual void SetEventHook(FWEventHandler* hook) { eventHook = hook; }
     virtual FWEventHandler* GetEventHook() const { return eventHook; }
     virtual bool SetKeyFocus(bool) { return false; }
+    // Edit commands by number: 14 cut, 15 copy, 16 paste, 17 clear, 18 and 19 the further ones.
+    virtual bool DoEditCommand(int32_t /*command*/, const FWEvent&) { return false; }
+    virtual bool CanEditCommand(int32_t /*command*/) { return false; }
     virtual void Draw(FWDrawContext&) {}
+    // Prints the statements that put this view into element `index` of a rebuilt layout's view array.
+    virtual void PrintSource(int32_t /*index*/, int32_t /*parentIndex*/, std::FILE* /*out*/) {}
     virtual const char* GetClassName() const { return "FWView"; }
     virtual bool IsGroupControl() const { return false; }
     virtual bool IsBranchingControl() const { return false; }
     virtual bool IsHitTarget() const { return true; }
     virtual bool BlocksChildHits() const { return false; }
+    // Shows a short press where Return or Escape stands for a click (buttons); nothing here.
+    virtual void Flash() {}
 
     // Stored form. Reading takes the window whose layout is being read (null: none).
     virtual void ReadFrom(SerialStream& s, FWViewWindow* readingWindow);
@@ -107,9 +132,23 @@ public:
     // The window's client rectangle cut by the bounds of every ancestor that has a parent.
     FWRect GetVisibleRect() const;
     void Invalidate();
+    // Draws the view clipped to its visible part, with the window's drawing origin moved to the
+    // view's coordinates for the time of Draw.
+    void DrawInWindow(FWDrawContext& context);
+    void EnterLocalCoordinates(FWDrawContext& context);
+    void LeaveLocalCoordinates(FWDrawContext& context);
     void AddToKeyViewList();
     void MakeDefaultButton();
     void MakeCancelButton();
+
+    // Deletes every descendant of the view, each child after its own descendants, last child first.
+    static void DeleteChildren(FWView* view);
+    // True when the parent, its parent or any further ancestor is disabled.
+    static bool HasDisabledAncestor(const FWView* view);
+    // Visible, shown, enabled, and no ancestor disabled: a dialog accepts such a button.
+    static bool IsActive(const FWView* view);
+    bool IsSelected() const { return selected; }
+    void SetSelected(bool value) { selected = value; }
 
     // The deepest visible hit target under a point given in this view's parent coordinates.
     FWView* FindHit(FWPoint p);

@@ -39,8 +39,9 @@ public:
     void AttachNativeWindow(HWND host);
     void DestroyNativePart();
 
-    void Show();
-    void Hide();
+    // Dialogs keep the program's modal state in step with showing and hiding.
+    virtual void Show();
+    virtual void Hide();
     void Select();
     FWWindow* NextVisibleWindow() const;
 
@@ -58,6 +59,7 @@ public:
     void LocalToGlobal(FWPoint& point) const;
 
     int32_t GetKind() const { return kind; }
+    void SetKind(int32_t newKind) { kind = newKind; }
     bool IsShown() const { return shown; }
     bool IsActive() const { return active; }
     const FWString& GetTitle() const { return title; }

@@ -22,7 +22,7 @@ inline constexpr uint32_t kRlopCode = FourCC("RLOP");
 enum RlopError : int32_t {
     kRlopQfxLineMemory = 1, kRlopQfxRowsMemory = 2, kRlopFacetRowsMemory = 3, kRlopPreviousRowsMemory = 4,
     kRlopColourRowsMemory = 5, kRlopFilterRowsMemory = 6, kRlopNoBand = 7, kRlopCoverageMaskMemory = 8,
-    kRlopFacetTableMemory = 9,
+    kRlopFacetTableMemory = 9, kRlopShadeContextMemory = 10,
 };
 
 // --- Band record and rows ------------------------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Rlop.h"
+#include "renderengine/internal/Shade.h"
 #include "renderengine/internal/World.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
@@ -299,10 +300,18 @@ protected:
     void LeaveRoomForRows(uint32_t rows) {
         const uint64_t rowCost = Arena_GrossSize(uint64_t(gFrame.sampleRect.width) * 4 + 8);
         const uint64_t keep = rows * rowCost + 2 * Arena_GrossSize(uint64_t(gFrame.sampleRect.height) * 8) +
-                              Arena_GrossSize(kWriteBufferBlockBytes + 64) + 1024;
+                              Arena_GrossSize(kWriteBufferBlockBytes + 64) + Arena_GrossSize(sizeof(ShadeContext)) + 1024;
         // Fill the small free blocks a row could go into, then cut the largest down to what is kept.
-        while (Arena_FreeBytes() >= Arena_LargestFree() + rowCost)
-            ASSERT_NE(Arena_Allocate(uint64_t(gFrame.sampleRect.width) * 4 + 8), nullptr);
+        for (;;) {
+            const uint64_t largest = Arena_LargestFree();
+            if (Arena_FreeBytes() < largest + rowCost) break;
+            void* row = Arena_Allocate(uint64_t(gFrame.sampleRect.width) * 4 + 8);
+            if (row == nullptr) break;
+            if (Arena_LargestFree() < largest) {   // no small block took it
+                Arena_Free(row);
+                break;
+            }
+        }
         ASSERT_GT(Arena_LargestFree(), keep);
         while (Arena_LargestFree() > keep + 256) ASSERT_NE(Arena_Allocate(Arena_LargestFree() - keep - 128), nullptr);
     }
@@ -330,6 +339,7 @@ protected:
         return at == std::string::npos ? decoded : decoded.substr(at);
     }
     static uint32_t Bands(uint32_t sampleRows, uint32_t rows, uint32_t advance) {
+        if (advance == 0 || advance > rows) return 0;
         return 1 + (sampleRows > rows ? (sampleRows - rows + advance - 1) / advance : 0);
     }
 };
@@ -420,7 +430,9 @@ TEST_F(BandRenderTest, LayerPassesStopAtTheLimit) {
     Group({{{{-3, -3, 1}, {3, -3, 1}, {3, 3, 1}, {-3, 3, 1}}, kRed}}, kObjectLayered);
     Group({{{{-3, -3, 2}, {3, -3, 2}, {3, 3, 2}, {-3, 3, 2}}, kGreen}}, kObjectLayered);
     gFrame.layerMode = true;
+    gShadeFrame.perSampleShading = true;
     std::vector<uint32_t> px = Render();
+    gShadeFrame.perSampleShading = false;
     ASSERT_EQ(px.size(), 64u) << KeptMessage();
     EXPECT_EQ(px[4 * 8 + 4], kRedPixel);
     EXPECT_EQ(px[0], kNothing);

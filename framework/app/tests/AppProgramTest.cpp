@@ -263,7 +263,7 @@ TEST_F(AppTest, ModalDialogInFrontBlocksOtherWindows) {
     EXPECT_EQ(gForeignMessages, 1) << "dropped while the modal dialog is in front";
 
     const int beeps = Win32Test::BeepCount();
-    FWEvent click = post(document.GetHandle(), WM_LBUTTONDOWN, MAKELPARAM(5, 5));
+    FWEvent click = post(document.GetHandle(), WM_LBUTTONDOWN, MAKELPARAM(20, 40));   // in the content, below the title strip
     ASSERT_EQ(click.type, kFWMouseDownEvent);
     FW_GetEventDispatcher()->Dispatch(click);
     EXPECT_EQ(Win32Test::BeepCount(), beeps + 1);

@@ -1,0 +1,117 @@
+// What every control shares beyond its view: the drawing-state savers, a drawing context placed on a
+// view, the shared placeholder picture, the lookup of a control by view ID, and the picture lookup
+// by resource id that buttons and picture boxes use.
+#pragma once
+
+#include "framework/app/DiskImage.h"
+#include "framework/app/FWDrawContext.h"
+#include "framework/app/FWView.h"
+#include "framework/app/FWWindow.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// ---- drawing-state savers: each puts one part of a borrowed context back when it goes out of scope ----
+
+class FWColorSaver {
+public:
+    enum class Keep { kBoth, kForegroundOnly };
+    explicit FWColorSaver(FWDrawContext& context, Keep keep = Keep::kBoth)
+        : context(context), keep(keep), foreground(context.GetForeColor()), background(context.GetBackColor()) {}
+    ~FWColorSaver() {
+        context.SetForeColor(foreground);
+        if (keep == Keep::kBoth) context.SetBackColor(background);
+    }
+    FWColorSaver(const FWColorSaver&) = delete;
+    FWColorSaver& operator=(const FWColorSaver&) = delete;
+
+private:
+    FWDrawContext& context;
+    Keep keep;
+    FWColor32 foreground;
+    FWColor32 background;
+};
+
+class FWFontSaver {
+public:
+    explicit FWFontSaver(FWDrawContext& context) : context(context), font(context.GetFont()) {}
+    ~FWFontSaver() { context.SetFont(font); }
+    FWFontSaver(const FWFontSaver&) = delete;
+    FWFontSaver& operator=(const FWFontSaver&) = delete;
+
+private:
+    FWDrawContext& context;
+    FWFontSpec font;
+};
+
+class FWClipSaver {
+public:
+    explicit FWClipSaver(FWDrawContext& context) : context(context), clip(context.GetClipRect()) {}
+    ~FWClipSaver() { context.SetClipRect(clip == FWRect(-30000, -30000, 30000, 30000) ? nullptr : &clip); }
+    FWClipSaver(const FWClipSaver&) = delete;
+    FWClipSaver& operator=(const FWClipSaver&) = delete;
+
+private:
+    FWDrawContext& context;
+    FWRect clip;
+};
+
+class FWPenModeSaver {
+public:
+    explicit FWPenModeSaver(FWDrawContext& context) : context(context), xorMode(context.IsXorMode()) {}
+    ~FWPenModeSaver() { context.SetPenMode(xorMode ? 1 : 0); }
+    FWPenModeSaver(const FWPenModeSaver&) = delete;
+    FWPenModeSaver& operator=(const FWPenModeSaver&) = delete;
+
+private:
+    FWDrawContext& context;
+    bool xorMode;
+};
+
+// ---- windows and views ------------------------------------------------------------------------
+
+// The framework window behind a view's window interface, or null (a view without a window, or one
+// whose window has no native part).
+FWWindow* FW_NativeWindowOf(const FWView& view);
+
+// A context on the view's window whose coordinates are the view's own (its parent's coordinate
+// space, the ancestors' origins applied). The window's drawing origin is put back at the end.
+class FWViewDrawContext : public FWDrawContext {
+public:
+    FWViewDrawContext(FWWindow* window, const FWView& view);
+};
+
+// Draws the view at once into its window: origin moved, clipped to the view, Draw called. Nothing
+// for a view without a window.
+void FW_DrawViewNow(FWView& view);
+
+// The view with that ID in the window's tree (pre-order from the root, first match), or null.
+FWView* FW_FindViewByID(FWViewWindow* window, int32_t id);
+
+// True when the view, its window and every ancestor are visible and neither it nor an ancestor is
+// disabled: what a dialog asks of a button before it acts on it.
+bool FW_IsViewOperable(const FWView& view);
+
+// ---- pictures -----------------------------------------------------------------------------------
+
+inline constexpr int32_t kFWPlaceholderImageId = 17;
+
+// The shared placeholder ('argb' 17) that controls show when their own picture is missing; loaded
+// once, never released by the controls. Null when the resource file has none.
+DiskImage* FW_GetPlaceholderImage();
+
+// The control picture for an id: 'argb', then 'cicn', then 'PICT'; the placeholder when none of
+// them exists; null for an id below 1. A result other than the placeholder holds one reference.
+DiskImage* FW_AcquireControlImage(int32_t id);
+// Gives back a picture from FW_AcquireControlImage; the placeholder and null are left alone.
+void FW_ReleaseControlImage(DiskImage* image);
+
+// ---- reports and printed source ----------------------------------------------------------------
+
+// Reports a completed change of the control to its next handler (HandleControlHit); the handler's
+// answer, false without one.
+bool FW_NotifyHit(FWView& view);
+
+// Writes the text as a C string literal body: quotes, backslashes and control bytes escaped, so a
+// title cannot change the statement it is printed into.
+void FW_PrintEscaped(std::FILE* out, const FWString& text);
