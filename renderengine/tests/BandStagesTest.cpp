@@ -175,11 +175,12 @@ TEST_F(BandStagesTest, LayersCompositeFrontToBack) {
 
 TEST_F(BandStagesTest, SurfaceAttributeResetCopiesTheGroupsOfTheFlags) {
     uint32_t material[59], sample[59], facetColour[3] = {1001, 1002, 1003}, contextValue = 0;
+    const uint32_t facetValue = 555, objectValue = 66;
     for (uint32_t i = 0; i < 59; ++i) material[i] = 100 + i;
     auto reset = [&](uint32_t flags) {
         for (uint32_t& w : sample) w = 7;
         contextValue = 0;
-        RLOP_ResetSurfaceAttributes(sample, material, flags, facetColour, 555, 66, &contextValue);
+        RLOP_ResetSurfaceAttributes(sample, material, flags, facetColour, &facetValue, &objectValue, &contextValue);
     };
     reset(0);
     EXPECT_EQ(sample[0], 1001u);
