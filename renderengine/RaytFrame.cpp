@@ -1,5 +1,6 @@
 // The ray tracer's frame set-up: the pool of ray records (a stack bounded by the recursion limit, plus the
 // shadow ray's record), the traversal table, the facet tree and the row caches of sub-sampled pixels.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -23,7 +24,30 @@ void PrepareSample(RayRecord* record, float* scratch) {
 
 }  // namespace
 
+namespace {
+
+constexpr int kMaxSampleCopies = 64;
+struct SampleCopy {
+    ShadeSample* copy;
+    ShadeSample* original;
+};
+SampleCopy gSampleCopies[kMaxSampleCopies];
+int gSampleCopyCount = 0;
+
+}  // namespace
+
+void RAYT_PushSampleCopy(ShadeSample* copy, ShadeSample* original) {
+    if (gSampleCopyCount < kMaxSampleCopies) gSampleCopies[gSampleCopyCount] = SampleCopy{copy, original};
+    ++gSampleCopyCount;
+}
+
+void RAYT_PopSampleCopy() {
+    if (gSampleCopyCount > 0) --gSampleCopyCount;
+}
+
 RaySampleFields* RAYT_SampleFields(ShadeSample* sample) {
+    for (int i = std::min(gSampleCopyCount, kMaxSampleCopies) - 1; i >= 0; --i)
+        if (gSampleCopies[i].copy == sample) sample = gSampleCopies[i].original;
     if (gRayt.pool != nullptr) {
         auto address = reinterpret_cast<uintptr_t>(sample);
         auto first = reinterpret_cast<uintptr_t>(&gRayt.pool[0].sample);
@@ -83,6 +107,12 @@ void RAYT_BeginFrame(uint32_t recursionLimit, uint32_t leafThreshold) {
     }
 
     if (!Err_Aborted()) RAYT_BuildTree();
+
+    // The media the band's samples start in: the world's, and every object that encloses the viewer.
+    if (!Err_Aborted()) {
+        ShadeSample viewer{};
+        RAYT_InitMediaStack(&viewer);
+    }
 
     if (Err_Aborted()) return;
     uint32_t rows = gFrame.grid & ~1u;

@@ -32,7 +32,7 @@ void CopyPositions(ShadeSample* to, const ShadeSample* from) {
     to->parentSample = const_cast<ShadeSample*>(from);
     to->x = from->x, to->y = from->y;
     to->sampleId[0] = from->sampleId[0], to->sampleId[1] = from->sampleId[1];
-    to->blockOrigin[0] = from->blockOrigin[0], to->blockOrigin[1] = from->blockOrigin[1];
+    to->pixelPosition[0] = from->pixelPosition[0], to->pixelPosition[1] = from->pixelPosition[1];
 }
 
 void StartRay(RayRecord* ray, const double origin[3], const double direction[3], double limit) {
@@ -62,7 +62,7 @@ void TraceAndAdd(RayRecord* ray, float colour[3]) {
 // The medium behind the surface when the ray enters the hit object takes the surface's refractive index.
 MediaEntry& TopBehind(RaySampleFields* fields, const ShadeSample* sample) {
     MediaEntry& top = fields->working.entries[fields->working.count];
-    if (top.object == sample->object && top.object != nullptr) top.index = sample->surfaceValues->value2;
+    if (top.object == sample->hitObject && top.object != nullptr) top.index = sample->surfaceValues->value2;
     return top;
 }
 
@@ -93,11 +93,11 @@ struct BlockGrid {
 
 BlockGrid Blocks(const ShadeSample* sample, uint32_t columnsPerBlock, uint32_t columnOffset) {
     BlockGrid b;
-    b.n = int32_t(sample->object->aaGrid);
+    b.n = int32_t(sample->hitObject->aaGrid);
     b.g = b.n < 4 ? 2 : b.n / 2;
     b.h = b.g - 1;
-    b.x0 = sample->blockOrigin[0];
-    b.y0 = sample->blockOrigin[1];
+    b.x0 = sample->pixelPosition[0];
+    b.y0 = sample->pixelPosition[1];
     const EngineRect& rect = gFrame.sampleRect;
     b.firstColumn = uint32_t((b.x0 - rect.left) / b.g) * columnsPerBlock + columnOffset;
     uint32_t rows = gRayt.cacheRows;
@@ -118,7 +118,7 @@ void LightTarget(const LightRecord* light, const double point[3], double target[
 
 bool RAYT_TraceShadowRay(ShadeSample* sample, LightRecord* light) {
     if ((light->flags & kLightArea) != 0) return RAYT_AreaLightShadow(sample, light);
-    if (sample->parentSample == nullptr && sample->object->aaGrid > 1 && gRayt.shadowRows != nullptr)
+    if (sample->parentSample == nullptr && sample->hitObject->aaGrid > 1 && gRayt.shadowRows != nullptr)
         return RAYT_ShadowSubsamples(sample, light);
     double target[3];
     LightTarget(light, sample->position, target);
@@ -231,7 +231,7 @@ bool RAYT_AreaLightShadow(ShadeSample* sample, LightRecord* light) {
             else agree = colour[0] == first[0] && colour[1] == first[1] && colour[2] == first[2];
         }
         if (agree) {
-            if (sample->parentSample == nullptr && sample->object->aaGrid > 1 && gRayt.shadowRows != nullptr)
+            if (sample->parentSample == nullptr && sample->hitObject->aaGrid > 1 && gRayt.shadowRows != nullptr)
                 return RAYT_ShadowSubsamples(sample, light);
             std::memcpy(lightColour, first, sizeof first);
             return arrived;
@@ -374,8 +374,8 @@ void RAYT_InitMediaStack(ShadeSample* sample) {
     ray->sample.parentSample = sample;
     ray->sample.x = ray->sample.y = 0.0f;
     ray->sample.sampleId[0] = ray->sample.sampleId[1] = 0;
-    ray->sample.blockOrigin[0] = sample->blockOrigin[0];
-    ray->sample.blockOrigin[1] = sample->blockOrigin[1];
+    ray->sample.pixelPosition[0] = sample->pixelPosition[0];
+    ray->sample.pixelPosition[1] = sample->pixelPosition[1];
     trace.weight = 1.0f;
     RAYT_CopyMedia(&trace.current, &f->working);
     while (RAYT_FindNearestHit(ray)) {
@@ -393,7 +393,7 @@ void RAYT_InitMediaStack(ShadeSample* sample) {
 void RAYT_PrepareRefractedStack(ShadeSample* sample) {
     RaySampleFields* f = RAYT_SampleFields(sample);
     RAYT_CopyMedia(&f->working, &f->current);
-    if (sample->object != nullptr) RAYT_ToggleMedium(&f->working, sample->object);
+    if (sample->hitObject != nullptr) RAYT_ToggleMedium(&f->working, sample->hitObject);
 }
 
 void RAYT_TraceForShader(ShadeSample* sample, float colour[3], double* distance, const double direction[3],
@@ -431,9 +431,16 @@ void RAYT_TraceForShader(ShadeSample* sample, float colour[3], double* distance,
     RAYT_GiveBackRay();
 }
 
+void RAYT_TraceForShader(ShadeContext* context, float colour[3], double* distance, const double direction[3],
+                         const double origin[3]) {
+    RAYT_TraceForShader(&context->sample, colour, distance, direction, origin);
+}
+
 // --- Reflection, refraction and transmission --------------------------------------------------------------------
 
 bool RAYT_ShadeSecondaryRays(ShadeSample* sample) {
+    // The band's sample crosses its surface into the media behind it (a ray's hit already knows them).
+    if (sample->parentSample == nullptr) RAYT_PrepareRefractedStack(sample);
     if (sample->parentSample == nullptr && sample->subSampleFactor > 1.0f) return RAYT_SecondarySubsamples(sample);
     return RAYT_SecondaryRaysSimple(sample);
 }
@@ -455,7 +462,7 @@ bool RAYT_SecondaryRaysSimple(ShadeSample* sample) {
                 std::memcpy(sample->reflectedLight, reflected, sizeof reflected);
             }
         }
-        result = (sample->object->renderFlags & kObjectLitBySecondary) != 0;
+        result = (sample->hitObject->renderFlags & kObjectLitBySecondary) != 0;
     } else if (ray != nullptr) {
         if (refracts) RAYT_TraceRefraction(ray, sample, sample->behindLight);
         else if (sample->parentSample != nullptr) RAYT_TraceTransmission(ray, sample, sample->behindLight);
@@ -483,7 +490,7 @@ void RAYT_TraceReflection(RayRecord* ray, ShadeSample* sample, float colour[3]) 
         for (int k = 0; k < 3; ++k) colour[k] += ray->sample.colour[k];
         return;
     }
-    if ((sample->object->mapFlags & kMissKeepsReflectedLight) != 0) {
+    if ((sample->hitObject->mapFlags & kMissKeepsReflectedLight) != 0) {
         for (int k = 0; k < 3; ++k) colour[k] += sample->reflectedLight[k];
         return;
     }
@@ -496,7 +503,7 @@ void RAYT_TraceRefraction(RayRecord* ray, ShadeSample* sample, float colour[3]) 
     float ni = f->mediumIndex;
     MediaEntry& top = TopBehind(f, sample);
     float nt = top.index;
-    bool enters = top.object != nullptr && top.object == sample->object;
+    bool enters = top.object != nullptr && top.object == sample->hitObject;
     float I[3] = {-sample->view[0], -sample->view[1], -sample->view[2]};
     float N[3] = {sample->normal[0], sample->normal[1], sample->normal[2]};
     double direction[3];
@@ -566,7 +573,7 @@ bool RAYT_SecondarySubsamples(ShadeSample* sample) {
         wantRefraction = refracts && (sample->transmission < 1.0f || Sum(sample->transmissionFilter) > 0.0f);
         wantReflection = (sample->shadingFlags & (kSampleReflects | kSampleEnvironmentOnly)) != 0 &&
                          Sum(sample->surfaceValues->rgb5) > 0.0f;
-        result = (sample->object->renderFlags & kObjectLitBySecondary) != 0;
+        result = (sample->hitObject->renderFlags & kObjectLitBySecondary) != 0;
     } else {
         wantRefraction = refracts;
         wantReflection = false;
@@ -670,10 +677,10 @@ void RAYT_ReshadeSubsample(RayRecord* ray, ShadeSample* sample, float reflection
     double* p = sample->position;
     Map_UnprojectToPlane(sample->hitFacet, &p[0], &p[1], &p[2], double(x), double(y));
     float distance = float(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
-    sample->distance = distance;
     sample->viewDistance = distance + (sample->parentSample != nullptr ? sample->parentSample->viewDistance : 0.0f);
+    sample->fogDistance = sample->viewDistance;
     for (int k = 0; k < 3; ++k) sample->view[k] = float(-p[k] / distance);
-    float e = sample->object->reciprocalGrid;
+    float e = sample->hitObject->reciprocalGrid;
     float u = e * (float(x) - sampleX), v = e * (float(y) - sampleY);
     float n[3];
     for (int k = 0; k < 3; ++k)

@@ -3,16 +3,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "renderengine/internal/Arena.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Helpers.h"
 #include "renderengine/internal/Lens.h"
 #include "renderengine/internal/Light.h"
+#include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Scal.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/World.h"
 
 namespace {
@@ -67,6 +68,15 @@ HitCorners Corners(const RayRecord* ray) {
     return h;
 }
 
+void SetObject(ShadeSample* s, RenderGroup* object, FacetRecord* facet) {
+    s->hitObject = s->object = s->secondObject = object;
+    s->hitFacet = facet;
+    s->objectIdentity = facet;
+    s->objectMatrix = object->inverseTransform;
+    s->shadingFlags = object->shadeFlags;
+    s->specularCosineThreshold = object->highlightCutoff;
+}
+
 // Steps shared by hits and shadow hits: the point, the segment's distance, the view vector, the normal and the
 // colours. Answers whether the sample faces the ray's origin.
 bool FillSurfacePoint(RayRecord* ray, const HitCorners& h) {
@@ -74,11 +84,12 @@ bool FillSurfacePoint(RayRecord* ray, const HitCorners& h) {
     const FacetRecord* facet = ray->trace.hitFacet;
     const RenderGroup* object = facet->group;
     std::memcpy(s.position, ray->hitPoint, sizeof s.position);
+    std::memcpy(s.mapPosition, ray->hitPoint, sizeof s.mapPosition);
     double segment[3];
     for (int k = 0; k < 3; ++k) segment[k] = ray->hitPoint[k] - ray->origin[k];
     float distance = Length3(segment);
-    s.distance = distance;
     s.viewDistance = (s.parentSample != nullptr ? s.parentSample->viewDistance : 0.0f) + distance;
+    s.fogDistance = s.viewDistance;
     for (int k = 0; k < 3; ++k) s.view[k] = float(segment[k] * (-1.0 / distance));
 
     float n[3];
@@ -98,6 +109,7 @@ bool FillSurfacePoint(RayRecord* ray, const HitCorners& h) {
         std::memcpy(n, sum, sizeof n);
     }
     std::memcpy(s.normal, n, sizeof n);
+    std::memcpy(s.facetNormal, n, sizeof n);
     std::memcpy(s.baseNormal, n, sizeof n);
     std::memcpy(s.leftNormal, n, sizeof n);
     std::memcpy(s.upNormal, n, sizeof n);
@@ -133,47 +145,54 @@ bool FillSurfacePoint(RayRecord* ray, const HitCorners& h) {
     return front;
 }
 
-// A shader instance run on a ray hit: the shader host reads and writes the sample through a slot of its own.
-void RunShader(ShaderInstance* instance, ShadeSample* sample, AttributeBlock* surface, bool copyInstance) {
+// A shader instance run on a ray hit. The shader host works on a shading context: the ray's sample and surface
+// are copied into one for the call and back afterwards (a shader's own rays start from the copy).
+void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* surface, bool copyInstance) {
     ShaderInstance copy;
     ShaderInstance* run = instance;
     if (copyInstance) {
         copy = *instance;   // the parameter data stays where it is; the shader reads it through shaderData
         run = &copy;
     }
-    // The shader reads and writes a copy of the sample held by a context of its own, with light and ray
-    // queries allowed; what it changed is taken back.
-    auto* context = static_cast<ShadeContext*>(Arena_Allocate(sizeof(ShadeContext)));
-    if (context == nullptr) {
-        Err_ReportOutOfMemory(kRaytCode, kRaytShaderContextMemory, int64_t(sizeof(ShadeContext)), nullptr);
-        return;
-    }
-    std::memset(static_cast<void*>(context), 0, sizeof(ShadeContext));
+    ShadeContext holder{};
+    ShadeContext* context = &holder;
     context->sample = *sample;
-    context->object = sample->object;
+    context->surfaceValues = *surface;
+    context->sample.surfaceValues = &context->surfaceValues;
+    context->object = sample->hitObject;
+    context->facet = sample->hitFacet;
     std::memcpy(context->ambient, sample->ambientLight, sizeof context->ambient);
     context->lightAccess = 1;
-    void* savedSample = run->call.sample;
-    void* savedSurface = run->call.surface;
+    RAYT_PushSampleCopy(&context->sample, sample);
+    ShaderCallRecord& call = run->call;
+    void* savedSample = call.sample;
+    void* savedSurface = call.surface;
     float savedPoint[3];
-    std::memcpy(savedPoint, run->call.texturePoint, sizeof savedPoint);
-    run->call.sample = &context->sample;
-    run->call.surface = surface;
-    for (int k = 0; k < 3; ++k) run->call.texturePoint[k] = float(sample->position[k]);
+    std::memcpy(savedPoint, call.texturePoint, sizeof savedPoint);
+    call.sample = &context->sample;
+    call.surface = &context->surfaceValues;
+    for (int k = 0; k < 3; ++k) call.texturePoint[k] = float(sample->mapPosition[k]);
+    // A shader on a surface that a shadow ray crosses may trace rays whose lights cast shadow rays of their own:
+    // the suspended shadow ray's record is kept aside meanwhile.
+    RayRecord* shadow = RAYT_ShadowRay();
+    bool keepShadow = shadow != nullptr && sample == &shadow->sample;
+    RayRecord kept;
+    if (keepShadow) kept = *shadow;
     SCAL_ShadeRayHit(run, context);
-    run->call.sample = savedSample;
-    run->call.surface = savedSurface;
-    std::memcpy(run->call.texturePoint, savedPoint, sizeof savedPoint);
-    std::memcpy(sample->normal, context->sample.normal, sizeof sample->normal);
-    std::memcpy(sample->colour, context->sample.colour, sizeof sample->colour);
-    Arena_Free(context);
+    if (keepShadow) *shadow = kept;
+    call.sample = savedSample;
+    call.surface = savedSurface;
+    std::memcpy(call.texturePoint, savedPoint, sizeof savedPoint);
+    RAYT_PopSampleCopy();
+    *surface = context->surfaceValues;
+    *sample = context->sample;
+    sample->surfaceValues = surface;
 }
-
 
 // The object's maps on a ray hit; answers whether the sample now counts as lit.
 bool RunMaps(RayRecord* ray) {
     ShadeSample& s = ray->sample;
-    RenderGroup* object = s.object;
+    RenderGroup* object = s.hitObject;
     bool lit = false;
     for (MapListHeader* map = object->attachments; map != nullptr && !Err_Aborted(); map = map->next) {
         switch (map->kind) {
@@ -220,24 +239,25 @@ void RAYT_ShadeHit(RayRecord* ray) {
 
     trace.surface = object->attributes;
     s.surfaceValues = &trace.surface;
-    s.hitFacet = facet;
-    s.object = object;
-    s.shadingFlags = object->shadeFlags;
+    SetObject(&s, object, facet);
     if (s.parentSample != nullptr) s.coverageMask = s.parentSample->coverageMask;
     s.rayTraced = 1;
     for (int k = 0; k < 3; ++k) {
-        s.reflectedLight[k] = s.behindLight[k] = s.transmissionFilter[k] = 0.0f;
-        s.ambientLight[k] = gLights.ambientSum[k];
+        s.reflectedLight[k] = s.behindLight[k] = s.transmissionFilter[k] = s.specularLight[k] = 0.0f;
+        s.diffuseLight[k] = 0.0f;
+        s.ambientLight[k] = gLights.sceneAmbient[k];
+        s.diffuseFloor[k] = gLights.ambientSum[k];
         s.colour[k] = 0.0f;
     }
+    s.footprintScale = 1.0f;
     s.alpha = 1.0f;
     s.transmission = (object->renderFlags & kObjectFilterTransparency) != 0 ? 1.0f : trace.surface.alpha2;
 
     FillSurfacePoint(ray, h);
 
     if ((facet->flags & kFacetOwnColour) == 0)
-        for (LightRecord* light = gLights.first; light != nullptr && !Err_Aborted(); light = light->next)
-            if (light->projector != nullptr) Shade_EvaluateLightMap(&s, light);
+        for (LightRecord* light = gLights.projecting; light != nullptr && !Err_Aborted(); light = light->nextProjecting)
+            Map_EvaluateLightMap(&s, light);
 
     bool lit = RunMaps(ray);
     if (!lit && !Err_Aborted()) {
@@ -318,9 +338,7 @@ bool RAYT_ShadeShadowHit(RayRecord* ray, LightRecord* light) {
     trace.surface = object->attributes;
     s.surfaceValues = &trace.surface;
     s.alpha = 1.0f;
-    s.object = object;
-    s.hitFacet = facet;
-    s.shadingFlags = object->shadeFlags;
+    SetObject(&s, object, facet);
     s.rayTraced = 0;
     bool maps = object->attachments != nullptr && (facet->flags & kFacetOwnColour) == 0;
     if (trace.surface.value19 != 0.0f || maps) {
@@ -419,14 +437,4 @@ void RAYT_AddVolumeGlows(RayRecord* ray) {
         for (int k = 0; k < 3; ++k) colour[k] += A * (L[k] - colour[k]);
     if (anyGlow)
         for (int k = 0; k < 3; ++k) colour[k] += G[k];
-}
-
-void RAYT_TraceForShader(ShadingContext* context, float colour[3], double* distance, const double direction[3],
-                         const double origin[3]) {
-    if (context == nullptr) {
-        colour[0] = colour[1] = colour[2] = 0.0f;
-        *distance = 0.0;
-        return;
-    }
-    RAYT_TraceForShader(&context->sample, colour, distance, direction, origin);
 }

@@ -27,7 +27,6 @@ inline constexpr uint32_t kRaytCode = FourCC("RAYT");
 enum RaytError : int32_t {
     kRaytBlockMemory = 1, kRaytRootMemory = 2, kRaytSplitMemory = 3, kRaytPoolMemory = 8,
     kRaytTraversalMemory = 9, kRaytCacheArrayMemory = 10, kRaytScratchMemory = 11, kRaytShadowRowMemory = 12,
-    kRaytShaderContextMemory = 13,
 };
 
 // Ray-kind masks.
@@ -87,6 +86,9 @@ struct RayRecord {
 
 // The ray fields of a sample: those of its ray record, or the primary sample's own set.
 RaySampleFields* RAYT_SampleFields(ShadeSample* sample);
+// While a shader runs on a copy of a sample, the copy stands for the original (nested in strict order).
+void RAYT_PushSampleCopy(ShadeSample* copy, ShadeSample* original);
+void RAYT_PopSampleCopy();
 
 // --- The facet tree ---------------------------------------------------------------------------------------------
 
@@ -267,7 +269,7 @@ void RAYT_InitMediaStack(ShadeSample* sample);
 void RAYT_PrepareRefractedStack(ShadeSample* sample);
 void RAYT_TraceForShader(ShadeSample* sample, float colour[3], double* distance, const double direction[3],
                          const double origin[3]);
-// The shader host's form (declared with the shading stage): the ray starts from the context's sample.
+// The shader host's form (declared with the shading context): the ray starts from the context's sample.
 
 // --- Secondary rays ---------------------------------------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "renderengine/internal/Maps.h"
+
 struct EngineFile;
 
 struct ImagePlane {
@@ -15,6 +17,7 @@ struct ImagePlane {
     uint8_t flags, mode1, mode2, samples;
     float inverseSamples, inverseSamplesSquared, sampleSpread;
     ImagePlane* next;
+    MapImage image;                // the plane's picture in the map cache (its file moves here when cached)
 };
 
 struct FrameWorld {
@@ -44,9 +47,6 @@ void CTRL_ReadImagePlanes();
 void CTRL_ReadObjectBlock();
 // Reads a group from its model file at the offset and its records from the control file.
 void RFAC_ReadModelGeometry(EngineFile* modelFile, uint32_t fileIndex, uint32_t offset);
-
-// Sets colour (coverage, red, green, blue) to what a ray with that camera-space direction sees of the sky.
-void Bkg_SkyColorForRay(float colour[4], float x, float y, float z);
 // An entry of the frame's background or foreground glow list.
 struct GlowRecord {
     float xScale, yScale, xOffset, yOffset;   // screen position to the glow's own

@@ -71,10 +71,12 @@ protected:
         EngineJobTest::TearDown();
     }
 
-    // A group seen by every kind of ray, holding the given facets (points, lines, triangles or planar quads).
-    RenderGroup* Group(const std::vector<std::vector<Point>>& facets) {
+    // A group seen by every kind of ray, holding the given facets (points, lines, triangles or planar quads);
+    // with vertex normals when asked. Its surface has no transparency falloff.
+    RenderGroup* Group(const std::vector<std::vector<Point>>& facets, bool vertexNormals = false) {
         RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
-        g->renderFlags |= kGroupVisible | kRayShaderQuery;
+        g->renderFlags |= kGroupVisible | kRayShaderQuery | (vertexNormals ? 1u << 26 : 0u);
+        g->attributes.value19 = 0.0f;
         GRPR_SettleGroup(g, 0);
         for (const auto& facet : facets) {
             uint32_t first = g->vertexCount;
