@@ -424,18 +424,23 @@ TEST_F(BandRenderTest, DepthRowsFollowTheFacetPlaneAndWidenTheRangeByTheirEnds) 
 }
 
 TEST_F(BandRenderTest, LayerPassesStopAtTheLimit) {
-    // Three see-through squares, nearest first in list order: each pass peels one layer; the flat fill is
-    // opaque, so the first pass closes the cells and no later pass draws anything.
-    Frame(4, kNoAntiAliasing, 8, 8, 0, 255, 2u << 24);
-    Group({{{{-3, -3, 1}, {3, -3, 1}, {3, 3, 1}, {-3, 3, 1}}, kRed}}, kObjectLayered);
-    Group({{{{-3, -3, 2}, {3, -3, 2}, {3, 3, 2}, {-3, 3, 2}}, kGreen}}, kObjectLayered);
-    gFrame.layerMode = true;
-    gShadeFrame.perSampleShading = true;
-    std::vector<uint32_t> px = Render();
-    gShadeFrame.perSampleShading = false;
-    ASSERT_EQ(px.size(), 64u) << KeptMessage();
-    EXPECT_EQ(px[4 * 8 + 4], kRedPixel);
-    EXPECT_EQ(px[0], kNothing);
+    // A see-through layered square in front of an opaque one: the first pass marks the opaque square for the
+    // next pass, which draws it again and clears the mark; a limit of one pass leaves the mark standing.
+    for (const uint32_t limit : {0u, 1u}) {
+        GRPR_FreeAllGroups();
+        GRPR_ResetGroups();
+        Frame(4, kNoAntiAliasing, 8, 8, 0, 255, limit << 24);
+        RenderGroup* opaque = Group({{{{-3, -3, 2}, {3, -3, 2}, {3, 3, 2}, {-3, 3, 2}}, kGreen}});
+        Group({{{{-3, -3, 1}, {3, -3, 1}, {3, 3, 1}, {-3, 3, 1}}, kRed}}, kObjectLayered);
+        CLCS_FacetAt(gGroupList.tail, 0)->flags |= kFacetSeeThrough;
+        gShadeFrame.perSampleShading = true;
+        std::vector<uint32_t> px = Render();
+        gShadeFrame.perSampleShading = false;
+        ASSERT_EQ(px.size(), 64u) << KeptMessage();
+        EXPECT_EQ(px[0], kNothing);
+        EXPECT_NE(px[4 * 8 + 4], kNothing);
+        EXPECT_EQ((CLCS_FacetAt(opaque, 0)->flags & kFacetNextLayer) != 0, limit == 1) << "limit " << limit;
+    }
 }
 
 TEST_F(BandRenderTest, MotionBlurStoresTheBandsAndWritesTheFrameOnce) {
