@@ -491,4 +491,65 @@ TEST_F(BandStagesTest, DepthAsDistanceFromTheEye) {
     gFrame.depthAsDistance = false;
 }
 
+// A hand-made band of two sample rows of three cells (and the touched range behind each row).
+struct SmallBand {
+    uint32_t cells[2][3 + 2] = {};
+    uint32_t filters[2][3 + 2] = {};
+    uint32_t* rows[2] = {cells[0], cells[1]};
+    uint32_t* filterRows[2] = {filters[0], filters[1]};
+    BandRecord band{};
+    SmallBand() {
+        band.colourRows = band.facetRows = band.previousRows = rows;
+        band.filterRows = filterRows;
+        Rec_SetRect(&band.sampleRect, 0, 0, 3, 2);
+        Rec_SetRect(&band.outputRect, 0, 0, 3, 2);
+        band.cellBytes = 12;
+        for (int i = 0; i < 2; ++i) {
+            Row_ResetRange(cells[i], 12);
+            Row_ResetRange(filters[i], 12);
+        }
+    }
+    float Depth(int i, int j) const {
+        float f;
+        std::memcpy(&f, &cells[i][j], 4);
+        return f;
+    }
+};
+
+TEST_F(BandStagesTest, ABandWithNothingDrawnIsAllBackgroundDepth) {
+    for (const bool floatImage : {false, true}) {
+        SmallBand b;
+        b.cells[0][1] = 0x1234;   // never read: the band has no content
+        gImageOutput.floatDepth = floatImage;
+        gImageOutput.nearDepth = 0.0f;
+        gImageOutput.farDepth = -INFINITY;
+        Sample_BandDepth(&b.band);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(b.Depth(i, j), floatImage ? INFINITY : 0.0f) << floatImage;
+        EXPECT_EQ(gImageOutput.farDepth, floatImage ? -INFINITY : 0.0f);
+    }
+    gImageOutput.floatDepth = false;
+}
+
+TEST_F(BandStagesTest, LayerFiltersApplyOncePerRunAndSkipEmptyColours) {
+    SmallBand b;
+    // Row 0: two equal pairs and an empty colour whose filter stays; the range covers all three.
+    const uint32_t colour = Px(255, 100, 50, 0), filter = Px(255, 0, 128, 0);
+    b.cells[0][0] = b.cells[0][1] = colour;
+    b.filters[0][0] = b.filters[0][1] = b.filters[0][2] = filter;
+    Row_WidenRange(b.filters[0], 12, 0, 3);
+    // Row 1 has nothing in its range: untouched.
+    b.cells[1][0] = colour;
+    b.filters[1][0] = filter;
+    uint32_t expected = colour;
+    Pix_ApplyLayer(&expected, filter);
+    Sample_ApplyLayer(&b.band);
+    EXPECT_EQ(b.cells[0][0], expected);
+    EXPECT_EQ(b.cells[0][1], expected);
+    EXPECT_EQ(b.filters[0][0], 0u);
+    EXPECT_EQ(b.filters[0][2], filter);
+    EXPECT_EQ(b.cells[1][0], colour);
+    EXPECT_EQ(b.filters[1][0], filter);
+}
+
 }  // namespace
