@@ -395,6 +395,22 @@ TEST_F(BandRenderTest, BlackAndWhiteStyles) {
     EXPECT_EQ(px[size_t(4 + 2) * 8 + (4 + 0)], 0xffffffffu);    // last covered row: the row below differs
     EXPECT_EQ(px[size_t(4 + 0) * 8 + (4 - 3)], 0xffffffffu);    // left of the square: the right neighbour differs
 
+    // On a white background the ink is black: surfaces stay white inside, outlined where the facet changes
+    // to the right or below, and a line is drawn in ink whole.
+    GRPR_FreeAllGroups();
+    GRPR_ResetGroups();
+    Frame(0, 0, 8, 8);
+    for (int k = 1; k <= 3; ++k) gWorld.backgroundColour[k] = 255;
+    Group({{{{-2.5, -2.5, 2}, {2.5, -2.5, 2}, {2.5, 2.5, 2}, {-2.5, 2.5, 2}}, kRed},
+           {{{-3.5, -3.5, 1}, {3.5, -3.5, 1}}, kGreen, 0.25f}});
+    px = Render("white.ovd");
+    ASSERT_EQ(px.size(), 64u);
+    EXPECT_EQ(px[0], 0xffffffffu);
+    EXPECT_EQ(px[size_t(4 + 0) * 8 + (4 + 0)], 0xffffffffu);
+    EXPECT_EQ(px[size_t(4 + 2) * 8 + (4 + 0)], 0xff000000u);
+    EXPECT_EQ(px[size_t(4 - 3) * 8 + (4 + 1)], 0xff000000u);    // on the line
+    for (int k = 1; k <= 3; ++k) gWorld.backgroundColour[k] = 0;
+
     // Summation of a grey of level 128 alternates black and white.
     GRPR_FreeAllGroups();
     GRPR_ResetGroups();
