@@ -130,8 +130,8 @@ void FWUserMsg::PrepareToRun() {
     SetSize(placed.Width(), placed.Height());
     MoveTo(placed.left, placed.top);
 
-    auto* views = dynamic_cast<FWViewWindow*>(static_cast<FWAppWindow*>(this));
-    FWView* root = views ? views->GetRootView() : nullptr;
+    FWViewWindow* views = this;
+    FWView* root = GetRootView();
     if (!root) return;
     FWDynamicString text(message);
     auto* messageView = new StaticText(views, l.message, &text, StaticText::kWrapped);
@@ -195,7 +195,7 @@ bool FWUserMsg::KeyDown(const FWEvent& event) {
     }
     if (event.GetCharCode() == kFWCharEscape || (event.GetCharCode() == '.' && event.IsControlDown())) {
         // Escape counts as the second button when there is one to press.
-        if (FWView* cancel = GetCancelButton(); cancel && FW_IsViewOperable(*cancel)) answer = kSecondButton;
+        if (FWView::IsActive(GetCancelButton())) answer = kSecondButton;
     }
     return FWModalDialog::KeyDown(event);
 }
@@ -209,6 +209,6 @@ bool FW_ShowUserMsg(const char* format, ...) {
     va_end(arguments);
     FWUserMsg alert("%s", text);
     const bool answer = alert.RunModal();
-    if (auto* self = dynamic_cast<Dependable*>(static_cast<FWAppWindow*>(&alert))) Dependable::NotifyDependents(self, 1);
+    Dependable::NotifyDependents(&alert, 1);
     return answer;
 }

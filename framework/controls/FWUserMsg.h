@@ -18,7 +18,7 @@ public:
     // Capacity of the formatted message, terminator included; a longer message is cut.
     static constexpr int32_t kMessageCapacity = 1024;
 
-    explicit FWUserMsg(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    explicit FWUserMsg(const char* format, ...);
     ~FWUserMsg() override;
 
     // Beeps first when asked to; true when the first or the third button ended the alert.
