@@ -10,6 +10,7 @@
 #include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Qtut.h"
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rplg.h"
 #include "renderengine/internal/PStr.h"
@@ -247,6 +248,7 @@ extern "C" uint8_t ZizeruVadi(CameraParamBlock* block) {
         }
         Math_FreeNoiseLattice();
     }
+    QTUT_StopQuickTime();
     ANIO_DisposeFile(gPageFile);
     gPageFile = nullptr;
     ANIO_DeleteTempFiles(nullptr);

@@ -14,13 +14,14 @@
 #include "renderengine/internal/World.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Maps.h"
+#include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Stat.h"
 
 namespace {
 
-inline constexpr uint32_t kRlopCode = FourCC("RLOP");
 inline constexpr uint32_t kOutCode = FourCC("OUTP");
 
 bool Failed() { return Err_Aborted(); }
@@ -252,8 +253,9 @@ void RunCommand(uint32_t code, bool previewAll) {
     }
 }
 
-// The band renderer and the compression of finished frames; this build has neither.
+// The band renderer; this build has none.
 void RenderIntoFile(EngineFile* file) { Err_ReportInternal(kRlopCode, 900, 0, file); }
+// The compression of finished frames; this build does not have it.
 void CompressOutput(EngineFile* rendered, EngineFile*) { Err_ReportInternal(kOutCode, 900, 0, rendered); }
 
 }  // namespace
@@ -270,6 +272,7 @@ void CTRL_ReadFrameRecords() {
     if (!Failed()) CTRL_ReportFrameState();
     Arena_Free(gCtrl.sectionData);
     gCtrl.sectionData = nullptr;
+    if (!Failed()) RFRM_SetUpFrame();
 }
 
 void CTRL_RenderFrame(EngineFile* target) {
@@ -279,9 +282,9 @@ void CTRL_RenderFrame(EngineFile* target) {
     Stat_SetOutputFile(file);
     if (!Failed()) Stat_Event(gCtrl.previewThisRender ? kStatShowRenderSettings : kStatShowMapRender);
     if (!Failed()) CTRL_ReadFrameRecords();
-    if (!Failed()) RenderIntoFile(file);
+    if (!Failed()) RLOP_RenderFrame(file);
     RFRM_EndFrame();
-    if (!Failed() && !gCtrl.tempRender && gCtrl.movieSettingsGiven) CompressOutput(file, target);
+    if (!Failed() && !gCtrl.tempRender && gCtrl.movieSettingsGiven) Out_CompressOutput(file, target);
     ANIO_DisposeFile(scratch);
 }
 
@@ -311,6 +314,7 @@ void CTRL_RunCommands(EngineFile* controlFile, bool previewAll) {
         }
         if (gBlock != nullptr && gBlock->pollCallback != nullptr) gBlock->pollCallback();
         TRTN_ReleaseUnusedMaps();
+        SHDO_DropUnusedMaps();
         CACB_FlushPages();
         CACB_ClosePageFile();
         ANIO_DisposeFile(gCtrl.outputFile);

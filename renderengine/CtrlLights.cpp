@@ -40,38 +40,41 @@ T* NewRecord(int32_t number) {
 }
 
 void ReadShadow(LightRecord* light) {
-    LightShadow* s = NewRecord<LightShadow>(kCtrlShadowMemory);
+    ShadowView* s = NewRecord<ShadowView>(kCtrlShadowMemory);
     if (s == nullptr) return;
-    s->fileIndex = U32();
-    s->density = F32();
+    uint32_t fileIndex = U32();
+    float darkness = F32();
+    bool allFull = true;
     for (int i = 0; i < 3; ++i) {
-        float o = (1.0f - F32()) * s->density;
-        s->opacity[i] = o <= 0.0f ? 0.0f : (o >= 1.0f ? 1.0f : o);
-        s->transmission[i] = 1.0f - s->opacity[i];
-        if (s->opacity[i] != 1.0f) s->coloured = true;
+        float d = (1.0f - F32()) * darkness;
+        s->darkening[i] = d <= 0.0f ? 0.0f : (d >= 1.0f ? 1.0f : d);
+        s->litBase[i] = 1.0f - s->darkening[i];
+        if (s->darkening[i] != 1.0f) allFull = false;
     }
-    s->size1 = std::fabs(F32());
-    s->size2 = std::fabs(F32());
-    s->offset = F32();
-    if (s->offset < 0.0f) s->offset = 1.0f;
-    s->factor = F32();
-    if (s->factor < 1.01f) s->factor = 1.01f;
+    s->partial = allFull ? 0 : 1;
+    s->bias = std::fabs(F32());
+    s->softness = std::fabs(F32());
+    s->footprintScale = F32();
+    if (s->footprintScale < 0.0f) s->footprintScale = 1.0f;
+    s->minimumFootprint = F32();
+    if (s->minimumFootprint < 1.01f) s->minimumFootprint = 1.01f;
     uint32_t samples = U32(), minimum = U32();
+    // Points outside the map count as lit only for a sampled light that is not a spot.
+    s->outsideLit = samples != 0 && !Bit(light->flags, 1) ? 1 : 0;
     minimum = minimum == 0 ? 1 : (minimum > 64 ? 64 : minimum);
     samples = samples == 0 ? 1 : (samples > 64 ? 64 : samples);
     if (samples < minimum) samples = minimum;
-    s->samples = samples;
+    s->sampleBudget = samples;
     s->minimumSamples = minimum;
-    s->sampledNonSpot = samples > 1 && !Bit(light->flags, 1);
-    s->limit1 = s->limit2 = 2147483647;
-    if (!gFrame.shadows || (light->state & 1) != 0) {
+    s->cacheKey[0] = s->cacheKey[1] = kNoShadowCacheKey;
+    if (!gFrame.shadows || (light->falloffFlags & 1) != 0) {
         Arena_Free(s);
         light->flags &= ~(1u << 4);
         return;
     }
     ++gLights.shadowLights;
-    s->file = CTRL_OpenFileEntry(In(), s->fileIndex);
-    light->shadow = s;
+    s->file = CTRL_OpenFileEntry(In(), fileIndex);
+    light->shadowView = s;
 }
 
 void ReadProjector(LightRecord* light) {
@@ -103,7 +106,7 @@ void ReadProjector(LightRecord* light) {
     double inverse[16];
     Mat4_InvertAffine(inverse, light->placement);
     for (int i = 0; i < 16; ++i) p->transform[i] = float(inverse[i]);
-    if ((light->state & 1) != 0 || Err_Aborted()) {
+    if ((light->falloffFlags & 1) != 0 || Err_Aborted()) {
         Arena_Free(p);
         return;
     }
@@ -197,11 +200,11 @@ void ReadVolume(LightRecord* light, int number) {
     }
     if (!gFrame.shadows || !Bit(light->flags, 4) || v->count == 0) v->flags &= ~(1u << 23);
     if (Bit(v->flags, 22)) ReadVolumeShape(v);
-    if ((light->state & 1) != 0) {
+    if ((light->falloffFlags & 1) != 0) {
         Arena_Free(v);
         return;
     }
-    (number == 1 ? light->volume1 : light->volume0) = v;
+    (number == 1 ? light->glow : light->volume) = v;
 }
 
 // The lens effect's record with the plug-in's settings as its first data block.
@@ -222,9 +225,9 @@ void ReadLensEffect(LightRecord* light) {
     lens->header.instance = light;
     if (!gCamera.parallel && light->position[2] <= gCamera.nearDistance) {
         light->flags &= ~(1u << 7);
-        light->state |= 2;
+        light->falloffFlags |= 2;
     }
-    if ((light->state & 3) != 0 || gCtrl.glowLayer != 0 || Err_Aborted()) {
+    if ((light->falloffFlags & 3) != 0 || gCtrl.glowLayer != 0 || Err_Aborted()) {
         Arena_Free(data);
         Arena_Free(lens);
         light->flags &= ~(1u << 6);
@@ -273,30 +276,30 @@ void ReadOneLight(uint32_t index, LightRecord** mainTail, LightRecord** shadowHe
         for (double& p : light->recordPositions) p = 0.0;
     } else if (light->kind == 1) {
         for (int i = 0; i < 3; ++i) gLights.ambientSum[i] += light->colour[i];
-        light->state |= 1;
+        light->falloffFlags |= 1;
     }
     if (light->kind == 3) light->flags |= 1u << 17;
     else light->flags &= ~(1u << 17);
     for (int i = 0; i < 3; ++i) {
         light->position[i] = light->placement[12 + i];
         light->blurPosition[i] = light->blurPlacement[12 + i];
-        light->direction[i] = -light->placement[8 + i];
+        light->backDirection[i] = -light->placement[8 + i];
         light->blurDirection[i] = -light->blurPlacement[8 + i];
     }
-    Vec_NormalizeD(&light->direction[0], &light->direction[1], &light->direction[2]);
+    Vec_NormalizeD(&light->backDirection[0], &light->backDirection[1], &light->backDirection[2]);
     Vec_NormalizeD(&light->blurDirection[0], &light->blurDirection[1], &light->blurDirection[2]);
 
     uint32_t& f = light->flags;
     if (Bit(f, 0) && !Err_Aborted()) {
-        light->falloff = F32();
-        if (light->falloff == 0.0f) {
+        light->range = F32();
+        if (light->range == 0.0f) {
             f &= ~1u;
-        } else if (light->falloff > 0.0f) {
-            light->falloffFactor = 1.0f / light->falloff;
-            light->state &= ~4u;
+        } else if (light->range > 0.0f) {
+            light->falloffConstant = 1.0f / light->range;
+            light->falloffFlags &= ~4u;
         } else {
-            light->state |= 4;
-            light->falloffFactor = light->falloff * light->falloff;
+            light->falloffFlags |= 4;
+            light->falloffConstant = light->range * light->range;
         }
     }
     if (Bit(f, 18)) {
@@ -322,18 +325,18 @@ void ReadOneLight(uint32_t index, LightRecord** mainTail, LightRecord** shadowHe
     }
     if ((Bit(f, 1) || Bit(f, 17)) && !Err_Aborted())
         for (int i = 0; i < 6; ++i) F32();
-    light->coneExponent = 1.0f;
+    light->edgeExponent = 1.0f;
     if (Bit(f, 1) && !Err_Aborted()) {
         float outer = F32(), inner = F32(), exponent = F32();
         if ((Bit(f, 2) || Bit(f, 3)) && outer > 179.9f) outer = 179.9f;
         if (inner > outer) inner = outer;
         float scale = float(gCamera.angleScale);
-        light->coneOuter = outer * scale;
-        light->coneInner = inner * scale;
-        if (exponent != 1.0f) light->state |= 8;
-        if (exponent >= 1.0f) light->state |= 16;
+        light->outerCosine = outer * scale;
+        light->innerCosine = inner * scale;
+        if (exponent != 1.0f) light->falloffFlags |= 8;
+        if (exponent >= 1.0f) light->falloffFlags |= 16;
         else exponent = 1.0f / exponent;
-        light->coneExponent = exponent;
+        light->edgeExponent = exponent;
     }
     if (Bit(f, 2) && !Err_Aborted()) ReadVolume(light, 1);
     if (Bit(f, 3) && !Err_Aborted()) ReadVolume(light, 0);
@@ -356,10 +359,10 @@ void ReadOneLight(uint32_t index, LightRecord** mainTail, LightRecord** shadowHe
             f &= ~(1u | 2u | 4u | 8u | 32u);
         } else {
             if (Bit(f, 1)) {
-                float co = std::cos(light->coneOuter), ci = std::cos(light->coneInner);
-                light->coneOuter = co;
-                light->coneInner = ci;
-                float dx = float(light->direction[0]), dy = float(light->direction[1]), dz = float(light->direction[2]);
+                float co = std::cos(light->outerCosine), ci = std::cos(light->innerCosine);
+                light->outerCosine = co;
+                light->innerCosine = ci;
+                float dx = float(light->backDirection[0]), dy = float(light->backDirection[1]), dz = float(light->backDirection[2]);
                 float* t = light->coneTerms;
                 t[0] = co * co;
                 t[1] = ci * ci;
@@ -376,8 +379,8 @@ void ReadOneLight(uint32_t index, LightRecord** mainTail, LightRecord** shadowHe
             }
             auto setAim = [&](const double v[3]) {
                 double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-                light->aimDistance = float(length);
-                for (int i = 0; i < 3; ++i) light->aim[i] = length > 0.0 ? v[i] / length : v[i];
+                light->lineLength = float(length);
+                for (int i = 0; i < 3; ++i) light->lineAxis[i] = length > 0.0 ? v[i] / length : v[i];
                 return length > 0.0;
             };
             if (Bit(f, 5)) {
@@ -397,12 +400,12 @@ void ReadOneLight(uint32_t index, LightRecord** mainTail, LightRecord** shadowHe
     if (Bit(f, 6) && !Err_Aborted()) ReadLensEffect(light);
     else f &= ~(1u << 7);
     if (Err_Aborted()) return;
-    if ((light->state & 1) != 0) {
+    if ((light->falloffFlags & 1) != 0) {
         Arena_Free(light);
         return;
     }
     ++gLights.count;
-    if (light->shadow != nullptr) {
+    if (light->shadowView != nullptr) {
         if (*shadowTail != nullptr) (*shadowTail)->next = light;
         else *shadowHead = light;
         *shadowTail = light;
@@ -436,10 +439,10 @@ LightRecord* Light_Next(const LightRecord* light) { return light->next; }
 uint32_t Light_Flags(const LightRecord* light) { return light->flags; }
 void Light_TestResults(const LightRecord* light, float* intensity, float colour[3], float* factor, float direction[3]) {
     *intensity = light->intensity;
-    *factor = light->testFactor;
+    *factor = light->intensityFactor;
     for (int i = 0; i < 3; ++i) {
-        colour[i] = light->testColour[i];
-        direction[i] = light->testDirection[i];
+        colour[i] = light->colourAtPoint[i];
+        direction[i] = light->toLight[i];
     }
 }
 

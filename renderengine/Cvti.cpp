@@ -13,6 +13,7 @@
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
+#include "renderengine/internal/Qtut.h"
 #include "renderengine/internal/Qtio.h"
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rfrm.h"
@@ -633,8 +634,6 @@ void CVTI_WriteConvertedFile(CvtiContext* c) {
                 BFIO_Skip(in, 35);
                 if (!Failed()) CVTI_WritePictFile(c);
                 Stat_CompleteProgress();
-                // Recompression with the job's movie settings needs the movie layer, which this build lacks.
-                if (!Failed() && gCtrl.movieSettingsGiven) Err_ReportInternal(FourCC("QTUT"), 900, 0, out);
                 break;
             case Form::kNative:
                 if (Failed()) break;
@@ -650,8 +649,23 @@ void CVTI_WriteConvertedFile(CvtiContext* c) {
                 }
                 break;
             case Form::kCompressedMovie:
-                // Each frame would be handed to the movie layer's compressor, which this build lacks.
-                Err_ReportInternal(FourCC("QTUT"), 900, 0, out);
+                // Each frame goes through a one-frame native file that is appended to the movie.
+                for (int32_t i = 0; i < c->frameCount && !Failed(); ++i) {
+                    c->currentFrame = i;
+                    EngineFile* frame = ANIO_NewTempFile(out);
+                    if (frame == nullptr) break;
+                    BFIO_CreateWrite(frame, kCreatorNative, kTypeNative);
+                    BFIO_WriteInt16(frame, 5);
+                    BFIO_WriteInt32(frame, 1);
+                    BFIO_Skip(in, 35);
+                    c->output = frame;
+                    if (!Failed()) CVTI_WriteNativeFrame(c, 0.0f);
+                    c->output = out;
+                    BFIO_CloseWrite(frame);
+                    QTUT_AppendFramesToMovie(&gCtrl.movieSettings, frame, out, nullptr, nullptr);
+                    ANIO_Delete(frame);
+                    ANIO_DisposeFile(frame);
+                }
                 break;
             case Form::kMovie: {
                 BFIO_CreateWrite(out, kCreatorMovie, kTypeMovie);
@@ -687,6 +701,8 @@ void CVTI_WriteConvertedFile(CvtiContext* c) {
         if (Failed()) BFIO_CloseWriteAndDelete(out);
         else BFIO_CloseWrite(out);
     }
+    if (!Failed() && form == Form::kPict && gCtrl.movieSettingsGiven)
+        QTUT_CompressPictFile(&gCtrl.movieSettings, out, nullptr, nullptr);
     if (!Failed()) {
         ANIO_Delete(in);
         ANIO_Rename(out, in);

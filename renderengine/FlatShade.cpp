@@ -80,20 +80,22 @@ void CLCS_FlatShadeFacet(RenderGroup* g, FacetRecord* f) {
     if (!hasNormal && gWorld.fogType == 0) return;
 
     ShadeSample s{};
-    s.group = g;
-    s.facet = f;
-    s.surface = &g->attributes;
-    s.shadeFlags = g->shadeFlags;
-    s.highlightCutoff = g->highlightCutoff;
+    s.object = s.hitObject = s.secondObject = g;
+    s.hitFacet = f;
+    s.objectIdentity = f;
+    s.surfaceValues = &g->attributes;
+    s.shadingFlags = g->shadeFlags;
+    s.specularCosineThreshold = g->highlightCutoff;
     for (int k = 0; k < 3; ++k) {
-        s.ambient[k] = gLights.sceneAmbient[k];
-        s.lightValues[k] = gLights.ambientSum[k];
+        s.ambientLight[k] = gLights.sceneAmbient[k];
+        s.diffuseFloor[k] = gLights.ambientSum[k];
         s.position[k] = centre[k];
         s.normal[k] = float(n[k]);
     }
     s.alpha = 1.0f;
     float r = float(std::sqrt(centre[0] * centre[0] + centre[1] * centre[1] + centre[2] * centre[2]));
-    s.distance = r;
+    s.viewDistance = r;
+    s.fogDistance = r;
     if (gCamera.parallel || r == 0.0f) {
         s.view[0] = 0.0f, s.view[1] = 0.0f, s.view[2] = -1.0f;
     } else {

@@ -57,7 +57,7 @@ void CTRL_ReportFrameState() {
     Line(out, "lights %u", gLights.count);
     for (const LightRecord* l = gLights.first; l != nullptr; l = l->next)
         Line(out, "light %d kind %u flags %08x state %u position %.6g %.6g %.6g colour %.6g %.6g %.6g", l->index, l->kind,
-             l->flags, l->state, l->position[0], l->position[1], l->position[2], double(l->colour[0]),
+             l->flags, l->falloffFlags, l->position[0], l->position[1], l->position[2], double(l->colour[0]),
              double(l->colour[1]), double(l->colour[2]));
     Line(out, "ambient %.6g %.6g %.6g sum %.6g %.6g %.6g", double(gLights.sceneAmbient[0]),
          double(gLights.sceneAmbient[1]), double(gLights.sceneAmbient[2]), double(gLights.ambientSum[0]),

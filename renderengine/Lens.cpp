@@ -22,7 +22,7 @@ inline bool Bit(uint32_t word, int bit) { return (word & (1u << bit)) != 0; }
 
 void FlareOff(LightRecord* light) {
     light->flags &= ~(1u << 7);
-    light->state |= 2;
+    light->falloffFlags |= 2;
 }
 
 double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -96,22 +96,22 @@ void PrepareFlare(LightRecord* light) {
     uint32_t flags = light->flags;
     if (Bit(flags, 12)) {
         intensity *= std::fabs(double(light->intensity));
-        if ((light->state & 4) != 0) {
-            intensity *= double(light->falloffFactor) / (d * d);
+        if ((light->falloffFlags & 4) != 0) {
+            intensity *= double(light->falloffConstant) / (d * d);
         } else if (Bit(flags, 0)) {
-            intensity = d < double(light->falloff) ? intensity * (1.0 - d * double(light->falloffFactor)) : 0.0;
+            intensity = d < double(light->range) ? intensity * (1.0 - d * double(light->falloffConstant)) : 0.0;
         }
     }
     if (Bit(flags, 15) && Bit(flags, 1)) {
-        double c = (p[0] * light->direction[0] + p[1] * light->direction[1] + p[2] * light->direction[2]) / d;
-        double outer = light->coneOuter, inner = light->coneInner;
+        double c = (p[0] * light->backDirection[0] + p[1] * light->backDirection[1] + p[2] * light->backDirection[2]) / d;
+        double outer = light->outerCosine, inner = light->innerCosine;
         if (c <= outer) {
             intensity = 0.0;
         } else if (c < inner) {
             double t = (c - outer) / (inner - outer);
-            if ((light->state & 8) != 0)
-                t = (light->state & 16) != 0 ? std::pow(t, double(light->coneExponent))
-                                             : 1.0 - std::pow(1.0 - t, double(light->coneExponent));
+            if ((light->falloffFlags & 8) != 0)
+                t = (light->falloffFlags & 16) != 0 ? std::pow(t, double(light->edgeExponent))
+                                             : 1.0 - std::pow(1.0 - t, double(light->edgeExponent));
             intensity *= t;
         }
     }
@@ -119,7 +119,7 @@ void PrepareFlare(LightRecord* light) {
     if (Bit(flags, 11)) intensity *= double(r.distanceScale) / d;
     r.flareIntensity = float(intensity);
     if (!(r.flareIntensity > 0.0f)) FlareOff(light);
-    if ((light->state & 2) != 0 || !(Bit(light->flags, 9) || Bit(light->flags, 7)) || Err_Aborted()) return;
+    if ((light->falloffFlags & 2) != 0 || !(Bit(light->flags, 9) || Bit(light->flags, 7)) || Err_Aborted()) return;
     if (light->auxValue > 0.0f) {
         SampleLightDisc(light, r, d);
         return;
@@ -190,22 +190,22 @@ bool LENS_SetupFlare(LightRecord* light) {
     s.blurLightX = x / n + w * 0.5;
     s.blurLightY = y / n + h * 0.5;
     s.blurLightDistance = Length(light->blurPosition);
-    std::memcpy(s.direction, light->direction, sizeof s.direction);
+    std::memcpy(s.direction, light->backDirection, sizeof s.direction);
     std::memcpy(s.blurDirection, light->blurDirection, sizeof s.blurDirection);
     std::memcpy(s.colour, light->colourBytes, 4);
     s.intensity = r.flareIntensity;
     if ((Bit(light->flags, 7) || Bit(light->flags, 9)) && light->auxValue > 0.0f && r.sampleCount != 0)
         s.intensity *= double(r.visibleCount) / double(r.sampleCount);
-    s.falloff = light->falloff;
+    s.falloff = light->range;
     if (light->auxValue != 0.0f) {
         s.radius = light->auxValue;
         double edge[3] = {double(light->auxValue), 0.0, light->position[2]};
         CLCS_Project(edge, &x, &y);
         s.screenRadius = (x - c.centreX) / n;
     }
-    s.coneInner = light->coneInner;
-    s.coneOuter = light->coneOuter;
-    s.coneExponent = light->coneExponent;
+    s.coneInner = light->innerCosine;
+    s.coneOuter = light->outerCosine;
+    s.coneExponent = light->edgeExponent;
     s.perspective = c.parallel ? 0.0 : 1.0;
     s.projectionScale = c.projectionScale / n;
     s.one = 1.0;
@@ -313,7 +313,7 @@ void LENS_RenderFlares(int32_t pass) {
     }
     std::memset(image, 0, count * 4);
     for (LightRecord* light = gLights.lensEffects; light != nullptr && !Err_Aborted(); light = light->nextLensEffect)
-        if (light->lensEffect != nullptr && (light->state & 2) == 0 && int32_t(Bit(light->flags, 13)) == pass)
+        if (light->lensEffect != nullptr && (light->falloffFlags & 2) == 0 && int32_t(Bit(light->flags, 13)) == pass)
             LENS_RunFlarePlugin(light, image, rect);
     if (!Err_Aborted()) {
         EngineFile* file = ANIO_NewTempFile(gCtrl.stream);

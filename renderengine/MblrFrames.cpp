@@ -96,20 +96,31 @@ void PrepareOutput(int32_t width, int32_t height, bool intermediate, bool blur) 
     if (o.bits == 0) o.bits = 32;
 }
 
-// A final result of a job that compresses its output goes on to the movie layer's compressor, which this
-// build lacks: the job fails rather than leave an uncompressed file where a movie was asked for.
-void FinishResult(EngineFile* output, bool intermediate) {
-    if (!Failed() && !intermediate && gCtrl.movieSettingsGiven) Err_ReportInternal(kQtutCode, 900, 0, output);
+// A final movie frame under movie settings is written into a temporary native file first and appended to the
+// movie by the job's compression afterwards.
+EngineFile* ResultFile(EngineFile* output, bool intermediate) {
+    if (intermediate || !gCtrl.movieSettingsGiven || !gCtrl.movieOutput) return output;
+    return ANIO_NewTempFile(output);
+}
+
+void FinishResult(EngineFile* rendered, EngineFile* output, bool intermediate) {
+    if (!Failed() && !intermediate && gCtrl.movieSettingsGiven) Out_CompressOutput(rendered, output);
+    if (rendered != nullptr && rendered != output) {
+        ANIO_Delete(rendered);
+        ANIO_DisposeFile(rendered);
+    }
 }
 
 // The frame's pixels through the output: begin, the bands, end; then the job's compression after the
 // last frame when it asks for one and the result is final.
 void WriteResult(EngineFile* output, PixelWord** rows, int32_t width, int32_t height, bool intermediate) {
-    Out_BeginFrame(output);
+    EngineFile* rendered = ResultFile(output, intermediate);
+    if (Failed()) return;
+    Out_BeginFrame(rendered);
     EngineRect band{0, 0, height, width, width, height};
-    if (!Failed()) Out_WriteBand(output, reinterpret_cast<BandRows>(rows), &band, true, true);
-    Out_EndFrame(output);
-    FinishResult(output, intermediate);
+    if (!Failed()) Out_WriteBand(rendered, reinterpret_cast<BandRows>(rows), &band, true, true);
+    Out_EndFrame(rendered);
+    FinishResult(rendered, output, intermediate);
 }
 
 }  // namespace
@@ -419,7 +430,8 @@ void MBLR_GlowFrames(EngineFile* glow, EngineFile* base, EngineFile* output, flo
             rotate();
             if (i < height) ReadRow(glow, window[windowRows - 1], width, depth);
         }
-        Out_BeginFrame(output);
+        EngineFile* rendered = ResultFile(output, gCtrl.tempRender);
+        if (!Failed()) Out_BeginFrame(rendered);
         Stat_SetSimpleStatus(kGlowing, kScanline, 0, height, 0, uint32_t(height), 0);
         for (int32_t y = 0; y < height && !Failed(); ++y) {
             rotate();
@@ -431,12 +443,12 @@ void MBLR_GlowFrames(EngineFile* glow, EngineFile* base, EngineFile* output, flo
                 if (window[0][x] != 0) LENS_AddGlow(&row[x], window[0][x]);
             EngineRect band{y, 0, y + 1, width, width, 1};
             PixelWord* rows[1] = {row};
-            Out_WriteBand(output, reinterpret_cast<BandRows>(rows), &band, true, true);
+            Out_WriteBand(rendered, reinterpret_cast<BandRows>(rows), &band, true, true);
             Stat_UpdateStageProgress(uint32_t(y + 1), y);
             CMRA_Poll();
         }
-        Out_EndFrame(output);
-        FinishResult(output, gCtrl.tempRender);
+        Out_EndFrame(rendered);
+        FinishResult(rendered, output, gCtrl.tempRender);
     }
     if (glowOpen) BFIO_Close(glow);
     if (baseOpen) BFIO_Close(base);

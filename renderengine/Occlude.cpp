@@ -48,7 +48,7 @@ bool BoxesOverlap(const float* samples, const double* facet) {
 // Takes a hidden light out of the list (previous: its predecessor, or null at the head).
 LightRecord* Hide(LightRecord* previous, LightRecord* light) {
     light->flags &= ~kLightCandidate;
-    light->state |= kLightHidden;
+    light->falloffFlags |= kLightHidden;
     LightRecord* next = light->nextCandidate;
     if (previous == nullptr) gCandidates = next;
     else previous->nextCandidate = next;
@@ -136,7 +136,7 @@ bool CLCS_FindOcclusionCandidates(RenderGroup* g) {
     LightRecord** tail = &gCandidates;
     for (LightRecord* light = gLights.lensEffects; light != nullptr; light = light->nextLensEffect) {
         light->nextCandidate = nullptr;
-        if ((light->flags & kLightCandidate) == 0 || (light->state & kLightHidden) != 0 || Masked(g, light)) continue;
+        if ((light->flags & kLightCandidate) == 0 || (light->falloffFlags & kLightHidden) != 0 || Masked(g, light)) continue;
         double lo[3], hi[3];
         double r = light->auxValue > 0.0f ? double(light->auxValue) : 0.0;
         for (int k = 0; k < 3; ++k) lo[k] = double(g->bounds[k]) - r, hi[k] = double(g->bounds[3 + k]) + r;

@@ -14,6 +14,7 @@
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Qtut.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Stat.h"
 #include "renderengine/Rastrel.h"
@@ -933,4 +934,10 @@ void Out_UpdatePreview(BandRows rows, const EngineRect* band) {
         d[2] = std::max(d[2], area[2]);
         d[3] = std::max(d[3], area[3]);
     }
+}
+
+void Out_CompressOutput(EngineFile* rendered, EngineFile* target) {
+    if (Err_Aborted()) return;
+    if (gCtrl.movieOutput) QTUT_AppendFramesToMovie(&gCtrl.movieSettings, rendered, target, nullptr, nullptr);
+    else if (gCtrl.pictOutput) QTUT_CompressPictFile(&gCtrl.movieSettings, rendered, nullptr, nullptr);
 }

@@ -3,138 +3,198 @@
 // Each does the least that is true without its part: nothing to reset or forget where no state exists yet,
 // and an internal error where a command asks for work that cannot be done, so that a job never reports
 // success for a frame or a file it did not produce. Each is replaced where its part is built.
+#include <algorithm>
 #include <cstring>
 
-#include "renderengine/internal/Cacb.h"
+#include "renderengine/internal/Arena.h"
 #include "renderengine/internal/Clip.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Grpr.h"
+#include "renderengine/internal/Helpers.h"
 #include "renderengine/internal/Host.h"
-#include "renderengine/internal/Lens.h"
+#include "renderengine/internal/Light.h"
 #include "renderengine/internal/Maps.h"
-#include "renderengine/internal/Out.h"
-#include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rfac.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Shade.h"
-#include "renderengine/internal/Surface.h"
+#include "renderengine/internal/Stat.h"
 #include "renderengine/internal/World.h"
 
 namespace {
 
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
-    kPendingBlur = 900, kPendingGlow = 901, kPendingConvert = 900,
-    kPendingPanorama = 900, kPendingObjectMovie = 901, kPendingAddSound = 900, kPendingMapSetUp = 900,
-    kPendingProjection = 900, kPendingFog = 900, kPendingMapLoader = 900,
-    kPendingLights = 901, kPendingGlowColour = 902,
+    kPendingProjection = 900, kPendingMapLoader = 900, kPendingImagePosition = 901, kPendingGlowPass = 905,
+    kPendingSurfaceSteps = 903, kPendingVolume = 906,
 };
+
+// The surface-value slots as 32-bit words.
+void CopySlots(SurfaceValues* to, const SurfaceValues* from, int first, int last) {
+    static_assert(sizeof(SurfaceValues) == 59 * 4, "surface values are 59 words");
+    std::memcpy(reinterpret_cast<uint8_t*>(to) + 4 * first, reinterpret_cast<const uint8_t*>(from) + 4 * first,
+                size_t(4 * (last - first + 1)));
+}
 
 }  // namespace
 
-// The scene reset: the groups of the last frame lived in job memory that the frame command gave back, so they
-// are forgotten; the render options and the camera start from their defaults.
-void RFRM_ResetScene() {
-    GRPR_ResetGroups();
-    RFAC_ResetCounters();
-    CLCS_ResetFrameClipping();
-    CLCS_ResetSurfaceStatistics();
-    RFRM_SetRenderOptions(4, 3, 0, 640, 480, 0, 255, 1.0f);
-    CTRL_ResetCamera();
-}
+// The frame's background and foreground glows (none until the scene input reads them).
+GlowRecord* gBackgroundGlows = nullptr;
+GlowRecord* gForegroundGlows = nullptr;
 
-void RFRM_EndFrame() {}
-
-void RAYT_ResetFrameState() {}
-
-void TRTN_ForgetMapsOfFile(const EngineFile*) {}
-void SHDO_ForgetMapsOfFile(const EngineFile*) {}
-void TRTN_ReleaseUnusedMaps() {}
-
-// The map loaders: a frame that needs a map cannot be rendered without them, so asking for one fails the job.
-bool TRTN_LoadWorldMap(ImagePlane*, MapProgressFn, MapProgressContext*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 1, nullptr);
-    return false;
-}
-bool TRTN_LoadMapRecord(MapListHeader*, MapProgressFn, MapProgressContext*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 2, nullptr);
-    return false;
-}
+// World image planes and light projectors take no map-cache entries until their loaders exist; the loaders
+// refuse every map.
+bool TRTN_FindOrAddMap(ImagePlane*) { return false; }
+bool TRTN_FindOrAddMap(LightProjector*) { return false; }
 bool TRTN_LoadMapRecord(LightProjector*, MapProgressFn, MapProgressContext*) {
     Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 3, nullptr);
     return false;
 }
-bool SHDO_LoadShadowMap(LightRecord*, MapProgressFn, MapProgressContext*) {
-    Err_ReportInternal(FourCC("SHDO"), kPendingMapLoader, 1, nullptr);
-    return false;
-}
-void SCAL_PrepareInstance(RenderGroup*, MapListHeader*) {
-    Err_ReportInternal(FourCC("SCAL"), kPendingMapLoader, 4, nullptr);
-}
-// Nothing was loaded, so there is nothing to release.
-void TRTN_ReleaseWorldMap(ImagePlane*) {}
-void TRTN_ReleaseMapRecord(MapListHeader*) {}
 void TRTN_ReleaseMapRecord(LightProjector*) {}
-void TRTN_ReleaseEntryFile2(MapListHeader*) {}
-void SHDO_CloseShadowFile(LightRecord*) {}
-void GRPR_ReleaseEntryFile(MapListHeader*) {}
-void SCAL_ReleaseInstance(MapListHeader*) {}
 
-
-void QTUT_AddSoundAndFlatten(EngineFile**, EngineFile** movie, uint32_t) {
-    Err_ReportInternal(kQtutCode, kPendingAddSound, 0, movie != nullptr ? *movie : nullptr);
-}
-
-
-// The light test of the shading stage: without it no light is taken to reach a point.
-bool Light_TestPoint(ShadingContext*, LightRecord*, const float*, float) { return false; }
-
-// The map kinds' own attribute bits come with the texture stage; the bit 7 rule is the host's.
-void Map_KindAttributeBits(int32_t mapKindWord, uint32_t* attributeWord) {
-    if ((mapKindWord & 0x80) != 0) *attributeWord |= 0x400000;
-}
-void Map_ApplyValueByKind(ShadingContext*, const float*, int32_t) {}
-void Map_ComputePixelFootprint(ShadingContext*) {}
-// Without the ray tracer a shader's ray finds nothing: black at distance 0, as outside a shading call.
-void RAYT_TraceForShader(ShadingContext*, float colour[3], double* distance, const double*, const double*) {
-    colour[0] = colour[1] = colour[2] = 0.0f;
-    *distance = 0.0;
-}
-
-// Surface preparation comes with the hidden-surface stage; a group's surfaces need nothing before it.
-void GRPR_PrepareSurfaces(RenderGroup*) {}
-// Map entries come with the texture stage: a group that asks for a map stops the frame rather than render
-// without it.
-void TRTN_PrepareMap(RenderGroup*, MapRecord*, MapModifiers*, const AttributeRecord*, MapListHeader*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapSetUp, 0, nullptr);
-}
-// Patch lists of deformation blobs come with the deformation code: none is taken to fit.
-int32_t DEFM_ApplyPatchList(void*, uint64_t, const void*, uint64_t) { return -1; }
-// Without the screen test no group is taken to lie off screen, so none is culled.
 bool CLCS_BoxOnScreen(const float*, const double*) { return true; }
 
-// The geometry stage's per-vertex deformation and motion steps and the facets' texture data are not in this
-// build: placed geometry that needs them stops the frame rather than render without them.
-void Geom_DeformVertex(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 1, nullptr); }
-void Geom_MotionStep(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 2, nullptr); }
-void Geom_FacetTexture(RenderGroup*, FacetRecord*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 3, nullptr); }
-// Projection to the frame's sub-samples comes with the facet stage; a flare that needs it stops the frame.
 void CLCS_Project(const double*, double* x, double* y) {
     *x = *y = 0.0;
     Err_ReportInternal(kClcsCode, kPendingProjection, 0, nullptr);
 }
-// The fog of the shading stage: a flare that fog dims stops the frame.
-float Shade_FogAmount(double) {
-    Err_ReportInternal(FourCC("SHDE"), kPendingFog, 0, nullptr);
-    return 0.0f;
-}
-// Lighting, fog and glow colours of a shading sample come with the shading stage: a facet that needs them
-// stops the frame rather than keep a colour it was never given.
-void Shade_AccumulateLights(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingLights, 0, nullptr); }
-void Shade_ApplyFog(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingFog, 1, nullptr); }
-void Shade_SetGlowPassColor(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingGlowColour, 0, nullptr); }
 
-// The description of a written file ends as a text attached to the file, which this platform does not keep.
+int32_t DEFM_ApplyPatchList(void*, uint64_t, const void*, uint64_t) { return -1; }
+
+void GRPR_ConvertToSurfaceValues(const AttributeRecord&, float* values) {
+    std::memset(values, 0, 59 * sizeof(float));
+    Err_ReportInternal(kHostCode, kHostPendingDuplicate, 4, nullptr);
+}
+
+void GRPR_PrepareSurfaces(RenderGroup*) {}
+
+void GRPR_ReleaseEntryFile(MapListHeader*) {}
+
+void Geom_DeformVertex(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 1, nullptr); }
+
+void Geom_FacetTexture(RenderGroup*, FacetRecord*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 3, nullptr); }
+
+void Geom_MotionStep(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 2, nullptr); }
+
+void Map_ApplyValueByKind(ShadeContext*, const float*, int32_t) {}
+
+void Map_ImagePosition(const MapImage*, float*, float*) {
+    Err_ReportInternal(FourCC("SHDE"), kPendingImagePosition, 0, nullptr);
+}
+
+void Pix_ApplyLayer(uint32_t* colour, uint32_t layer) {
+    uint32_t A = Pixel_Byte(*colour, 0), ch[3] = {Pixel_Byte(*colour, 1), Pixel_Byte(*colour, 2), Pixel_Byte(*colour, 3)};
+    uint32_t a = Pixel_Byte(layer, 0);
+    const uint32_t c = std::max({ch[0], ch[1], ch[2]});
+    const uint32_t h = std::max({Pixel_Byte(layer, 1), Pixel_Byte(layer, 2), Pixel_Byte(layer, 3)});
+    if (c < 255 && h > 0) {
+        if (c > 0) {
+            const uint32_t o = std::max(255 - h, c);
+            a = (a * (o + 1)) >> 8;
+            for (uint32_t& v : ch) v = (v * (65280 / o)) >> 8;
+        } else {
+            a = ((256 - h) * a) >> 8;
+        }
+    }
+    A = (A * (a + 1)) >> 8;
+    *colour = A > 0 ? Pixel_Make(uint8_t(A), uint8_t(std::min(ch[0], 255u)), uint8_t(std::min(ch[1], 255u)),
+                                 uint8_t(std::min(ch[2], 255u)))
+                    : 0;
+}
+
+void RAYT_PrepareObjectSample(ShadeSample*) {}
+
+void RLOP_ResetSurfaceValues(ShadeContext* context) {
+    SurfaceValues* to = &context->surfaceValues;
+    const SurfaceValues* from = &context->object->attributes;
+    CopySlots(to, from, 6, 14);
+    CopySlots(to, from, 18, 23);
+    CopySlots(to, from, 31, 31);
+    for (int k = 0; k < 3; ++k) to->rgb1[k] = context->facetColour[1 + k];
+    to->alpha1 = context->facetColour[0];
+    uint32_t mask = context->object->needsMask;
+    if ((mask & 0xff9fff82u) == 0) return;
+    if ((mask & 0x70082u) != 0) {
+        CopySlots(to, from, 3, 5);
+        CopySlots(to, from, 24, 26);
+        CopySlots(to, from, 36, 39);
+        CopySlots(to, from, 57, 58);
+        context->sample.specularCosineThreshold = context->object->highlightCutoff;
+    }
+    if ((mask & 0xff00u) != 0) {
+        CopySlots(to, from, 15, 17);
+        CopySlots(to, from, 32, 32);
+        CopySlots(to, from, 40, 46);
+    }
+    if ((mask & 0x1980000u) != 0) {
+        CopySlots(to, from, 27, 29);
+        CopySlots(to, from, 33, 35);
+    }
+    if ((mask & 0xfe000000u) != 0) CopySlots(to, from, 47, 53);
+}
+
+bool RRTN_AllocateBandRows(BandRecord* band, uint32_t rowIndex) {
+    const uint64_t pixels = uint64_t(uint32_t(gFrame.sampleRect.width) >> gFrame.gridShift);
+    for (uint32_t k = 0; k < band->outputBufferCount; ++k) {
+        OutputBuffer& b = band->outputBuffers[k];
+        if (b.rows == nullptr) continue;
+        b.rows[rowIndex] = Arena_Allocate(pixels * b.elementBytes);
+        if (b.rows[rowIndex] == nullptr) {
+            for (uint32_t i = 0; i < k; ++i) {
+                OutputBuffer& earlier = band->outputBuffers[i];
+                if (earlier.rows == nullptr) continue;
+                Arena_Free(earlier.rows[rowIndex]);
+                earlier.rows[rowIndex] = nullptr;
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+void RRTN_InitShadingContext(BandRecord*) {}
+
+void SCAL_PrepareInstance(RenderGroup*, MapListHeader*) {
+    Err_ReportInternal(FourCC("SCAL"), kPendingMapLoader, 4, nullptr);
+}
+
+void SCAL_ReleaseInstance(MapListHeader*) {}
+
+float Shade_AccumulateVolumeSample(GlowRecord*, float*, float, float, float, float, float) { return 0.0f; }
+
+void Shade_EvaluateLightMap(ShadeSample*, LightRecord*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 5, nullptr);
+}
+
+VolumeElement* Shade_FrameVolumeElements() { return nullptr; }
+
+void Shade_GlowBandBehind(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 1, nullptr); }
+
+void Shade_GlowBandFirst(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 0, nullptr); }
+
+void Shade_GlowPixelsBehind(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 3, nullptr); }
+
+void Shade_GlowPixelsFirst(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 2, nullptr); }
+
+void Shade_PrepareSurfaceColors(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 2, nullptr); }
+
+bool Shade_VolumeAlongSegment(VolumeElement*, const void*, int32_t, float*, float*, float*, float*, double, double,
+                              double, double, double, double) {
+    Err_ReportInternal(FourCC("SHDE"), kPendingVolume, 0, nullptr);
+    return false;
+}
+
 void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}
+
+void Stat_UpdateInfo(int32_t) {}
+
+bool TRTN_LoadWorldMap(ImagePlane*, MapProgressFn, MapProgressContext*) {
+    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 1, nullptr);
+    return false;
+}
+
+void TRTN_ReleaseEntryFile2(MapListHeader*) {}
+
+void TRTN_ReleaseWorldMap(ImagePlane*) {}

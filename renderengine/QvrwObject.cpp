@@ -11,59 +11,18 @@
 
 #include "renderengine/internal/Anio.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/MovieAtoms.h"
 #include "renderengine/internal/PostPasses.h"
 
 namespace {
 
 bool Failed() { return Err_Aborted(); }
 
-using Bytes = std::vector<uint8_t>;
-
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void Put32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-void Append32(Bytes& b, uint32_t v) {
-    uint8_t q[4];
-    Put32(q, v);
-    b.insert(b.end(), q, q + 4);
-}
-void Append16(Bytes& b, uint32_t v) {
-    b.push_back(uint8_t(v >> 8));
-    b.push_back(uint8_t(v));
-}
+using namespace movieatoms;
 
 int32_t Fixed(float degrees) {
     const double v = double(degrees) * 65536.0;
     return int32_t(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
-
-struct Atom {
-    size_t at;      // offset of the header in its buffer
-    size_t size;    // whole atom
-    uint32_t type;
-};
-
-// The children of a body [begin, end); false when a size runs past the end.
-bool Children(const Bytes& b, size_t begin, size_t end, std::vector<Atom>* out) {
-    size_t at = begin;
-    while (at + 8 <= end) {
-        size_t size = Get32(&b[at]);
-        if (size == 0) size = end - at;  // the last atom runs to the end
-        if (size < 8 || at + size > end) return false;
-        out->push_back({at, size, Get32(&b[at + 4])});
-        at += size;
-    }
-    return true;
-}
-
-const Atom* Find(const std::vector<Atom>& atoms, uint32_t type) {
-    for (const Atom& a : atoms)
-        if (a.type == type) return &a;
-    return nullptr;
 }
 
 // The first video track's first sample duration in the movie's time scale; 0 when there is none.

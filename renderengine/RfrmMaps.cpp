@@ -76,7 +76,7 @@ void RFRM_ReadMaps(int32_t mapTotal) {
         }
     }
     LoadEach(gLights.first, [&](LightRecord* light) {
-        return light->shadow != nullptr && SHDO_LoadShadowMap(light, RFRM_MapProgress, &context);
+        return light->shadowView != nullptr && SHDO_LoadShadowMap(light, RFRM_MapProgress, &context);
     }, &context);
     if (context.started && !Err_Aborted()) Stat_CompleteProgress();
 }
@@ -98,5 +98,5 @@ void RFRM_ReleaseMaps() {
             }
         }
     for (LightRecord* light = gLights.first; light != nullptr; light = light->next)
-        if (light->shadow != nullptr) SHDO_CloseShadowFile(light);
+        if (light->shadowView != nullptr) SHDO_CloseShadowFile(light);
 }

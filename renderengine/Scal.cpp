@@ -15,6 +15,8 @@
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/EngineMath.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Light.h"
+#include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rplg.h"
 #include "renderengine/internal/Shade.h"
@@ -24,7 +26,7 @@ ShaderFrameSwitches gShaderSwitches = {0, true, true, true, false, 0};
 namespace {
 
 ShaderLibrary* gLibraries = nullptr;
-ShadingContext* gCurrentContext = nullptr;
+ShadeContext* gCurrentContext = nullptr;
 ShaderInstance* gCurrentInstance = nullptr;
 
 constexpr uint32_t kHostWordFalloff = 1u << 24;
@@ -384,11 +386,11 @@ void SCAL_TraceRay(float colour[3], double* distance, const double direction[3],
 
 namespace {
 
-ShadeSampleSlot* SampleOf(ShaderInstance* instance) { return static_cast<ShadeSampleSlot*>(instance->call.sample); }
+ShadeSample* SampleOf(ShaderInstance* instance) { return static_cast<ShadeSample*>(instance->call.sample); }
 
 // The sample's position taken through the matrix it points to.
 void SamplePoint(ShaderInstance* instance, double point[3]) {
-    ShadeSampleSlot* sample = SampleOf(instance);
+    ShadeSample* sample = SampleOf(instance);
     if (sample == nullptr) {
         point[0] = point[1] = point[2] = 0.0;
         return;
@@ -411,8 +413,8 @@ bool ApplyFalloff(const ShaderInstance* instance, const double point[3], float* 
     return *amount > 0.0f;
 }
 
-void CallShader(ShaderInstance* instance, ShadingContext* context) {
-    ShadingContext* savedContext = gCurrentContext;
+void CallShader(ShaderInstance* instance, ShadeContext* context) {
+    ShadeContext* savedContext = gCurrentContext;
     ShaderInstance* savedInstance = gCurrentInstance;
     gCurrentContext = context;
     gCurrentInstance = instance;
@@ -421,17 +423,17 @@ void CallShader(ShaderInstance* instance, ShadingContext* context) {
     gCurrentInstance = savedInstance;
 }
 
-void Blend(ShaderInstance* instance, ShadingContext* context, uint32_t options, float a) {
+void Blend(ShaderInstance* instance, ShadeContext* context, uint32_t options, float a) {
     ShaderCallRecord& call = instance->call;
-    ShadeSampleSlot* sample = SampleOf(instance);
+    ShadeSample* sample = SampleOf(instance);
     if (sample != nullptr) {
-        if ((options & kShaderOptionValue) != 0) sample->value += a * (call.value - sample->value);
+        if ((options & kShaderOptionValue) != 0) sample->alpha += a * (call.value - sample->alpha);
         if ((options & kShaderOptionColour) != 0)
             for (int i = 0; i < 3; ++i) sample->colour[i] += a * (call.colour[i] - sample->colour[i]);
         for (int i = 0; i < 3; ++i) {
-            if ((options & kShaderOptionAdditive2) != 0) sample->additive[1][i] += a * call.additive2[i];
-            if ((options & kShaderOptionAdditive1) != 0) sample->additive[0][i] += a * call.additive1[i];
-            if ((options & kShaderOptionAdditive3) != 0) sample->additive[2][i] += a * call.additive3[i];
+            if ((options & kShaderOptionAdditive2) != 0) sample->reflectedLight[i] += a * call.additive2[i];
+            if ((options & kShaderOptionAdditive1) != 0) sample->specularLight[i] += a * call.additive1[i];
+            if ((options & kShaderOptionAdditive3) != 0) sample->behindLight[i] += a * call.additive3[i];
         }
         if ((options & kShaderOptionNormal) != 0)
             SCAL_PerturbNormal(instance, &sample->normal[0], &sample->normal[1], &sample->normal[2], a);
@@ -449,7 +451,7 @@ void Blend(ShaderInstance* instance, ShadingContext* context, uint32_t options, 
 
 }  // namespace
 
-void SCAL_ShadeSurface(ShaderInstance* instance, ShadingContext* context) {
+void SCAL_ShadeSurface(ShaderInstance* instance, ShadeContext* context) {
     ShaderCallRecord& call = instance->call;
     float a = call.amount;
     double point[3];
@@ -468,7 +470,7 @@ void SCAL_ShadeSurface(ShaderInstance* instance, ShadingContext* context) {
     call.optionWord = saved;
 }
 
-void SCAL_ShadeRayHit(ShaderInstance* instance, ShadingContext* context) {
+void SCAL_ShadeRayHit(ShaderInstance* instance, ShadeContext* context) {
     ShaderCallRecord& call = instance->call;
     float a = call.amount;
     double point[3];
@@ -485,13 +487,13 @@ void SCAL_ShadeRayHit(ShaderInstance* instance, ShadingContext* context) {
         call.texturePoint[k] = call.neighbour1[k] = call.neighbour2[k] = t[k];
         call.footprint[k] = 0.0f;
     }
-    if ((saved & kShaderOptionRayFootprint) != 0) Map_ComputePixelFootprint(context);
+    if ((saved & kShaderOptionRayFootprint) != 0) Map_ComputePixelFootprint(&context->sample);
     CallShader(instance, context);
     Blend(instance, context, saved, a);
     call.optionWord = saved;
 }
 
-void SCAL_ShadeNormal(ShaderInstance* instance, ShadingContext* context, float* nx, float* ny, float* nz) {
+void SCAL_ShadeNormal(ShaderInstance* instance, ShadeContext* context, float* nx, float* ny, float* nz) {
     ShaderCallRecord& call = instance->call;
     float a = call.amount;
     double point[3];
@@ -506,7 +508,7 @@ void SCAL_ShadeNormal(ShaderInstance* instance, ShadingContext* context, float* 
     call.attributeWord = savedAttributes;
 }
 
-void SCAL_ShadeDisplacement(ShaderInstance* instance, ShadingContext* context) {
+void SCAL_ShadeDisplacement(ShaderInstance* instance, ShadeContext* context) {
     ShaderCallRecord& call = instance->call;
     float a = call.amount;
     double point[3] = {call.texturePoint[0], call.texturePoint[1], call.texturePoint[2]};
@@ -520,7 +522,7 @@ void SCAL_ShadeDisplacement(ShaderInstance* instance, ShadingContext* context) {
     call.attributeWord = savedAttributes;
 }
 
-bool SCAL_TestCoverage(ShaderInstance* instance, ShadingContext* context) {
+bool SCAL_TestCoverage(ShaderInstance* instance, ShadeContext* context) {
     ShaderCallRecord& call = instance->call;
     float a = call.amount;
     if (a <= 0.0f) return true;

@@ -1,6 +1,8 @@
 // The application object: lists, current document, standard commands, and the program's life.
 #include "framework/app/FWApp.h"
 
+#include "framework/app/FWColor.h"
+
 #include "framework/app/FWClipboard.h"
 #include "framework/app/FWDocument.h"
 #include "framework/app/FWEventDispatcher.h"
@@ -124,6 +126,7 @@ FWApp::FWApp() {
     gApp = this;
     FW_Win32StartUp(this);
     FW_StartDragSupport();
+    FW_InitStandardColors();
     idleTimer = new FWIdleHackTimer;
     FW_StartTimer(idleTimer, 10);
 }

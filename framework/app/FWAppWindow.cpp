@@ -64,6 +64,8 @@ void FWAppWindow::Initialise(int32_t kind) {
 FWAppWindow::~FWAppWindow() {
     Stop();
     if (document) document->ForgetWindow(this);
+    // The views still ask their window about the key view while they go.
+    viewMngr.DeleteViewTree();
     if (FWApp* app = FW_FindApp()) app->RemoveWindow(this);
     DestroyNativePart();
     DiskImage::Release(growBoxPicture);
@@ -83,7 +85,13 @@ bool FWAppWindow::Open(FWDocument* newDocument, int32_t layoutId) {
 bool FWAppWindow::OpenAt(FWDocument* newDocument, const FWRect& rect) { return OpenWithLayout(newDocument, rect, 0); }
 
 bool FWAppWindow::OpenWithLayout(FWDocument* newDocument, const FWRect& rect, int32_t layoutId) {
-    CreateNativeWindow(rect);
+    if (GetNativeHandle()) {
+        // Opened once already (the constructor that takes bounds makes the native window): it moves.
+        MoveTo(rect.left, rect.top);
+        SetSize(rect.Width(), rect.Height());
+    } else {
+        CreateNativeWindow(rect);
+    }
     JoinDocumentOrApplication(newDocument);
     unzoomedRect = GetFrameRect();
     if (layoutId < 1) return viewMngr.MakeEmptyRoot();

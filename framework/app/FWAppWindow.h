@@ -51,7 +51,7 @@ class FWAppWindow : public FWWindow,
                     public FWEventHandler,
                     public FWViewWindow,
                     public FWIdleProcess,
-                    public virtual Dependable {
+                    public Dependable {
 public:
     // A window without a native part yet: Open, OpenAt or OpenWithLayout makes it. Kind 6 is taken
     // as a palette (kind 3) without the standard title-bar icons.

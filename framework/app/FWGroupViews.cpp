@@ -1,6 +1,7 @@
 // Groups, the root view, branching controls, and the creators of the root and branch classes.
 #include "framework/app/FWGroupViews.h"
 
+#include "framework/app/DiskImage.h"
 #include "framework/app/ObjectFactory.h"
 
 namespace {
@@ -8,6 +9,19 @@ SubClassFactory<FWView, ParentWindow> gParentWindowFactory("ParentWindow");
 SubClassFactory<FWView, BranchItem> gBranchItemFactory("BranchItem");
 SubClassFactory<FWView, FWView> gViewFactory("FWView");
 }  // namespace
+
+namespace {
+// The shared outline pictures, taken from the picture cache once found and kept to the end.
+DiskImage* OutlinePicture(int32_t id) {
+    static DiskImage* pictures[2] = {};
+    DiskImage*& picture = pictures[id == 2014 ? 0 : 1];
+    if (!picture) picture = DiskImage::Acquire(id, FW_FourCC("argb"));
+    return picture;
+}
+}  // namespace
+
+DiskImage* ParentWindow::GetItemPicture() const { return OutlinePicture(2014); }
+DiskImage* BranchItem::GetItemPicture() const { return OutlinePicture(2015); }
 
 void ParentWindow::PrintSource(int32_t index, int32_t, std::FILE* out) {
     std::fprintf(out, "\t\tviewArray[%d] = window->ViewMngr().GetViewTree();\n", index);

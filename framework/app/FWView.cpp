@@ -1,6 +1,7 @@
 #include "framework/app/FWView.h"
 
 #include "framework/app/FWDrawContext.h"
+#include "framework/app/FWPlatform.h"
 #include "framework/app/FWWindow.h"
 #include "framework/util/FWStream.h"
 
@@ -293,6 +294,15 @@ bool FWView::HasDisabledAncestor(const FWView* view) {
 
 bool FWView::IsActive(const FWView* view) {
     return view && view->IsVisible() && view->IsShown() && !view->disabled && !HasDisabledAncestor(view);
+}
+
+bool FWView::MouseLeave() {
+    FW_SetStandardCursor(0);
+    return true;
+}
+
+FWEventHandler* FWView::GetNextHandlerFor(const FWEvent&) {
+    return window ? window->GetEventHandlerPart() : nullptr;
 }
 
 bool FWView::ContextMouseDown(const FWEvent&) {

@@ -4,6 +4,7 @@
 
 #include "framework/app/Dependable.h"
 #include "framework/app/FWEvent.h"
+#include "framework/app/FWViewableNode.h"
 #include "framework/util/FWList.h"
 #include "framework/util/FWRect.h"
 #include "framework/util/FWString.h"
@@ -36,7 +37,11 @@ public:
     virtual FWList<FWView>& GetKeyViewList() = 0;
 };
 
-class FWView : public FWEventHandler, public DependableTreeNode<FWView>, public SerialObject, public virtual Dependable {
+class FWView : public FWEventHandler,
+               public DependableTreeNode<FWView>,
+               public FWViewableNode,
+               public SerialObject,
+               public virtual Dependable {
 public:
     FWView();
     ~FWView() override;
@@ -48,6 +53,17 @@ public:
     bool KeyUp(const FWEvent& event) override;
     // Asks the next handler to handle a context hit on this view.
     bool ContextMouseDown(const FWEvent& event) override;
+    // The chain goes on at the window (null without one).
+    FWEventHandler* GetNextHandlerFor(const FWEvent& event) override;
+    virtual bool MouseEnter() { return MouseOver(); }
+    virtual bool MouseOver() { return false; }
+    // Puts the arrow cursor back.
+    virtual bool MouseLeave();
+    // The view's tree seen as outline rows.
+    FWViewableNode* GetNextItem() const override { return NextPeer(); }
+    FWViewableNode* GetPrevItem() const override { return GetPrevSibling(); }
+    FWViewableNode* GetFirstChildItem() const override { return FirstChild(); }
+    FWViewableNode* GetParentItem() const override { return GetParent(); }
 
     virtual void SetWindow(FWViewWindow* window);
     FWViewWindow* GetWindow() const { return window; }

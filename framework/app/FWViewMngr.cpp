@@ -118,17 +118,20 @@ bool FWViewMngr::ReadLayout(int32_t id) {
     layoutId = id;
     Rsrc_Handle resource = Rsrc_GetResource(FW_FourCC("WINT"), id);
     if (!resource) return false;
-    const int32_t size = Rsrc_GetHandleSize(resource);
     Rsrc_LockHandle(resource);
-    // The stream reads a copy of the bytes, so the resource is free again at once.
+    const bool read = ReadLayoutData(resource->data, uint32_t(Rsrc_GetHandleSize(resource)));
+    Rsrc_UnlockHandle(resource);
+    return read;
+}
+
+bool FWViewMngr::ReadLayoutData(const void* data, uint32_t size) {
+    // The stream reads a copy of the bytes.
     std::unique_ptr<GlobalSerialStream> stream;
     try {
-        stream = std::make_unique<GlobalSerialStream>(resource->data, uint32_t(size), SerialStream::kReading);
+        stream = std::make_unique<GlobalSerialStream>(data, size, SerialStream::kReading);
     } catch (const FWException&) {
-        Rsrc_UnlockHandle(resource);
         return false;
     }
-    Rsrc_UnlockHandle(resource);
 
     std::vector<FWView*> created;
     created.reserve(400);

@@ -35,8 +35,12 @@ public:
     // place of the old one only when the whole layout was read: a missing resource, damaged data, or a
     // class without a creator answers false and leaves the window as it was.
     bool ReadLayout(int32_t layoutId);
+    // The same from the bytes of a layout.
+    bool ReadLayoutData(const void* data, uint32_t size);
 
     FWView* GetViewTree() const { return root; }
+    // Deletes the whole tree (the window does this first when it goes away).
+    void DeleteViewTree() { DeleteTree(root); }
     // The first view in pre-order with the ID; null when none has it.
     FWView* FindView(int32_t id) const;
     // The deepest view under a point of window content coordinates; never the root.

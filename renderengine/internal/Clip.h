@@ -43,3 +43,12 @@ void CLCS_Project(double* x, double* y, double* z);
 void CLCS_ProjectBlurStart(double* x, double* y, double* z);
 void CLCS_Unproject(double* x, double* y, double* z);
 void CLCS_CalcCoordinates(RenderGroup* group);
+
+// --- Displacement --------------------------------------------------------------------------------------------
+struct MapListEntry;
+struct ShaderInstance;
+// Moves every vertex of the group by its displacing texture maps and shaders, in list order (camera space,
+// before the vertices are projected).
+void CLCS_Displace(RenderGroup* group);
+void CLCS_DisplaceByTexture(RenderGroup* group, MapListEntry* map);
+void CLCS_DisplaceByShader(RenderGroup* group, ShaderInstance* shader);

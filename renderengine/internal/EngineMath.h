@@ -33,3 +33,5 @@ inline void Math_Matrix3ProductFloat(float a[9], const float b[9]) { Mat3f_Multi
 inline void Math_SetIdentity(double m[16]) { Mat4_SetIdentity(m); }
 inline void Math_Normalize3(double* x, double* y, double* z) { Vec_NormalizeD(x, y, z); }
 inline void Math_NormalizeFloat3(float* x, float* y, float* z) { Vec_NormalizeF(x, y, z); }
+inline void Math_Normalize3F(float v[3]) { Vec_NormalizeF(&v[0], &v[1], &v[2]); }
+inline void Math_MulMatrix3F(float a[9], const float b[9]) { Mat3f_Multiply(a, b); }

@@ -33,6 +33,9 @@ double Num_DoubleFromBits(uint64_t bits);     // -0.0, infinities and NaN give 0
 // A real from text in the "C" locale, read as an extended real and narrowed to double; 0.0 when none.
 double Num_RealFromText(const char* text);
 
+// Puts a layer word (alpha, red, green, blue) over a colour word, in place.
+void Pix_ApplyLayer(uint32_t* colour, uint32_t layer);
+
 // --- Names other engine parts use for the same operations ---------------------------------------------------
 // Note the argument order: top, left, bottom, right here; Rec_SetRect takes left, top, right, bottom.
 inline void Rec_RectFromShorts(const int16_t rect16[4], EngineRect* rect) { Rect_FromRect16(rect16, rect); }

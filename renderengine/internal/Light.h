@@ -5,20 +5,13 @@
 
 #include "renderengine/RastrelPlugIn.h"
 #include "renderengine/internal/EngineCommon.h"
+#include "renderengine/internal/Shdo.h"
 
 struct EngineFile;
+struct MapListEntry;
 
-struct LightShadow {
-    uint32_t fileIndex;
-    float density;
-    float opacity[3], transmission[3];
-    bool coloured;                 // some opacity is not 1
-    float size1, size2, offset, factor;
-    uint32_t samples, minimumSamples;
-    bool sampledNonSpot;
-    int32_t limit1, limit2;
-    EngineFile* file;
-};
+// The light's shadow-map view: the reader fills its settings, loading the map the rest.
+using LightShadow = ShadowView;
 
 struct LightProjector {
     uint32_t fileIndex;
@@ -65,40 +58,70 @@ struct LensEffectRecord {
     float flareIntensity;
 };
 
+// One light of the frame, in camera space. The scene input fills it; shading reads it and writes only the
+// per-sample block (from the cached object identity to the lit word).
 struct LightRecord {
-    int32_t index;
+    int32_t index;                 // position in the control file from 0; the light's bit in exclusion sets
     double placement[16], blurPlacement[16];
     double position[3], blurPosition[3];
-    double direction[3], blurDirection[3];
+    double backDirection[3];       // unit, from the lit area towards the light (a spot's axis)
+    double blurDirection[3];
     double recordPositions[6];
     float auxValue;
     uint32_t kind;
-    uint32_t flags;
-    uint32_t state;                // 1 ambient, 2 behind the near plane, 4 squared falloff, 8/16 cone exponent
-    float colour[3];
+    uint32_t flags;                // kLight* bits
+    uint32_t falloffFlags;         // 1 ambient, 2 behind the near plane, 4 inverse square, 8 shaped edge, 16 power curve
+    float colour[3];               // times the intensity
     uint8_t colourBytes[4];
     float intensity;
-    float falloff, falloffFactor;
+    float range;
+    float falloffConstant;         // 1 / range, or the range squared for inverse-square lights
     float shadowValue, shadowValueFactor;
     float softShadowValue;
     int32_t softShadowSamples, softShadowMode;
     float softShadowFactor;
-    float coneOuter, coneInner, coneExponent;
+    float outerCosine, innerCosine, edgeExponent;
+    // outer and inner cosine squared, then the spot cone quadric ax^2 - c^2, ay^2 - c^2, az^2 - c^2, ax.ay,
+    // ax.az, ay.az, 2ax.ay, 2ax.az, 2ay.az, then the small length |position z| x 1e-9
     float coneTerms[13];
-    double aim[3];
-    float aimDistance;
-    LightShadow* shadow;
+    double lineAxis[3];            // unit axis of a line light
+    float lineLength;
+    LightShadow* shadowView;
     LightProjector* projector;
-    LightVolume* volume1;
-    LightVolume* volume0;
+    LightVolume* glow;             // flag 0x4
+    LightVolume* volume;           // flag 0x8
     LensEffectRecord* lensEffect;
     int32_t rayShadowId;
-    // results of the last light test (the shading stage fills them)
-    float testFactor, testColour[3], testDirection[3];
+    // Per-sample block: the sample the light was last evaluated for and the results there.
+    const void* cachedObjectIdentity;
+    int32_t cachedSample[2];
+    float cachedNormal[3];
+    float cachedMinimumCosine;
+    float intensityFactor;         // falloff, cone and shadow factor at the sample
+    float colourAtPoint[3];
+    float cosine;
+    float toLight[3];              // unit, from the sample towards the light
+    int32_t lit;
+    MapListEntry* projectedMap;    // the map the light projects, or null
+    int32_t projectedMapSlot;      // index of the projected map's result among the sample's light-map results
+    LightRecord* nextProjecting;   // the frame's list of lights that project a map
     LightRecord* next;
     LightRecord* nextLensEffect;
     LightRecord* nextCandidate;    // the occlusion candidates of the group being checked
 };
+
+// Light flags that shading reads.
+inline constexpr uint32_t kLightRange = 0x1;
+inline constexpr uint32_t kLightSpot = 0x2;
+inline constexpr uint32_t kLightGlow = 0x4;
+inline constexpr uint32_t kLightVolume = 0x8;
+inline constexpr uint32_t kLightShadowMap = 0x10;
+inline constexpr uint32_t kLightLine = 0x20;
+inline constexpr uint32_t kLightRayShadows = 0x10000;
+inline constexpr uint32_t kLightDistant = 0x20000;
+inline constexpr uint32_t kLightInvertedDepth = 0x100000;
+inline constexpr uint32_t kLightNoDiffuse = 0x20000000;
+inline constexpr uint32_t kLightNoSpecular = 0x40000000;
 
 // Frame-wide values of the light block.
 struct FrameLights {
@@ -108,6 +131,7 @@ struct FrameLights {
     LightRecord* first;            // lights without a shadow record, then those with one, each in block order
     LightProjector* projectors;
     LightRecord* lensEffects;
+    LightRecord* projecting;       // lights that project a map, linked through nextProjecting
     uint32_t shadowLights, rayShadowIds, projectorCount, lensEffectCount, glowLensEffects, visibleLensEffects;
     bool lightVolumesOn, glowPassOn, screenEffectsOn, rayShadows;
 };
@@ -117,6 +141,13 @@ enum CtrlLightError : int32_t {
     kCtrlShadowMemory = 2, kCtrlProjectorMemory = 3, kCtrlVolumeMemory = 4, kCtrlLensMemory = 5,
     kCtrlLensDataMemory = 6, kCtrlLensWorkMemory = 7, kCtrlLightMemory = 8,
 };
+
+// The frame's light list (null when the frame has no light), a light's successor and flag word, and the
+// results of its last test at a sample.
+LightRecord* Light_FirstOfFrame();
+LightRecord* Light_Next(const LightRecord* light);
+uint32_t Light_Flags(const LightRecord* light);
+void Light_TestResults(const LightRecord* light, float* intensity, float colour[3], float* factor, float direction[3]);
 
 void CTRL_ResetLights();
 void CTRL_ReadLights();

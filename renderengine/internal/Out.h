@@ -69,6 +69,9 @@ OutputKind Out_Kind();
 void Out_BeginFrame(EngineFile* file);
 void Out_WriteBand(EngineFile* file, BandRows rows, const EngineRect* band, bool hasContent, bool report);
 void Out_EndFrame(EngineFile* file);
+// The job's compression of a final frame under movie settings: a movie frame rendered into the native file
+// rendered is appended to the movie target; a PICT output (rendered) is recompressed in place.
+void Out_CompressOutput(EngineFile* rendered, EngineFile* target);
 
 // --- Frame files -------------------------------------------------------------------------------------------
 void Img_OpenFile(EngineFile* file);

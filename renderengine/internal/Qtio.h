@@ -64,3 +64,16 @@ void QTUT_WriteAnimationBytes8(EngineFile* file, uint32_t pixel, uint32_t count,
 void QTUT_WriteAnimationBytes1(EngineFile* file, uint32_t byte, uint32_t count, bool uncompressed);
 // Forgets any line in progress (start of a job).
 void QTUT_ResetAnimationEncoders();
+
+// --- Images and movies of the media layer as texture sources --------------------------------------------------
+struct EngineRect;
+// Sizes: the rectangle becomes 0, 0, width, height. The image importer answers false without a report.
+bool QTUT_GetImageFileSize(EngineFile* file, EngineRect* rect);
+void QTUT_GetPictFileSize(EngineFile* file, EngineRect* rect);
+void QTUT_GetMovieFileSize(EngineFile* file, EngineRect* rect);
+// Drawing into the caller's buffer of 32-bit pixels; depth answers 32 (with alpha) or 24.
+bool QTUT_LoadImageFile(EngineFile* file, const EngineRect* rect, uint8_t* buffer, int32_t rowBytes, int32_t* depth);
+bool QTUT_LoadPictFile(EngineFile* file, const EngineRect* rect, uint8_t* buffer, int32_t rowBytes, int32_t* depth,
+                       bool (*progress)(double, struct MapProgressContext*), struct MapProgressContext* context);
+bool QTUT_LoadMovieFrame(EngineFile* file, const EngineRect* rect, uint8_t* buffer, int32_t rowBytes, int32_t* depth,
+                         double seconds);

@@ -73,3 +73,13 @@ void RRTN_SetPluginBlurPosition(RenderGroup* source, RenderGroup* target, void* 
 bool RPLG_ProjectedSegmentLength(const double p[3], const double q[3], float* length);
 // Merges an overlay pixel (alpha, red, green, blue) into a pixel in place.
 void GRPR_CombineOverlayPixel(uint8_t pixel[4], const uint8_t overlay[4]);
+
+// --- The band's shading context and per-band rows -------------------------------------------------------------
+struct BandRecord;
+// Fills the shading context of the band record from the frame's values (once per frame, after the band set-up).
+void RRTN_InitShadingContext(BandRecord* band);
+// For every registered output buffer of the band, a row of (sample width >> s) elements at the row index; false
+// (the rows of this call freed) when one cannot be had.
+bool RRTN_AllocateBandRows(BandRecord* band, uint32_t rowIndex);
+inline void Band_InitShadingContext(BandRecord* band) { RRTN_InitShadingContext(band); }
+inline bool Band_AllocateOutputRow(BandRecord* band, uint32_t rowIndex) { return RRTN_AllocateBandRows(band, rowIndex); }

@@ -9,7 +9,7 @@
 
 struct EngineFile;
 struct ShaderRecord;
-struct ShadingContext;
+struct ShadeContext;
 
 inline constexpr uint32_t kScalCode = FourCC("SCAL");
 
@@ -76,6 +76,9 @@ void SCAL_ResetLibraries();
 void SCAL_UnloadLibraries();
 bool SCAL_AttachLibrary(ShaderInstance* instance);
 int32_t SCAL_LibraryCount();
+// The frame's names for the same: the list forgotten at the scene reset, unloaded at the end of the frame.
+inline void SCAL_ClearInstanceList() { SCAL_ResetLibraries(); }
+inline void SCAL_UnloadAll() { SCAL_UnloadLibraries(); }
 
 // Instances. controlFile: the file whose table names the library (the job's control file).
 void SCAL_CreateInstance(EngineFile* controlFile, ShaderOwner* owner, ShaderRecord* record, const float falloff[3]);
@@ -92,9 +95,9 @@ void SCAL_QueryLight(void** cursor, int32_t* lit, int32_t* unshadowed, float* fa
 void SCAL_TraceRay(float colour[3], double* distance, const double direction[3], const double origin[3]);
 
 // Shading calls (the caller sets the instance's sample and surface slots and its texture and neighbour points).
-void SCAL_ShadeSurface(ShaderInstance* instance, ShadingContext* context);
-void SCAL_ShadeRayHit(ShaderInstance* instance, ShadingContext* context);
-void SCAL_ShadeNormal(ShaderInstance* instance, ShadingContext* context, float* nx, float* ny, float* nz);
-void SCAL_ShadeDisplacement(ShaderInstance* instance, ShadingContext* context);
-bool SCAL_TestCoverage(ShaderInstance* instance, ShadingContext* context);
+void SCAL_ShadeSurface(ShaderInstance* instance, ShadeContext* context);
+void SCAL_ShadeRayHit(ShaderInstance* instance, ShadeContext* context);
+void SCAL_ShadeNormal(ShaderInstance* instance, ShadeContext* context, float* nx, float* ny, float* nz);
+void SCAL_ShadeDisplacement(ShaderInstance* instance, ShadeContext* context);
+bool SCAL_TestCoverage(ShaderInstance* instance, ShadeContext* context);
 void SCAL_PerturbNormal(ShaderInstance* instance, float* nx, float* ny, float* nz, float amount);

@@ -21,6 +21,10 @@ void Stat_SetSimpleStatus(const unsigned char* activity, const unsigned char* no
 void Stat_UpdateProgress(uint32_t stageDone, uint32_t bandDone, int32_t current);
 void Stat_UpdateStageProgress(uint32_t stageDone, int32_t current);
 void Stat_CompleteProgress();
+// The current count and, when value advanced, the stage progress value / stage total.
+inline void Stat_UpdateCount(uint32_t value, int32_t count) { Stat_UpdateStageProgress(value, count); }
+// Refreshes one group (1 to 6) of the host's information texts; 6 is the frame's resolution, projection and colour.
+void Stat_UpdateInfo(int32_t group);
 
 // Frame range of the job, from the interpreter's INIT values.
 struct StatJob {

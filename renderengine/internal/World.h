@@ -44,3 +44,11 @@ void CTRL_ReadImagePlanes();
 void CTRL_ReadObjectBlock();
 // Reads a group from its model file at the offset and its records from the control file.
 void RFAC_ReadModelGeometry(EngineFile* modelFile, uint32_t fileIndex, uint32_t offset);
+// An entry of the frame's background or foreground glow list.
+struct GlowRecord {
+    float xScale, yScale, xOffset, yOffset;   // screen position to the glow's own
+    float parameters[3];                      // handed to the glow's evaluation
+    GlowRecord* next;
+};
+extern GlowRecord* gBackgroundGlows;
+extern GlowRecord* gForegroundGlows;

@@ -80,7 +80,7 @@ protected:
         gLights.lensEffects = lights.empty() ? nullptr : &lights[0];
         gLights.visibleLensEffects = uint32_t(lights.size());
     }
-    bool Hidden(size_t i) const { return (lights[i].state & 2) != 0 && (lights[i].flags & (1u << 7)) == 0; }
+    bool Hidden(size_t i) const { return (lights[i].falloffFlags & 2) != 0 && (lights[i].flags & (1u << 7)) == 0; }
 
     // A group holding the given camera-space quads (and triangles), flat shading off.
     RenderGroup* Group(const std::vector<std::vector<Point>>& facets) {
@@ -281,15 +281,26 @@ TEST_F(FlatShadeTest, FogWithoutNormalStoresTheSampleAndSetsTheSurface) {
     EXPECT_FALSE(Err_Aborted());
 }
 
-TEST_F(FlatShadeTest, LightingWithoutTheShadingStageStopsTheFrame) {
+TEST_F(FlatShadeTest, LightingShadesTheFacetOnceAtItsCentre) {
     RenderGroup g{};
     std::vector<Point> square = Square(0, 0, 4, 5);
     FacetRecord f{};
     f.flags = 3;
     for (int i = 0; i < 4; ++i) f.vertices[i] = square[size_t(i)].data();
+    const uint8_t colour[4] = {255, 200, 100, 50};
+    std::memcpy(f.colour, colour, 4);
+    // A distant light of half strength straight from the eye: the cosine is 1 and nothing else adds.
+    LightRecord light{};
+    light.flags = kLightDistant;
+    light.backDirection[2] = -1.0;
+    light.colour[0] = light.colour[1] = light.colour[2] = 0.5f;
+    light.intensity = 0.5f;
+    gLights.first = &light;
     CLCS_FlatShadeFacet(&g, &f);
-    EXPECT_TRUE(Err_Aborted());
-    EXPECT_EQ(gJobErrors.libraryCode, FourCC("SHDE"));
+    gLights.first = nullptr;
+    EXPECT_FALSE(Err_Aborted());
+    const uint8_t lit[4] = {255, 100, 50, 25};
+    EXPECT_EQ(std::memcmp(f.colour, lit, 4), 0) << int(f.colour[1]) << " " << int(f.colour[2]) << " " << int(f.colour[3]);
 }
 
 }  // namespace

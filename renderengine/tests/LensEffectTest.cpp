@@ -85,15 +85,15 @@ TEST_F(LensEffectTest, FlareStrengthFollowsIntensityAndFalloffOnlyWhenAsked) {
     };
     for (const Case& c : cases) {
         light.flags = c.flags;
-        light.state = 0;
+        light.falloffFlags = 0;
         light.position[2] = c.distance;
         light.intensity = 2.0f;
-        light.falloff = 5.0f;
-        light.falloffFactor = 0.2f;
+        light.range = 5.0f;
+        light.falloffConstant = 0.2f;
         LENS_PrepareFlares();
         ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
         EXPECT_EQ(lens.flareIntensity, c.intensity) << c.distance;
-        EXPECT_EQ((light.state & 2) != 0, c.off) << c.distance;
+        EXPECT_EQ((light.falloffFlags & 2) != 0, c.off) << c.distance;
     }
 }
 

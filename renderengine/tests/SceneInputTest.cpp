@@ -202,9 +202,9 @@ TEST_F(SceneInputTest, DefaultFrameShowsDerivedValuesAndLightsInTheHostsDump) {
     // pass (9), colour and normal slots (28, 29 with 25, 26) as the plug-in asked; fog reaches it (shade bit 8).
     // Position 24 bytes, normal 12 and colour 4 make 40.
     EXPECT_TRUE(has("group -1 renderFlags 3602020f shadeFlags 00000100 vertexSize 40")) << out;
-    // The band renderer is not built: the frame stops after its scene with an error and the file stays.
-    EXPECT_TRUE(has("errorLibrary RLOP")) << out;
-    EXPECT_TRUE(fs::exists(Control()));
+    // The frame renders: the job succeeds, and a finished job takes its control file away.
+    EXPECT_TRUE(has("errorNumber 0")) << out;
+    EXPECT_FALSE(fs::exists(Control()));
 }
 
 TEST_F(SceneInputTest, BadSceneRecordsGiveTheirErrorsAndKeepTheControlFile) {

@@ -120,8 +120,8 @@ TEST_F(ShaderHostTest, LibraryIsCalledInOrderWithFilteredWordsAndItsColourBlends
     EXPECT_EQ(instance->call.attributeWord, 0x400009u);
 
     SCAL_InitializeInstance(&owner, instance);
-    ShadeSampleSlot sample{};
-    ShadingContext context{};
+    ShadeSample sample{};
+    ShadeContext context{};
     instance->call.sample = &sample;
     SCAL_ShadeSurface(instance, &context);
     EXPECT_EQ(sample.colour[0], 0.5f);
@@ -218,14 +218,14 @@ TEST_F(ShaderHostTest, FalloffScalesTheAmountAndEndsTheCallAtItsDistance) {
     ShaderInstance* instance = Create(kIndexShader, p, 1.0f, falloff);
     ASSERT_NE(instance, nullptr);
     SCAL_InitializeInstance(&owner, instance);
-    ShadingContext context{};
-    ShadeSampleSlot sample{};
+    ShadeContext context{};
+    ShadeSample sample{};
     sample.position[0] = 1.5;
     instance->call.sample = &sample;
     SCAL_ShadeSurface(instance, &context);
     EXPECT_EQ(sample.colour[0], 0.25f);
     Log();
-    sample = ShadeSampleSlot{};
+    sample = ShadeSample{};
     sample.position[0] = -2.0;
     SCAL_ShadeSurface(instance, &context);
     EXPECT_EQ(sample.colour[0], 0.0f);
@@ -238,9 +238,9 @@ TEST_F(ShaderHostTest, CoverageTestNormalAndQueriesOutsideACall) {
     ShaderInstance* instance = Create(kIndexShader, p, 1.0f);
     ASSERT_NE(instance, nullptr);
     SCAL_InitializeInstance(&owner, instance);
-    ShadingContext context{};
+    ShadeContext context{};
     context.ambient[0] = 0.3f;
-    ShadeSampleSlot sample{};
+    ShadeSample sample{};
     instance->call.sample = &sample;
     EXPECT_FALSE(SCAL_TestCoverage(instance, &context));
     instance->call.amount = 0.5f;                  // 0.4 x 0.5 + 0.5 = 0.7
@@ -271,7 +271,7 @@ TEST_F(ShaderHostTest, GradientPerturbsTheNormalThroughTheFrame) {
     ShaderInstance* instance = Create(kIndexShader, p, 1.0f);
     ASSERT_NE(instance, nullptr);
     SCAL_InitializeInstance(&owner, instance);
-    ShadingContext context{};
+    ShadeContext context{};
     float n[3] = {0.0f, 0.0f, 1.0f};
     SCAL_ShadeNormal(instance, &context, &n[0], &n[1], &n[2]);
     // n - (1, 0, 0), normalised.

@@ -25,7 +25,10 @@
 // Texts are converted from UTF-8 to Mac Roman; a character without a Mac Roman form is an error.
 // Quoted texts know the escapes \" \\ \n \r \t and \xHH (one byte, taken as it is).
 //
-// Sections: Mac Roman; reading the manifest; encoders; the resource fork; the MacBinary wrapper; main.
+// 'WINT' resources take a window layout, one view to a line (see "window layouts" below).
+//
+// Sections: Mac Roman; reading the manifest; encoders; window layouts; the resource fork; the MacBinary
+// wrapper; main.
 #include "resources/compiler/PictureEncoders.h"
 
 #include <cctype>
@@ -245,8 +248,289 @@ void PutCounted(const Lexer& lexer, int line, Bytes& out, const std::string& tex
     out.insert(out.end(), text.begin(), text.end());
 }
 
+// One item of raw data (bytes, numbers, texts, a file's bytes); false for a word that is none of them.
+bool ReadDataItem(Lexer& lexer, const Token& item, Bytes& out, const std::string& folder,
+                  std::set<std::string>& inputs) {
+    const std::string& word = item.text;
+    auto text = [&] {
+        Token t = lexer.Next();
+        if (t.kind != TokenKind::Text) lexer.Fail(t.line, "a quoted text is expected after " + word);
+        return t.text;
+    };
+    if (word == "bytes") {
+        // Two hexadecimal digits per byte, up to the first token that is no byte.
+        for (;;) {
+            Lexer::State before = lexer.Save();
+            Token t = lexer.Next();
+            bool isHex = t.kind == TokenKind::Word && t.text.size() == 2 &&
+                         std::isxdigit(static_cast<unsigned char>(t.text[0])) &&
+                         std::isxdigit(static_cast<unsigned char>(t.text[1]));
+            if (!isHex) {
+                lexer.Restore(before);
+                break;
+            }
+            out.push_back(static_cast<uint8_t>(std::stoi(t.text, nullptr, 16)));
+        }
+    } else if (word == "u8") {
+        PutBig(out, static_cast<uint64_t>(Number(lexer, lexer.Next(), 0, 0xFF)), 1);
+    } else if (word == "u16") {
+        PutBig(out, static_cast<uint64_t>(Number(lexer, lexer.Next(), 0, 0xFFFF)), 2);
+    } else if (word == "u32") {
+        PutBig(out, static_cast<uint64_t>(Number(lexer, lexer.Next(), 0, 0xFFFFFFFFLL)), 4);
+    } else if (word == "i16") {
+        PutBig(out, static_cast<uint64_t>(Number(lexer, lexer.Next(), -32768, 32767)), 2);
+    } else if (word == "i32") {
+        PutBig(out, static_cast<uint64_t>(Number(lexer, lexer.Next(), INT32_MIN, INT32_MAX)), 4);
+    } else if (word == "text") {
+        std::string s = text();
+        out.insert(out.end(), s.begin(), s.end());
+    } else if (word == "pstring") {
+        PutCounted(lexer, item.line, out, text());
+    } else if (word == "cstring") {
+        std::string s = text();
+        out.insert(out.end(), s.begin(), s.end());
+        out.push_back(0);
+    } else if (word == "file") {
+        Token t = lexer.Next();
+        if (t.kind != TokenKind::Text) lexer.Fail(t.line, "a quoted file name is expected after file");
+        std::string path = !t.text.empty() && t.text[0] == '/' ? t.text : folder + "/" + t.text;
+        std::string content = ReadWholeFile(path);
+        inputs.insert(path);
+        out.insert(out.end(), content.begin(), content.end());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---- window layouts ('WINT') ------------------------------------------------------------------------
+//
+//     resource 'WINT' 200 "Settings" {
+//         layout 2 counter 1010            # format version (default 2); the window's ID counter after
+//                                          # the views (default: the highest view ID)
+//         view ParentWindow id 1001 bounds 0 0 160 240          # the root: the first view, no parent
+//         view FWView id 1002 parent 1001 bounds 10 10 30 90    # bounds: top left bottom right
+//              tab 1001 keylist default cancel disabled hidden origin 0 0 name "x"
+//              versions 1 2                # class version bytes before the view part, outermost first
+//              fields { pstring "OK" ref 1003 }   # the class's own fields after the view part
+//     }
+//
+// A view's tab number defaults to its ID - 1, as for a view made in code. Views are written root
+// first in pre-order, siblings in the order listed; "ref" writes the object number of the view with
+// that ID. Object numbers are given as the layout writer gives them: in order of first mention.
+// A 'WINT' body that starts with a raw data item (bytes, u8, ...) is taken as the layout's bytes.
+
+struct LayoutField {
+    Bytes bytes;
+    int32_t refViewId = 0;   // when not 0: a reference to this view, in place of bytes
+};
+
+struct LayoutView {
+    std::string className;
+    int32_t id = 0;
+    int32_t parentId = 0;
+    bool hasParent = false;
+    int16_t bounds[4] = {0, 0, 0, 0};   // top, left, bottom, right
+    int16_t origin[2] = {0, 0};         // v, h
+    int32_t tab = 0;
+    bool hasTab = false;
+    bool keyList = false, defaultButton = false, cancelButton = false, disabled = false, hidden = false;
+    std::string name;
+    Bytes versions;
+    std::vector<LayoutField> fields;
+    std::vector<size_t> children;
+    size_t parent = SIZE_MAX;
+    int line = 0;
+};
+
+void ReadLayoutBody(Lexer& lexer, Resource& resource, const std::string& folder, std::set<std::string>& inputs) {
+    int32_t format = 2, counter = 0;
+    bool hasCounter = false;
+    std::vector<LayoutView> views;
+    std::map<int32_t, size_t> byId;
+    auto number = [&](long long low, long long high) { return Number(lexer, lexer.Next(), low, high); };
+    Token item = lexer.Next();
+    for (;;) {
+        if (item.kind == TokenKind::Close) break;
+        if (item.kind != TokenKind::Word) lexer.Fail(item.line, "a layout item or '}' is expected");
+        if (item.text == "layout") {
+            format = static_cast<int32_t>(number(INT32_MIN, INT32_MAX));
+            item = lexer.Next();
+            continue;
+        }
+        if (item.text == "counter") {
+            counter = static_cast<int32_t>(number(INT32_MIN, INT32_MAX));
+            hasCounter = true;
+            item = lexer.Next();
+            continue;
+        }
+        if (item.text != "view") lexer.Fail(item.line, "unknown layout item: " + item.text);
+        LayoutView view;
+        view.line = item.line;
+        Token name = lexer.Next();
+        if (name.kind != TokenKind::Word) lexer.Fail(name.line, "a class name is expected after view");
+        view.className = name.text;
+        bool hasId = false;
+        for (item = lexer.Next(); item.kind == TokenKind::Word && item.text != "view" && item.text != "layout" &&
+                                  item.text != "counter";
+             item = lexer.Next()) {
+            const std::string& word = item.text;
+            if (word == "id") {
+                view.id = static_cast<int32_t>(number(INT32_MIN, INT32_MAX));
+                hasId = true;
+            } else if (word == "parent") {
+                view.parentId = static_cast<int32_t>(number(INT32_MIN, INT32_MAX));
+                view.hasParent = true;
+            } else if (word == "bounds") {
+                for (int16_t& edge : view.bounds) edge = static_cast<int16_t>(number(-32768, 32767));
+            } else if (word == "origin") {
+                for (int16_t& o : view.origin) o = static_cast<int16_t>(number(-32768, 32767));
+            } else if (word == "tab") {
+                view.tab = static_cast<int32_t>(number(INT32_MIN, INT32_MAX));
+                view.hasTab = true;
+            } else if (word == "keylist") {
+                view.keyList = true;
+            } else if (word == "default") {
+                view.defaultButton = true;
+            } else if (word == "cancel") {
+                view.cancelButton = true;
+            } else if (word == "disabled") {
+                view.disabled = true;
+            } else if (word == "hidden") {
+                view.hidden = true;
+            } else if (word == "name") {
+                Token t = lexer.Next();
+                if (t.kind != TokenKind::Text) lexer.Fail(t.line, "a quoted text is expected after name");
+                if (t.text.find('\0') != std::string::npos) lexer.Fail(t.line, "a view name holds no 0 byte");
+                view.name = t.text;
+            } else if (word == "versions") {
+                for (;;) {
+                    Lexer::State before = lexer.Save();
+                    Token t = lexer.Next();
+                    if (t.kind != TokenKind::Word || t.text.empty() || !std::isdigit(static_cast<unsigned char>(t.text[0]))) {
+                        lexer.Restore(before);
+                        break;
+                    }
+                    view.versions.push_back(static_cast<uint8_t>(Number(lexer, t, 0, 255)));
+                }
+            } else if (word == "fields") {
+                Token open = lexer.Next();
+                if (open.kind != TokenKind::Open) lexer.Fail(open.line, "'{' is expected after fields");
+                for (Token f = lexer.Next(); f.kind != TokenKind::Close; f = lexer.Next()) {
+                    if (f.kind != TokenKind::Word) lexer.Fail(f.line, "a field item or '}' is expected");
+                    LayoutField field;
+                    if (f.text == "ref") {
+                        field.refViewId = static_cast<int32_t>(number(INT32_MIN, INT32_MAX));
+                        if (field.refViewId == 0) lexer.Fail(f.line, "ref takes the ID of a view of the layout");
+                    } else if (!ReadDataItem(lexer, f, field.bytes, folder, inputs)) {
+                        lexer.Fail(f.line, "unknown field item: " + f.text);
+                    }
+                    view.fields.push_back(std::move(field));
+                }
+            } else {
+                lexer.Fail(item.line, "unknown view item: " + word);
+            }
+        }
+        if (!hasId) lexer.Fail(view.line, "a view needs an id");
+        if (view.id == 0) lexer.Fail(view.line, "view ID 0 cannot be referred to");
+        if (!byId.emplace(view.id, views.size()).second) lexer.Fail(view.line, "two views have the same id");
+        if (views.empty() == view.hasParent)
+            lexer.Fail(view.line, views.empty() ? "the first view is the root and has no parent"
+                                                : "every view but the first names its parent");
+        if (view.hasParent) {
+            auto parent = byId.find(view.parentId);
+            if (parent == byId.end() || parent->second == views.size())
+                lexer.Fail(view.line, "the parent must be a view listed before");
+            view.parent = parent->second;
+            views[parent->second].children.push_back(views.size());
+        }
+        if (!view.hasTab) view.tab = view.id - 1;
+        views.push_back(std::move(view));
+    }
+    if (views.empty()) lexer.Fail(resource.line, "a layout holds at least the root view");
+    for (const LayoutView& v : views)
+        for (const LayoutField& f : v.fields)
+            if (f.refViewId != 0 && !byId.count(f.refViewId)) lexer.Fail(v.line, "ref names no view of the layout");
+    if (!hasCounter)
+        for (const LayoutView& v : views) counter = std::max(counter, v.id);
+
+    // Root first, pre-order.
+    std::vector<size_t> order, stack{0};
+    while (!stack.empty()) {
+        size_t v = stack.back();
+        stack.pop_back();
+        order.push_back(v);
+        for (auto c = views[v].children.rbegin(); c != views[v].children.rend(); ++c) stack.push_back(*c);
+    }
+    // Object numbers are handed out at first mention, as the writer registers objects.
+    std::vector<int32_t> objectNumber(views.size(), 0);
+    int32_t nextNumber = 1;
+    auto mention = [&](size_t v) {
+        if (objectNumber[v] == 0) objectNumber[v] = nextNumber++;
+        return objectNumber[v];
+    };
+    auto reference = [&](Bytes& out, size_t v) { PutBig(out, static_cast<uint32_t>(v == SIZE_MAX ? 0 : mention(v)), 4); };
+    Bytes records;
+    for (size_t v : order) {
+        const LayoutView& view = views[v];
+        Bytes record = view.versions;
+        record.push_back(1);   // view part version
+        record.push_back(1);   // tree part
+        record.push_back(1);   // dependency block version
+        PutBig(record, static_cast<uint32_t>(mention(v)), 4);
+        PutBig(record, 0, 4);   // no dependents
+        const std::vector<size_t>& siblings = view.parent == SIZE_MAX ? std::vector<size_t>{} : views[view.parent].children;
+        size_t previous = SIZE_MAX, next = SIZE_MAX;
+        for (size_t i = 0; i < siblings.size(); ++i)
+            if (siblings[i] == v) {
+                if (i > 0) previous = siblings[i - 1];
+                if (i + 1 < siblings.size()) next = siblings[i + 1];
+            }
+        reference(record, view.parent);
+        reference(record, view.children.empty() ? SIZE_MAX : view.children.front());
+        reference(record, previous);
+        reference(record, next);
+        record.push_back(view.disabled ? 1 : 0);
+        for (int16_t o : view.origin) PutBig(record, static_cast<uint16_t>(o), 2);
+        for (int16_t edge : view.bounds) PutBig(record, static_cast<uint16_t>(edge), 2);
+        record.push_back(view.defaultButton ? 1 : 0);
+        record.push_back(view.cancelButton ? 1 : 0);
+        record.push_back(view.hidden ? 0 : 1);
+        record.insert(record.end(), view.name.begin(), view.name.end());
+        record.push_back(0);
+        PutBig(record, static_cast<uint32_t>(view.id), 4);
+        PutBig(record, static_cast<uint32_t>(view.tab), 4);
+        record.push_back(view.keyList ? 1 : 0);
+        for (const LayoutField& f : view.fields) {
+            if (f.refViewId != 0) reference(record, byId.at(f.refViewId));
+            else record.insert(record.end(), f.bytes.begin(), f.bytes.end());
+        }
+        records.insert(records.end(), view.className.begin(), view.className.end());
+        records.push_back(0);
+        PutBig(records, record.size(), 4);
+        records.insert(records.end(), record.begin(), record.end());
+    }
+    Bytes& out = resource.data;
+    out.push_back(1);                                     // serial stream format
+    PutBig(out, static_cast<uint32_t>(nextNumber), 4);    // object count: numbers 1..n-1 in use
+    PutBig(out, static_cast<uint32_t>(format), 4);
+    PutBig(out, static_cast<uint32_t>(counter), 4);
+    PutBig(out, views.size(), 4);
+    out.insert(out.end(), records.begin(), records.end());
+}
+
 // The body of one resource, up to its closing brace.
 void ReadBody(Lexer& lexer, Resource& resource, const std::string& folder, std::set<std::string>& inputs) {
+    if (resource.type == TypeCode("WINT")) {
+        // A layout of views; a body of raw data items instead is taken as the layout's bytes.
+        Lexer::State before = lexer.Save();
+        Token first = lexer.Next();
+        lexer.Restore(before);
+        if (first.kind == TokenKind::Word && (first.text == "layout" || first.text == "counter" || first.text == "view")) {
+            ReadLayoutBody(lexer, resource, folder, inputs);
+            return;
+        }
+    }
     const bool stringList = resource.type == TypeCode("STR#");
     std::vector<std::string> strings;
     for (;;) {
@@ -266,46 +550,6 @@ void ReadBody(Lexer& lexer, Resource& resource, const std::string& folder, std::
             std::string s = text();
             if (s.size() > 255) lexer.Fail(item.line, "a string holds at most 255 bytes");
             strings.push_back(s);
-        } else if (word == "bytes") {
-            // Two hexadecimal digits per byte, up to the first token that is no byte.
-            for (;;) {
-                Lexer::State before = lexer.Save();
-                Token t = lexer.Next();
-                bool isHex = t.kind == TokenKind::Word && t.text.size() == 2 &&
-                             std::isxdigit(static_cast<unsigned char>(t.text[0])) &&
-                             std::isxdigit(static_cast<unsigned char>(t.text[1]));
-                if (!isHex) {
-                    lexer.Restore(before);
-                    break;
-                }
-                resource.data.push_back(static_cast<uint8_t>(std::stoi(t.text, nullptr, 16)));
-            }
-        } else if (word == "u8") {
-            PutBig(resource.data, static_cast<uint64_t>(Number(lexer, lexer.Next(), 0, 0xFF)), 1);
-        } else if (word == "u16") {
-            PutBig(resource.data, static_cast<uint64_t>(Number(lexer, lexer.Next(), 0, 0xFFFF)), 2);
-        } else if (word == "u32") {
-            PutBig(resource.data, static_cast<uint64_t>(Number(lexer, lexer.Next(), 0, 0xFFFFFFFFLL)), 4);
-        } else if (word == "i16") {
-            PutBig(resource.data, static_cast<uint64_t>(Number(lexer, lexer.Next(), -32768, 32767)), 2);
-        } else if (word == "i32") {
-            PutBig(resource.data, static_cast<uint64_t>(Number(lexer, lexer.Next(), INT32_MIN, INT32_MAX)), 4);
-        } else if (word == "text") {
-            std::string s = text();
-            resource.data.insert(resource.data.end(), s.begin(), s.end());
-        } else if (word == "pstring") {
-            PutCounted(lexer, item.line, resource.data, text());
-        } else if (word == "cstring") {
-            std::string s = text();
-            resource.data.insert(resource.data.end(), s.begin(), s.end());
-            resource.data.push_back(0);
-        } else if (word == "file") {
-            Token t = lexer.Next();
-            if (t.kind != TokenKind::Text) lexer.Fail(t.line, "a quoted file name is expected after file");
-            std::string path = !t.text.empty() && t.text[0] == '/' ? t.text : folder + "/" + t.text;
-            std::string content = ReadWholeFile(path);
-            inputs.insert(path);
-            resource.data.insert(resource.data.end(), content.begin(), content.end());
         } else if (word == "image") {
             if (!rescomp::IsPictureType(resource.type)) lexer.Fail(item.line, "this resource type takes no image");
             Token t = lexer.Next();
@@ -327,7 +571,7 @@ void ReadBody(Lexer& lexer, Resource& resource, const std::string& folder, std::
                 lexer.Fail(item.line, error.what());
             }
             inputs.insert(path);
-        } else {
+        } else if (!ReadDataItem(lexer, item, resource.data, folder, inputs)) {
             lexer.Fail(item.line, "unknown item: " + word);
         }
     }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <ftw.h>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <unistd.h>
@@ -138,6 +139,68 @@ TEST(CompilerTexts, MacRomanAgreesWithPython) {
     for (int c = 128; c < 256; ++c) expected += static_cast<char>(c);
     EXPECT_EQ(Bytes(FWRes_GetResourceInCurrentFile(Code("TEXT"), 1)), expected);
     FWRes_CloseFile(FWRes_CurrentFile());
+}
+
+// A root with two children, written by hand from the layout format: the root, then each child; the
+// second child's record carries a class version before its view part and a reference after it.
+TEST(CompiledLayouts, ViewsAreWrittenInPreorderWithObjectNumbersInOrderOfMention) {
+    TempFolder folder;
+    WriteText(folder / "layout.manifest",
+              "resource 'WINT' 7 {\n"
+              "    layout 1 counter 1010\n"
+              "    view ParentWindow id 1001 bounds 0 0 20 30\n"
+              "    view FWView id 1002 parent 1001 bounds 1 2 3 4 keylist name \"a\"\n"
+              "    view Thing id 1003 parent 1001 tab 9 default disabled hidden origin 5 6\n"
+              "         versions 3 fields { u8 7 ref 1002 }\n"
+              "}\n");
+    ASSERT_EQ(Compile(folder / "layout.manifest", folder / "layout.rsrc"), 0);
+    auto n32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    auto raw = [](std::initializer_list<int> bytes) {
+        std::string out;
+        for (int b : bytes) out += char(b);
+        return out;
+    };
+    const std::string view = raw({1, 1, 1});   // view part, tree part and dependency block versions
+    const std::string root = view + n32(1) + n32(0) +                   // object 1, no dependents
+                             n32(0) + n32(2) + n32(0) + n32(0) +        // parent, first child, previous, next
+                             raw({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 20, 0, 30, 0, 0, 1, 0}) +   // flags, origin, bounds, no name
+                             n32(1001) + n32(1000) + raw({0});
+    const std::string first = view + n32(2) + n32(0) + n32(1) + n32(0) + n32(0) + n32(3) +
+                              raw({0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 0, 1, 'a', 0}) +
+                              n32(1002) + n32(1001) + raw({1});
+    const std::string second = raw({3}) + view + n32(3) + n32(0) + n32(1) + n32(0) + n32(2) + n32(0) +
+                               raw({1, 0, 5, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}) +   // disabled, default, hidden
+                               n32(1003) + n32(9) + raw({0, 7}) + n32(2);
+    auto record = [&](const std::string& name, const std::string& data) {
+        return name + std::string(1, '\0') + n32(uint32_t(data.size())) + data;
+    };
+    const std::string expected = std::string("\x01") + n32(4) + n32(1) + n32(1010) + n32(3) +
+                                 record("ParentWindow", root) + record("FWView", first) + record("Thing", second);
+    int32_t reference = Rsrc_OpenResFile(FWDynamicString((folder / "layout.rsrc").c_str()), 0);
+    ASSERT_GT(reference, 0);
+    EXPECT_EQ(Bytes(Rsrc_Get1Resource(Code("WINT"), 7)), expected);
+    Rsrc_CloseResFile(reference);
+}
+
+TEST(CompilerManifests, BadLayoutsAreRefused) {
+    TempFolder folder;
+    const std::pair<std::string, std::string> cases[] = {
+        {"resource 'WINT' 1 { view A bounds 0 0 1 1 }", "a view needs an id"},
+        {"resource 'WINT' 1 { view A id 1 parent 1 }", "the first view is the root"},
+        {"resource 'WINT' 1 { view A id 1 view B id 2 }", "names its parent"},
+        {"resource 'WINT' 1 { view A id 1 view B id 2 parent 3 view C id 3 parent 1 }", "listed before"},
+        {"resource 'WINT' 1 { view A id 1 view B id 1 parent 1 }", "the same id"},
+        {"resource 'WINT' 1 { view A id 1 fields { ref 5 } }", "ref names no view"},
+        {"resource 'WINT' 1 { view A id 1 colour 3 }", "unknown view item: colour"},
+        {"resource 'WINT' 1 { view A id 1 bounds 0 0 1 }", "a number is expected"},
+        {"resource 'WINT' 1 { layout 2 }", "at least the root view"},
+    };
+    for (const auto& [manifest, message] : cases) {
+        WriteText(folder / "bad.manifest", manifest);
+        std::string messages;
+        EXPECT_NE(Compile(folder / "bad.manifest", folder / "bad.rsrc", &messages), 0) << manifest;
+        EXPECT_NE(messages.find(message), std::string::npos) << manifest << " gave: " << messages;
+    }
 }
 
 TEST(CompilerManifests, BadManifestsAreRefusedWithTheirLine) {

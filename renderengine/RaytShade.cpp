@@ -1,0 +1,440 @@
+// Shading what traced rays find: a hit shaded into the ray's sample like a pixel's sample, the surfaces that shadow
+// rays cross, and the colour of rays that leave the scene, with fog and volume glows along the way.
+#include <cmath>
+#include <cstring>
+
+#include "renderengine/internal/Cmra.h"
+#include "renderengine/internal/Ctrl.h"
+#include "renderengine/internal/Err.h"
+#include "renderengine/internal/Helpers.h"
+#include "renderengine/internal/Lens.h"
+#include "renderengine/internal/Light.h"
+#include "renderengine/internal/Maps.h"
+#include "renderengine/internal/Rayt.h"
+#include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Scal.h"
+#include "renderengine/internal/Rlop.h"
+#include "renderengine/internal/World.h"
+
+namespace {
+
+// Object flags read here (first word: render flags; second: shading flags).
+constexpr uint32_t kObjectLitBySecondary = 0x200;
+constexpr uint32_t kObjectPackedColours = 0x2000;
+constexpr uint32_t kObjectFilterTransparency = 0x8000;
+constexpr uint32_t kObjectFogged = 0x100;
+constexpr uint32_t kObjectCastsShadows = 0x200;
+constexpr uint32_t kObjectFilterFromColour = 0x40000;
+constexpr uint32_t kObjectOpacityHere = 0x80000;
+constexpr uint32_t kFacetOwnColour = 0x80;
+constexpr uint32_t kShaderLights = 0x1;
+constexpr uint32_t kShaderTransmissionGate = 0x40000;
+
+bool GlowMapRender() { return gCtrl.glowLayer != 0; }
+
+float Length3(const double v[3]) { return float(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2])); }
+
+void Normalise(float n[3]) {
+    float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(length > 0.0f)) {
+        n[0] = n[1] = 0.0f, n[2] = 1.0f;
+        return;
+    }
+    for (int k = 0; k < 3; ++k) n[k] /= length;
+}
+
+const void* CornerRecord(const FacetRecord* facet, int i) { return facet->vertices[i]; }
+
+const float* VertexFloats(const void* vertex, uint32_t offset) {
+    return reinterpret_cast<const float*>(static_cast<const uint8_t*>(vertex) + offset);
+}
+
+// The barycentric weights and the corners of the hit triangle.
+struct HitCorners {
+    float w[3];
+    const void* corner[3];
+};
+
+HitCorners Corners(const RayRecord* ray) {
+    HitCorners h;
+    h.w[0] = float(1.0 - (ray->weightA + ray->weightB));
+    h.w[1] = float(ray->weightA);
+    h.w[2] = float(ray->weightB);
+    const FacetRecord* f = ray->trace.hitFacet;
+    int t = ray->trace.hitTriangle;
+    h.corner[0] = CornerRecord(f, 0);
+    h.corner[1] = CornerRecord(f, t - 1);
+    h.corner[2] = CornerRecord(f, t);
+    return h;
+}
+
+void SetObject(ShadeSample* s, RenderGroup* object, FacetRecord* facet) {
+    s->hitObject = s->object = s->secondObject = object;
+    s->hitFacet = facet;
+    s->objectIdentity = facet;
+    s->objectMatrix = object->inverseTransform;
+    s->shadingFlags = object->shadeFlags;
+    s->specularCosineThreshold = object->highlightCutoff;
+}
+
+// Steps shared by hits and shadow hits: the point, the segment's distance, the view vector, the normal and the
+// colours. Answers whether the sample faces the ray's origin.
+bool FillSurfacePoint(RayRecord* ray, const HitCorners& h) {
+    ShadeSample& s = ray->sample;
+    const FacetRecord* facet = ray->trace.hitFacet;
+    const RenderGroup* object = facet->group;
+    std::memcpy(s.position, ray->hitPoint, sizeof s.position);
+    std::memcpy(s.mapPosition, ray->hitPoint, sizeof s.mapPosition);
+    double segment[3];
+    for (int k = 0; k < 3; ++k) segment[k] = ray->hitPoint[k] - ray->origin[k];
+    float distance = Length3(segment);
+    s.viewDistance = (s.parentSample != nullptr ? s.parentSample->viewDistance : 0.0f) + distance;
+    s.fogDistance = s.viewDistance;
+    for (int k = 0; k < 3; ++k) s.view[k] = float(segment[k] * (-1.0 / distance));
+
+    float n[3];
+    for (int k = 0; k < 3; ++k) n[k] = float(facet->cameraPlane[k]);
+    bool front = !(facet->cameraPlane[0] * segment[0] + facet->cameraPlane[1] * segment[1] +
+                       facet->cameraPlane[2] * segment[2] > 0.0);
+    if (!front)
+        for (float& c : n) c = -c;
+    if ((object->renderFlags & kGroupNormalSlot) != 0) {
+        float sum[3] = {0.0f, 0.0f, 0.0f};
+        for (int i = 0; i < 3; ++i) {
+            const float* v = VertexFloats(h.corner[i], object->normalOffset);
+            float sign = (v[0] * n[0] + v[1] * n[1] + v[2] * n[2]) < 0.0f ? -1.0f : 1.0f;
+            for (int k = 0; k < 3; ++k) sum[k] += sign * h.w[i] * v[k];
+        }
+        Normalise(sum);
+        std::memcpy(n, sum, sizeof n);
+    }
+    std::memcpy(s.normal, n, sizeof n);
+    std::memcpy(s.facetNormal, n, sizeof n);
+    std::memcpy(s.baseNormal, n, sizeof n);
+    std::memcpy(s.leftNormal, n, sizeof n);
+    std::memcpy(s.upNormal, n, sizeof n);
+
+    AttributeBlock& surface = ray->trace.surface;
+    auto put = [&](const float value[4]) {
+        surface.alpha1 = std::fmin(std::fmax(value[0], 0.0f), 1.0f);
+        for (int k = 0; k < 3; ++k) surface.rgb1[k] = std::fmax(value[1 + k], 0.0f);
+    };
+    float facetColour[4];
+    for (int k = 0; k < 4; ++k) facetColour[k] = ByteToUnit[facet->colour[k]];
+    bool vertexColours = (facet->flags & kFacetOwnColour) == 0 && (object->renderFlags & kGroupColourSlot) != 0;
+    if (vertexColours && (object->renderFlags & kObjectPackedColours) == 0) {
+        float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int i = 0; i < 3; ++i) {
+            const auto* bytes = static_cast<const uint8_t*>(h.corner[i]) + object->colorOffset;
+            for (int k = 0; k < 4; ++k) value[k] += h.w[i] * ByteToUnit[bytes[k]];
+        }
+        put(value);
+    } else {
+        if (vertexColours) {
+            float ambient[3] = {0.0f, 0.0f, 0.0f};
+            for (int i = 0; i < 3; ++i) {
+                const auto* bytes = static_cast<const uint8_t*>(h.corner[i]) + object->colorOffset;
+                float c[3];
+                Color_DecodePacked(bytes, &c[0], &c[1], &c[2]);
+                for (int k = 0; k < 3; ++k) ambient[k] += h.w[i] * c[k];
+            }
+            for (int k = 0; k < 3; ++k) s.ambientLight[k] = std::fmax(ambient[k], 0.0f);
+        }
+        put(facetColour);
+    }
+    return front;
+}
+
+// A shader instance run on a ray hit. The shader host works on a shading context: the ray's sample and surface
+// are copied into one for the call and back afterwards (a shader's own rays start from the copy).
+void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* surface, bool copyInstance) {
+    ShaderInstance copy;
+    ShaderInstance* run = instance;
+    if (copyInstance) {
+        copy = *instance;   // the parameter data stays where it is; the shader reads it through shaderData
+        run = &copy;
+    }
+    ShadeContext holder{};
+    ShadeContext* context = &holder;
+    context->sample = *sample;
+    context->surfaceValues = *surface;
+    context->sample.surfaceValues = &context->surfaceValues;
+    context->object = sample->hitObject;
+    context->facet = sample->hitFacet;
+    std::memcpy(context->ambient, sample->ambientLight, sizeof context->ambient);
+    context->lightAccess = 1;
+    RAYT_PushSampleCopy(&context->sample, sample);
+    ShaderCallRecord& call = run->call;
+    void* savedSample = call.sample;
+    void* savedSurface = call.surface;
+    float savedPoint[3];
+    std::memcpy(savedPoint, call.texturePoint, sizeof savedPoint);
+    call.sample = &context->sample;
+    call.surface = &context->surfaceValues;
+    for (int k = 0; k < 3; ++k) call.texturePoint[k] = float(sample->mapPosition[k]);
+    // A shader on a surface that a shadow ray crosses may trace rays whose lights cast shadow rays of their own:
+    // the suspended shadow ray's record is kept aside meanwhile.
+    RayRecord* shadow = RAYT_ShadowRay();
+    bool keepShadow = shadow != nullptr && sample == &shadow->sample;
+    RayRecord kept;
+    if (keepShadow) kept = *shadow;
+    SCAL_ShadeRayHit(run, context);
+    if (keepShadow) *shadow = kept;
+    call.sample = savedSample;
+    call.surface = savedSurface;
+    std::memcpy(call.texturePoint, savedPoint, sizeof savedPoint);
+    RAYT_PopSampleCopy();
+    *surface = context->surfaceValues;
+    *sample = context->sample;
+    sample->surfaceValues = surface;
+}
+
+// The object's maps on a ray hit; answers whether the sample now counts as lit.
+bool RunMaps(RayRecord* ray) {
+    ShadeSample& s = ray->sample;
+    RenderGroup* object = s.hitObject;
+    bool lit = false;
+    for (MapListHeader* map = object->attachments; map != nullptr && !Err_Aborted(); map = map->next) {
+        switch (map->kind) {
+        case 0:
+            if ((ray->trace.hitFacet->flags & kFacetOwnColour) == 0) Map_SampleProjected(&s, map, nullptr);
+            break;
+        case 1: Map_SampleReflection(&s, map); break;
+        case 2: Map_ComputePixelFootprint(&s); break;
+        case 3:
+            if (!lit) Shade_PrepareSurfaceColors(&s);
+            lit = true;
+            break;
+        case kMapKindShader: {
+            auto* instance = reinterpret_cast<ShaderInstance*>(map);
+            if ((instance->call.optionWord & kShaderLights) == 0) {
+                RunShader(instance, &s, &ray->trace.surface, false);
+                break;
+            }
+            if (lit) break;
+            Shade_ApplyLightDependentOpacity(&s);
+            bool run = (instance->call.optionWord & kShaderTransmissionGate) == 0
+                           ? RAYT_ShadeSecondaryRays(&s)
+                           : Shade_ComputeTransmission(&s) && (object->renderFlags & kObjectLitBySecondary) == 0;
+            if (run) RunShader(instance, &s, &ray->trace.surface, false);
+            lit = true;
+            break;
+        }
+        default: break;
+        }
+    }
+    return lit;
+}
+
+}  // namespace
+
+// --- A hit ------------------------------------------------------------------------------------------------------
+
+void RAYT_ShadeHit(RayRecord* ray) {
+    ShadeSample& s = ray->sample;
+    RaySampleFields& trace = ray->trace;
+    FacetRecord* facet = trace.hitFacet;
+    RenderGroup* object = facet->group;
+    HitCorners h = Corners(ray);
+
+    trace.surface = object->attributes;
+    s.surfaceValues = &trace.surface;
+    SetObject(&s, object, facet);
+    if (s.parentSample != nullptr) s.coverageMask = s.parentSample->coverageMask;
+    s.rayTraced = 1;
+    for (int k = 0; k < 3; ++k) {
+        s.reflectedLight[k] = s.behindLight[k] = s.transmissionFilter[k] = s.specularLight[k] = 0.0f;
+        s.diffuseLight[k] = 0.0f;
+        s.ambientLight[k] = gLights.sceneAmbient[k];
+        s.diffuseFloor[k] = gLights.ambientSum[k];
+        s.colour[k] = 0.0f;
+    }
+    s.footprintScale = 1.0f;
+    s.alpha = 1.0f;
+    s.transmission = (object->renderFlags & kObjectFilterTransparency) != 0 ? 1.0f : trace.surface.alpha2;
+
+    FillSurfacePoint(ray, h);
+
+    if ((facet->flags & kFacetOwnColour) == 0)
+        for (LightRecord* light = gLights.projecting; light != nullptr && !Err_Aborted(); light = light->nextProjecting)
+            Map_EvaluateLightMap(&s, light);
+
+    bool lit = RunMaps(ray);
+    if (!lit && !Err_Aborted()) {
+        Shade_ApplyLightDependentOpacity(&s);
+        if (RAYT_ShadeSecondaryRays(&s)) Shade_AccumulateLights(&s);
+    }
+    if (GlowMapRender()) Shade_SetGlowPassColor(&s);
+    if ((object->renderFlags & kObjectFilterTransparency) != 0) {
+        float o = s.transmission;
+        if (o < 1.0f)
+            for (float& c : s.colour) c = o > 0.0f ? c * o : 0.0f;
+        for (int k = 0; k < 3; ++k) s.colour[k] += s.behindLight[k] * s.transmissionFilter[k];
+    }
+    if ((object->shadeFlags & kObjectFogged) != 0 && !gFrame.fogToAlpha) RAYT_ApplyFogToHit(&s);
+    if (gLights.lightVolumesOn) RAYT_AddVolumeGlows(ray);
+}
+
+void RAYT_FacetTextureCorners(const RenderGroup* object, const void* corner0, const void* corner1,
+                              const void* corner2, float xs[3], float ys[3], float zs[3]) {
+    const void* corners[3] = {corner0, corner1, corner2};
+    for (int i = 0; i < 3; ++i) {
+        if ((object->renderFlags & kGroupTextureSlot) != 0) {
+            const float* t = VertexFloats(corners[i], object->textureOffset);
+            xs[i] = t[0], ys[i] = t[1], zs[i] = t[2];
+            continue;
+        }
+        const double* p = RAYT_VertexPosition(corners[i]);
+        const double* m = object->inverseTransform;
+        double out[3];
+        for (int k = 0; k < 3; ++k) out[k] = p[0] * m[k] + p[1] * m[4 + k] + p[2] * m[8 + k] + m[12 + k];
+        xs[i] = float(out[0]), ys[i] = float(out[1]), zs[i] = float(out[2]);
+    }
+}
+
+// --- A surface on a shadow ray ----------------------------------------------------------------------------------
+
+namespace {
+
+bool Excludes(const RenderGroup* object, const LightRecord* light) {
+    if (object->lightMask == nullptr || light->index < 0) return false;
+    uint32_t i = uint32_t(light->index);
+    return (object->lightMask[i / 32] & (1u << (31 - i % 32))) != 0;
+}
+
+// The scene records carry no separate shadow strength for filter-transparent objects: their surface's own opacity
+// applies through the transmission step.
+constexpr float kShadowOpacity = 1.0f;
+
+}  // namespace
+
+bool RAYT_ShadeShadowHit(RayRecord* ray, LightRecord* light) {
+    ShadeSample& s = ray->sample;
+    RaySampleFields& trace = ray->trace;
+    FacetRecord* facet = trace.hitFacet;
+    RenderGroup* object = facet->group;
+    if ((object->shadeFlags & kObjectCastsShadows) == 0 || Excludes(object, light)) {
+        s.transmission = 0.0f;
+        return true;
+    }
+    for (float& c : s.transmissionFilter) c = 0.0f;
+    bool transparent = (object->renderFlags & kObjectFilterTransparency) != 0;
+    if ((light->flags & kLightShadowReach) != 0) {
+        const ShadeSample* parent = s.parentSample;
+        double d[3];
+        for (int k = 0; k < 3; ++k) d[k] = ray->hitPoint[k] - (parent != nullptr ? parent->position[k] : ray->origin[k]);
+        float distance = Length3(d);
+        if (distance > RAYT_ShadowReach(light)) {
+            s.transmission = 0.0f;
+            return true;
+        }
+        s.transmission = (1.0f - distance * RAYT_ShadowFalloff(light)) * kShadowOpacity;
+        if (!transparent) return true;
+    } else {
+        if (!transparent) return false;
+        s.transmission = kShadowOpacity;
+    }
+
+    trace.surface = object->attributes;
+    s.surfaceValues = &trace.surface;
+    s.alpha = 1.0f;
+    SetObject(&s, object, facet);
+    s.rayTraced = 0;
+    bool maps = object->attachments != nullptr && (facet->flags & kFacetOwnColour) == 0;
+    if (trace.surface.value19 != 0.0f || maps) {
+        FillSurfacePoint(ray, Corners(ray));
+        s.transmission = 1.0f;
+        for (MapListHeader* map = object->attachments; maps && map != nullptr && !Err_Aborted(); map = map->next) {
+            if (map->kind == 0) {
+                Map_SampleProjected(&s, map, nullptr);
+            } else if (map->kind == 2) {
+                Map_ComputePixelFootprint(&s);
+            } else if (map->kind == kMapKindShader) {
+                auto* instance = reinterpret_cast<ShaderInstance*>(map);
+                if ((instance->call.optionWord & kShaderLights) == 0)
+                    RunShader(instance, &s, &trace.surface, true);
+            }
+        }
+    }
+    if ((object->shadeFlags & kObjectFilterFromColour) != 0)
+        std::memcpy(trace.surface.rgb4, trace.surface.rgb1, sizeof trace.surface.rgb4);
+    if (trace.surface.value19 != 0.0f) {
+        float c = std::fabs(s.normal[0] * s.view[0] + s.normal[1] * s.view[1] + s.normal[2] * s.view[2]);
+        Shade_ApplyTransparencyFalloff(&s, c);
+    } else if ((object->shadeFlags & kObjectOpacityHere) != 0) {
+        Shade_ApplyOpacity(&s);
+    }
+    if (!Shade_ComputeTransmission(&s)) return true;
+    float sum = s.transmissionFilter[0] + s.transmissionFilter[1] + s.transmissionFilter[2];
+    return sum > 0.0f || s.transmission < 1.0f;
+}
+
+// --- Misses, fog and volume glows -------------------------------------------------------------------------------
+
+void RAYT_ShadeMiss(RayRecord* ray) {
+    ShadeSample& s = ray->sample;
+    if (GlowMapRender()) {
+        s.alpha = 1.0f;
+        s.colour[0] = s.colour[1] = s.colour[2] = 0.0f;
+        return;
+    }
+    float sky[4];
+    Bkg_SkyColorForRay(sky, float(ray->direction[0]), float(ray->direction[1]), float(ray->direction[2]));
+    s.alpha = sky[0];
+    std::memcpy(s.colour, sky + 1, sizeof s.colour);
+    if (gLights.lightVolumesOn) {
+        double length = std::sqrt(ray->direction[0] * ray->direction[0] + ray->direction[1] * ray->direction[1] +
+                                  ray->direction[2] * ray->direction[2]);
+        for (int k = 0; k < 3; ++k) ray->hitPoint[k] = ray->direction[k] / length * 1e100;
+        RAYT_AddVolumeGlows(ray);
+    }
+}
+
+void RAYT_ApplyFogToHit(ShadeSample* sample) {
+    float a = Shade_FogAmount(sample->viewDistance);
+    if (!(a > 0.0f)) return;
+    bool glow = GlowMapRender();
+    for (int k = 0; k < 3; ++k) {
+        float& c = sample->colour[k];
+        if (a == 1.0f) c = glow ? 0.0f : gWorld.fogColour[k];
+        else c = glow ? c * (1.0f - a) : c + a * (gWorld.fogColour[k] - c);
+    }
+}
+
+void RAYT_AddVolumeGlows(RayRecord* ray) {
+    float A = 0.0f, L[3] = {0.0f, 0.0f, 0.0f}, G[3] = {0.0f, 0.0f, 0.0f};
+    bool anyLight = false, anyGlow = false;
+    bool glowRender = GlowMapRender();
+    const double* a = ray->origin;
+    const double* b = ray->hitPoint;
+    for (VolumeElement* e = Shade_FrameVolumeElements(); e != nullptr && !Err_Aborted(); e = e->next) {
+        float i = 0.0f, c[3] = {0.0f, 0.0f, 0.0f};
+        if ((e->flags & 8) != 0 &&
+            Shade_VolumeAlongSegment(e, e->light, 1, &i, &c[0], &c[1], &c[2], a[0], a[1], a[2], b[0], b[1], b[2])) {
+            anyLight = true;
+            if (glowRender) {
+                A = std::fmin(A + i, 1.0f);
+            } else {
+                float r = std::fmin(i, 1.0f);
+                if (A != 0.0f) {
+                    for (int k = 0; k < 3; ++k) L[k] = (A * L[k] + r * c[k]) / (A + r);
+                    A = std::fmin(A + r, 1.0f);
+                } else {
+                    std::memcpy(L, c, sizeof L);
+                    A = r;
+                }
+            }
+        }
+        if ((e->flags & 4) != 0 && !glowRender && e->glow != nullptr &&
+            Shade_VolumeAlongSegment(e, e->glow, 1, &i, &c[0], &c[1], &c[2], a[0], a[1], a[2], b[0], b[1], b[2])) {
+            anyGlow = true;
+            bool adds = (e->glow->flags & 0x80000000u) != 0;
+            for (int k = 0; k < 3; ++k) G[k] = adds ? G[k] + c[k] * i : std::fmax(G[k], c[k] * i);
+        }
+    }
+    float* colour = ray->sample.colour;
+    if (anyLight)
+        for (int k = 0; k < 3; ++k) colour[k] += A * (L[k] - colour[k]);
+    if (anyGlow)
+        for (int k = 0; k < 3; ++k) colour[k] += G[k];
+}

@@ -1,0 +1,71 @@
+// The movie toolbox of the engine, on the media layer: movies assembled from rendered frames, native frames
+// read into pixel maps, sound tracks added to a finished movie, and image files, pictures and movie frames
+// read as texture sources.
+#pragma once
+
+#include <cstdint>
+
+#include "renderengine/internal/EngineCommon.h"
+
+struct EngineFile;
+struct MovieSettings;
+struct PixelSource;
+
+// Progress of a piece of work: the callback gets start + done x span.
+using QtutProgressFn = bool (*)(double fraction, void* reference);
+struct QtutProgress {
+    QtutProgressFn callback;   // may be null
+    void* reference;
+    float start;
+    float span;
+};
+
+// Rows of 32-bit engine pixels (alpha, red, green, blue).
+struct QtutPixelMap {
+    uint8_t* pixels;
+    int64_t rowBytes;
+    int32_t width, height;
+};
+
+// "QTUT" report numbers used by the engine's own steps (the others follow the toolbox calls they stand for).
+inline constexpr int32_t kQtutNativeWidth = 2, kQtutNativeHeight = 3, kQtutNativeDepth = 4, kQtutNativeAlpha = 5,
+                         kQtutNativeColours = 6, kQtutNativeBackground = 7;
+
+// True when the toolbox is usable (started on the first call of a job); false when the job has failed.
+bool QTUT_StartQuickTime(int32_t* version);
+void QTUT_StopQuickTime();
+
+// The next stored pixel of a native image, as the warper reads it.
+void QTUT_ReadNativePixel(EngineFile* file, PixelSource* source, uint32_t* destination);
+// Reads the next image of a native file (its header, colour table and rows) into the pixel map, which must
+// have the image's size; 32-bit pixels are laid over the background colour when composite is set.
+bool QTUT_ReadNativeFrame(EngineFile* source, QtutPixelMap* map, bool composite, QtutProgress* progress);
+
+// Appends every frame of source (a native image file, or a PICT file of one frame) to the movie, which is
+// made anew when it is missing or not one of the engine's movies.
+void QTUT_AppendFramesToMovie(const MovieSettings* settings, EngineFile* source, EngineFile* movie,
+                              QtutProgressFn progress, void* reference);
+void QTUT_CompressPictFile(const MovieSettings* settings, EngineFile* pict, QtutProgressFn progress, void* reference);
+
+// --- Texture sources -------------------------------------------------------------------------------------------
+// Rectangles are top, left, bottom, right; sizes come back as 0, 0, height, width.
+bool QTUT_GetImageFileSize(EngineFile* file, int16_t rect[4]);
+void QTUT_GetPictFileSize(EngineFile* file, int16_t rect[4]);
+void QTUT_GetMovieFileSize(EngineFile* file, int16_t rect[4]);
+// The largest depth, width and height over the movie's video tracks; a nonzero code when it cannot be read.
+int32_t QTUT_GetMovieFrameFormat(EngineFile* movie, int32_t* depth, int32_t* width, int32_t* height);
+bool QTUT_LoadImageFile(EngineFile* file, const int16_t rect[4], uint8_t* buffer, int64_t rowBytes, int32_t* depth);
+bool QTUT_LoadPictFile(EngineFile* file, const int16_t rect[4], uint8_t* buffer, int64_t rowBytes, int32_t* depth,
+                       QtutProgressFn progress, void* reference);
+bool QTUT_LoadMovieFrame(EngineFile* file, const int16_t rect[4], uint8_t* buffer, int64_t rowBytes, double seconds,
+                         int32_t* depth);
+// Whether any pixel of the rectangle's size (from the buffer's start) has a nonzero alpha byte.
+bool QTUT_HasAlpha(const int16_t rect[4], const uint8_t* buffer, int64_t rowBytes, QtutProgress* progress);
+// Gives each pixel the largest of its red, green and blue as alpha; answers the rectangle row reached.
+int32_t QTUT_SetAlphaToMaxChannel(uint8_t* buffer, int64_t rowBytes, const int16_t rect[4], QtutProgressFn progress,
+                                  void* reference);
+
+// --- Names the map loader uses for the same services -------------------------------------------------------------
+inline bool QTUT_ImporterBounds(EngineFile* file, int16_t rect[4]) { return QTUT_GetImageFileSize(file, rect); }
+inline void QTUT_PictureBounds(EngineFile* file, int16_t rect[4]) { QTUT_GetPictFileSize(file, rect); }
+inline void QTUT_MovieBounds(EngineFile* file, int16_t rect[4]) { QTUT_GetMovieFileSize(file, rect); }

@@ -1,0 +1,304 @@
+// The movie toolbox: movies assembled from native frames over several calls, checked with ffprobe and by
+// decoding them back; sound tracks added to a movie; images, pictures and movie frames as texture sources.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "renderengine/internal/Anio.h"
+#include "renderengine/internal/Ctrl.h"
+#include "renderengine/internal/Err.h"
+#include "renderengine/internal/Out.h"
+#include "renderengine/internal/PostPasses.h"
+#include "renderengine/internal/Qtut.h"
+#include "renderengine/internal/Rfrm.h"
+#include "renderengine/tests/EngineTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+void Put16(Bytes& b, uint32_t v) {
+    b.push_back(uint8_t(v >> 8));
+    b.push_back(uint8_t(v));
+}
+void Put32(Bytes& b, uint32_t v) {
+    Put16(b, v >> 16);
+    Put16(b, v);
+}
+
+// A native image file of uncompressed 32-bit frames (alpha, red, green, blue per pixel) over a black
+// background colour.
+void WriteFrames(const fs::path& path, int32_t w, int32_t h, const std::vector<std::vector<PixelWord>>& frames) {
+    Bytes b;
+    Put16(b, 5);
+    Put32(b, uint32_t(frames.size()));
+    for (const auto& frame : frames) {
+        Put32(b, 0);                                 // time
+        for (int pass = 0; pass < 2; ++pass) {
+            Put16(b, 0);
+            Put16(b, 0);
+            Put16(b, uint32_t(h));
+            Put16(b, uint32_t(w));
+            if (pass == 0) {
+                b.push_back(24);                     // depth
+                b.push_back(0);                      // kind
+            }
+        }
+        b.push_back(0);                              // not compressed
+        b.push_back(8);                              // alpha bits
+        Put32(b, uint32_t(w * h * 4));
+        Put16(b, 1);
+        Put16(b, 0);
+        b.insert(b.end(), {0, 0, 0});                // background colour
+        for (PixelWord p : frame)
+            for (int i = 0; i < 4; ++i) b.push_back(Pixel_Byte(p, i));
+    }
+    enginetest::WriteAllBytes(path, b);
+}
+
+std::vector<PixelWord> Flat(int32_t w, int32_t h, PixelWord p) { return std::vector<PixelWord>(size_t(w * h), p); }
+
+// The first decoded frame (or the one at index) as RGB24 bytes.
+Bytes DecodeFrame(const fs::path& movie, int index) {
+    const std::string out = Shell("ffmpeg -v error -i " + Quote(movie) + " -vf \"select=eq(n\\," + std::to_string(index) +
+                                  ")\" -vsync 0 -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+    return Bytes(out.begin(), out.end());
+}
+
+class MovieToolboxTest : public enginetest::EngineJobTest {
+protected:
+    uint64_t Budget() const override { return uint64_t(32) << 20; }
+    void SetUp() override {
+        EngineJobTest::SetUp();
+        Out_Reset();
+        gCtrl = CtrlState{};
+        gFrame = FrameSettings{};
+        QTUT_InitMovieSettings(&settings, false);
+    }
+    void TearDown() override {
+        QTUT_StopQuickTime();
+        Out_Reset();
+        EngineJobTest::TearDown();
+    }
+    EngineFile* Open(const fs::path& path) { return ANIO_OpenByName(path.c_str(), nullptr); }
+    void Append(const fs::path& frames, const fs::path& movie) {
+        EngineFile* source = Open(frames);
+        EngineFile* target = Open(movie);
+        QTUT_AppendFramesToMovie(&settings, source, target, nullptr, nullptr);
+        ANIO_DisposeFile(source);
+        ANIO_DisposeFile(target);
+    }
+    MovieSettings settings{};
+};
+
+}  // namespace
+
+TEST_F(MovieToolboxTest, AMovieBuiltOverSeveralCallsHasOneTrackWithEveryFrame) {
+    const int32_t w = 16, h = 8;
+    const fs::path movie = folder / "movie.mov";
+    enginetest::WriteAllBytes(movie, {});   // not a movie of the engine's: replaced
+    const PixelWord red = Pixel_Make(255, 200, 0, 0), blue = Pixel_Make(255, 0, 0, 200);
+    WriteFrames(folder / "a.ovd", w, h, {Flat(w, h, red), Flat(w, h, blue)});
+    Append(folder / "a.ovd", movie);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    WriteFrames(folder / "b.ovd", w, h, {Flat(w, h, Pixel_Make(255, 0, 200, 0))});
+    Append(folder / "b.ovd", movie);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+
+    const std::string probe = Shell("ffprobe -v error -count_frames -show_entries "
+                                    "stream=codec_type,codec_tag_string,width,height,nb_read_frames,time_base "
+                                    "-of default=nw=1 " + Quote(movie));
+    EXPECT_EQ(probe, "codec_type=video\ncodec_tag_string=rle \nwidth=16\nheight=8\ntime_base=1/3000\nnb_read_frames=3\n");
+    const std::string times = Shell("ffprobe -v error -select_streams v -show_entries packet=pts,duration "
+                                    "-of csv=p=0 " + Quote(movie));
+    EXPECT_EQ(times, "0,100\n100,100\n200,100\n");
+    const Bytes first = DecodeFrame(movie, 0), third = DecodeFrame(movie, 2);
+    ASSERT_EQ(first.size(), size_t(w * h * 3));
+    ASSERT_EQ(third.size(), size_t(w * h * 3));
+    EXPECT_EQ(Bytes(first.begin(), first.begin() + 3), (Bytes{200, 0, 0}));
+    EXPECT_EQ(Bytes(third.begin(), third.begin() + 3), (Bytes{0, 200, 0}));
+}
+
+TEST_F(MovieToolboxTest, PartlyCoveredPixelsAreCompositedBelowDepth32AndKeptAt32) {
+    const int32_t w = 8, h = 8;
+    WriteFrames(folder / "f.ovd", w, h, {Flat(w, h, Pixel_Make(128, 200, 0, 0))});
+    Append(folder / "f.ovd", folder / "flat.mov");
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const Bytes flat = DecodeFrame(folder / "flat.mov", 0);
+    ASSERT_EQ(flat.size(), size_t(w * h * 3));
+    EXPECT_EQ(flat[0], 100);   // 128 x 200 / 256 over black
+
+    settings.words[1] = 32;
+    Append(folder / "f.ovd", folder / "alpha.mov");
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const std::string alpha = Shell("ffmpeg -v error -i " + Quote(folder / "alpha.mov") +
+                                    " -frames:v 1 -f rawvideo -pix_fmt argb - 2>/dev/null");
+    ASSERT_EQ(alpha.size(), size_t(w * h * 4));
+    EXPECT_EQ(uint8_t(alpha[0]), 128);
+    EXPECT_EQ(uint8_t(alpha[1]), 200);
+}
+
+TEST_F(MovieToolboxTest, CompressedCodecsEncodeAndAnUnknownCodecIsTheUsersError) {
+    const int32_t w = 32, h = 16;
+    WriteFrames(folder / "f.ovd", w, h, {Flat(w, h, Pixel_Make(255, 0, 0, 255))});
+    for (const char* codec : {"jpeg", "png ", "raw "}) {
+        settings.words[0] = uint32_t(uint8_t(codec[0])) << 24 | uint32_t(uint8_t(codec[1])) << 16 |
+                            uint32_t(uint8_t(codec[2])) << 8 | uint8_t(codec[3]);
+        const fs::path movie = folder / (std::string(codec, 3) + ".mov");
+        Append(folder / "f.ovd", movie);
+        ASSERT_FALSE(Err_Aborted()) << codec << ": " << enginetest::KeptMessage();
+        const Bytes frame = DecodeFrame(movie, 0);
+        ASSERT_EQ(frame.size(), size_t(w * h * 3)) << codec;
+        EXPECT_NEAR(frame[2], 255, 6) << codec;
+        EXPECT_NEAR(frame[0], 0, 6) << codec;
+    }
+    settings.words[0] = FourCC("zzzz");
+    Append(folder / "f.ovd", folder / "none.mov");
+    EXPECT_TRUE(Err_Aborted());
+    EXPECT_EQ(gJobErrors.libraryCode, 0u);
+    EXPECT_EQ(gJobErrors.number, 5);
+    EXPECT_FALSE(fs::exists(folder / "none.mov"));   // a movie this call made is not left behind
+}
+
+TEST_F(MovieToolboxTest, AFrameOfAnotherSizeStopsTheJobAndTheMovieStaysPlayable) {
+    WriteFrames(folder / "a.ovd", 8, 8, {Flat(8, 8, Pixel_Make(255, 1, 2, 3))});
+    Append(folder / "a.ovd", folder / "m.mov");
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    WriteFrames(folder / "b.ovd", 8, 4, {Flat(8, 4, Pixel_Make(255, 1, 2, 3))});
+    Append(folder / "b.ovd", folder / "m.mov");
+    ASSERT_TRUE(Err_Aborted());
+    EXPECT_EQ(gJobErrors.libraryCode, kQtutCode);
+    EXPECT_EQ(gJobErrors.number, 3);
+    EXPECT_EQ(Shell("ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 " +
+                    Quote(folder / "m.mov")),
+              "1\n");
+}
+
+TEST_F(MovieToolboxTest, SoundTracksAreCopiedIntoTheFlattenedMovie) {
+    WriteFrames(folder / "a.ovd", 8, 8, {Flat(8, 8, Pixel_Make(255, 1, 2, 3))});
+    const fs::path movie = folder / "m.mov";
+    Append(folder / "a.ovd", movie);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    Shell("ffmpeg -v error -f lavfi -i sine=frequency=440:duration=0.5 -c:a pcm_s16le " + Quote(folder / "s.wav"));
+    ASSERT_TRUE(fs::exists(folder / "s.wav"));
+    EngineFile* sound = Open(folder / "s.wav");
+    EngineFile* target = Open(movie);
+    QTUT_AddSoundAndFlatten(&sound, &target, 1);
+    ANIO_DisposeFile(sound);
+    ANIO_DisposeFile(target);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " + Quote(movie)), "video\naudio\n");
+    // A "sound" file with no sound track copies nothing and the movie is still flattened.
+    Shell("ffmpeg -v error -f lavfi -i color=red:s=8x8:d=0.1 -frames:v 1 " + Quote(folder / "still.png"));
+    sound = Open(folder / "still.png");
+    target = Open(movie);
+    QTUT_AddSoundAndFlatten(&sound, &target, 0);
+    ANIO_DisposeFile(sound);
+    ANIO_DisposeFile(target);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " + Quote(movie)), "video\naudio\n");
+}
+
+TEST_F(MovieToolboxTest, AnimatedTexturesWrapAroundTheMovieDuration) {
+    // Two frames at one frame a second: a 2-second movie.
+    settings.words[4] = 1u << 16;
+    const int32_t w = 4, h = 4;
+    WriteFrames(folder / "a.ovd", w, h, {Flat(w, h, Pixel_Make(255, 250, 0, 0)), Flat(w, h, Pixel_Make(255, 0, 250, 0))});
+    Append(folder / "a.ovd", folder / "m.mov");
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EngineFile* movie = Open(folder / "m.mov");
+    int16_t rect[4];
+    QTUT_GetMovieFileSize(movie, rect);
+    EXPECT_EQ(rect[2], h);
+    EXPECT_EQ(rect[3], w);
+    std::vector<uint32_t> pixels(size_t(w * h));
+    int32_t depth = 0;
+    ASSERT_TRUE(QTUT_LoadMovieFrame(movie, rect, reinterpret_cast<uint8_t*>(pixels.data()), w * 4, 5.0, &depth));
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(pixels.data());
+    EXPECT_EQ(depth, 24);
+    EXPECT_NEAR(p[1], 0, 4);     // 5 s into a 2 s movie shows the frame at 1 s
+    EXPECT_NEAR(p[2], 250, 4);
+    ASSERT_TRUE(QTUT_LoadMovieFrame(movie, rect, reinterpret_cast<uint8_t*>(pixels.data()), w * 4, 4.2, &depth));
+    EXPECT_NEAR(p[1], 250, 4);
+    ANIO_DisposeFile(movie);
+}
+
+TEST_F(MovieToolboxTest, MovieSizesTakeTheLargestOfTheirVideoTracks) {
+    const fs::path movie = folder / "two.mov";
+    Shell("ffmpeg -v error -f lavfi -i color=red:s=320x240:d=0.2 -f lavfi -i color=blue:s=640x120:d=0.2 "
+          "-map 0 -map 1 -c:v png " + Quote(movie));
+    ASSERT_TRUE(fs::exists(movie));
+    EngineFile* file = Open(movie);
+    int16_t rect[4];
+    QTUT_GetMovieFileSize(file, rect);
+    ANIO_DisposeFile(file);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_EQ(rect[3], 640);
+    EXPECT_EQ(rect[2], 240);
+}
+
+TEST_F(MovieToolboxTest, ImagesLoadWithTheirDepthAndUnknownFilesAreTheUsersError) {
+    Shell("ffmpeg -v error -f lavfi -i color=0x0A64C8:s=6x4 -frames:v 1 " + Quote(folder / "i.jpg"));
+    Shell("ffmpeg -v error -f lavfi -i color=0x0A64C880:s=6x4 -frames:v 1 -pix_fmt rgba " + Quote(folder / "i.png"));
+    struct Case {
+        const char* name;
+        int32_t depth;
+        uint8_t red;
+    } cases[] = {{"i.jpg", 24, 10}, {"i.png", 32, 10}};
+    for (const Case& c : cases) {
+        EngineFile* file = Open(folder / c.name);
+        int16_t rect[4] = {};
+        ASSERT_TRUE(QTUT_GetImageFileSize(file, rect)) << c.name;
+        EXPECT_EQ(rect[3], 6);
+        EXPECT_EQ(rect[2], 4);
+        std::vector<uint32_t> pixels(24);
+        int32_t depth = 0;
+        ASSERT_TRUE(QTUT_LoadImageFile(file, rect, reinterpret_cast<uint8_t*>(pixels.data()), 24, &depth)) << c.name;
+        ANIO_DisposeFile(file);
+        EXPECT_EQ(depth, c.depth) << c.name;
+        EXPECT_NEAR(reinterpret_cast<const uint8_t*>(pixels.data())[1], c.red, 6) << c.name;
+    }
+    enginetest::WriteAllBytes(folder / "notes.txt", {'h', 'e', 'l', 'l', 'o'});
+    EngineFile* text = Open(folder / "notes.txt");
+    int16_t rect[4] = {0, 0, 1, 1};
+    EXPECT_FALSE(QTUT_GetImageFileSize(text, rect));
+    uint32_t pixel = 0;
+    int32_t depth = 0;
+    EXPECT_FALSE(QTUT_LoadImageFile(text, rect, reinterpret_cast<uint8_t*>(&pixel), 4, &depth));
+    ANIO_DisposeFile(text);
+    EXPECT_EQ(gJobErrors.libraryCode, 0u);
+    EXPECT_EQ(gJobErrors.number, 4);
+}
+
+TEST_F(MovieToolboxTest, AlphaPassesLookOnlyAtTheRectangle) {
+    // 2 x 2 pixels of a 3-pixel row: the third pixel of each row is outside.
+    uint8_t pixels[2 * 12] = {0, 10, 200, 30, 0, 1, 2, 3, 9, 9, 9, 9,
+                              0, 0, 0, 0, 0, 50, 40, 30, 9, 9, 9, 9};
+    const int16_t rect[4] = {0, 0, 2, 2};
+    EXPECT_FALSE(QTUT_HasAlpha(rect, pixels, 12, nullptr));
+    EXPECT_EQ(QTUT_SetAlphaToMaxChannel(pixels, 12, rect, nullptr, nullptr), 2);
+    EXPECT_EQ(pixels[0], 200);
+    EXPECT_EQ(pixels[4], 3);
+    EXPECT_EQ(pixels[12], 0);
+    EXPECT_EQ(pixels[16], 50);
+    EXPECT_EQ(pixels[8], 9);
+    EXPECT_TRUE(QTUT_HasAlpha(rect, pixels, 12, nullptr));
+}
