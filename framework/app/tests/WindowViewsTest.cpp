@@ -11,6 +11,7 @@
 #include "framework/util/FWUtilities.h"
 #include "platform/win32/tests/LayerFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -221,6 +222,34 @@ TEST_F(WindowViewsTest, RefusedLayoutsLeaveTheWindowAsItWas) {
     EXPECT_EQ(w.ViewMngr().GetKeyViewList().GetCount(), 0);
     EXPECT_EQ(w.ViewMngr().GetDefaultButton(), nullptr);
     EXPECT_EQ(w.GetFrameRect().left, frame.left);
+}
+
+TEST_F(WindowViewsTest, DamagedLayoutBytesAreRefusedWithoutHarm) {
+    LayoutWindow w;
+    ASSERT_TRUE(w.Open(nullptr, 200));
+    FWView* root = w.ViewMngr().GetViewTree();
+    const std::vector<uint8_t> good = ResourceBytes(200);
+    ASSERT_TRUE(w.ViewMngr().ReadLayoutData(good.data(), uint32_t(good.size())));
+    root = w.ViewMngr().GetViewTree();
+    // Cut short anywhere.
+    for (size_t cut = 0; cut < good.size(); ++cut)
+        ASSERT_FALSE(w.ViewMngr().ReadLayoutData(good.data(), uint32_t(cut))) << "cut at " << cut;
+    // The root record: class name at 17, its size at 30, its data from 34; the first-child link at 49.
+    struct Damage { const char* what; size_t at; std::vector<uint8_t> bytes; } damages[] = {
+        {"record size smaller than what the class reads", 30, {0, 0, 0, 10}},
+        {"record size beyond the data", 30, {0x7F, 0, 0, 0}},
+        {"negative record size", 30, {0xFF, 0xFF, 0xFF, 0xF0}},
+        {"the root loses its children", 49, {0, 0, 0, 0}},
+        {"object count beyond the data", 1, {0x7F, 0, 0, 0}},
+    };
+    for (const Damage& d : damages) {
+        std::vector<uint8_t> bad = good;
+        std::copy(d.bytes.begin(), d.bytes.end(), bad.begin() + std::ptrdiff_t(d.at));
+        EXPECT_FALSE(w.ViewMngr().ReadLayoutData(bad.data(), uint32_t(bad.size()))) << d.what;
+    }
+    EXPECT_EQ(w.ViewMngr().GetViewTree(), root);
+    EXPECT_EQ(w.ViewMngr().GetKeyViewList().GetCount(), 3);
+    EXPECT_EQ(PreOrder(root).size(), 6u);
 }
 
 TEST_F(WindowViewsTest, ClickReportsTheHitAndTakesTheFocus) {
