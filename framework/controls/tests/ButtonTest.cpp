@@ -58,7 +58,7 @@ TEST_F(ButtonTest, PicturesFallBackThroughTheTypesToThePlaceholder) {
     ASSERT_NE(FW_GetPlaceholderImage(), nullptr);
     PushButton missing(nullptr, FWRect(0, 0, 40, 30), nullptr, 999);
     EXPECT_EQ(missing.GetImage(), FW_GetPlaceholderImage());
-    PushButton pictureOnly(nullptr, FWRect(0, 0, 40, 30), nullptr, 300);
+    PushButton pictureOnly(nullptr, FWRect(0, 0, 40, 30), nullptr, 301);
     ASSERT_NE(pictureOnly.GetImage(), nullptr);
     EXPECT_NE(pictureOnly.GetImage(), FW_GetPlaceholderImage()) << "found as 'PICT' after 'argb' and 'cicn'";
     missing.SetImage(0);
