@@ -68,7 +68,9 @@ bool FWModalDialog::RunModal() {
     FWEventDispatcher* dispatcher = FW_GetEventDispatcher();
     FWEventHandler* previousTarget = dispatcher->SetTargetHandler(this);
     FWAppWindow* previousActive = dispatcher->ActivateWindow(this);
-    while (!done) {
+    // A quit that gets through while the dialog is up ends it as a cancel would, rather than
+    // leaving the loop waiting for events that no longer come.
+    while (!done && !FW_GetEventManager()->IsQuitRequested()) {
         // A fresh event each time, so nothing of the last one survives into the next.
         FWEvent event;
         try {

@@ -38,10 +38,9 @@ public:
     void WriteTo(SerialStream& s) override;
     // A plain PushButton with the same title, picture and look, moved by the offset (OK and Cancel
     // buttons copy as plain buttons too).
-    using FWView::Duplicate;
-    FWView* Duplicate(FWPoint offset);
+    FWView* Duplicate(FWPoint offset) override;
     // The statements that re-create the button, the title written as a C string literal.
-    virtual void PrintSource(int32_t index, int32_t parentIndex, std::FILE* out);
+    void PrintSource(int32_t index, int32_t parentIndex, std::FILE* out) override;
 
     // Releases the current picture and looks up the new one ('argb', 'cicn', 'PICT', else the shared
     // placeholder; none for an id below 1). Neither lays out nor draws.

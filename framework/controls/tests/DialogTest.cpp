@@ -171,6 +171,13 @@ TEST_F(DialogTest, ReturnAndEscapeActOnTheMarkedButtons) {
     dialog.Hide();
 }
 
+TEST_F(DialogTest, QuitDuringTheModalLoopEndsItAsACancel) {
+    TestModal dialog;
+    EXPECT_FALSE(RunWith(dialog, {[] { FW_GetEventDispatcher()->Quit(); }}));
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(FW_GetModalCount(), 0);
+}
+
 TEST_F(DialogTest, KeysWithoutAnOperableButton) {
     TestModal dialog;
     dialog.Show();
