@@ -31,8 +31,9 @@ FWStr<63> gLongName("Orvane Framework Application");
 FWAlertFunction gUserAlert = nullptr;
 
 // Reports go to the framework's alert dialog when the controls are linked, else to the message box.
+// The dialog needs the application's frame window; a report made before it exists uses the box.
 void ShowAlert(const char* sentence) {
-    if (gUserAlert) gUserAlert(sentence);
+    if (gUserAlert && gApp && FW_GetFrameWindow()) gUserAlert(sentence);
     else MessageBoxA(FW_GetFrameWindow(), sentence, "", MB_OK | MB_ICONWARNING);
 }
 

@@ -156,6 +156,7 @@ bool FWModelessDialog::KeyDown(const FWEvent& event) {
     auto press = [](FWView* button) {
         if (FWEventHandler* next = button->GetNextHandler()) next->HandleControlHit(button);
     };
+    if (closing && (IsReturn(event) || IsEscape(event))) return true;
     if (IsReturn(event)) {
         FWView* button = GetDefaultButton();
         if (!button) return false;

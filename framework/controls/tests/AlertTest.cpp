@@ -175,4 +175,11 @@ TEST_F(AlertTest, ReportsOfTheApplicationCoreUseTheAlert) {
     EXPECT_TRUE(Win32Test::MessageBoxTexts().empty()) << "not the window layer's message box";
 }
 
+TEST_F(AlertTest, ReportsBeforeTheApplicationExistsUseTheMessageBox) {
+    FW_DeleteApplication();
+    FWException failure("the preferences are damaged");
+    failure.ReportSorry();
+    EXPECT_EQ(Win32Test::MessageBoxTexts(), std::vector<std::string>{"Sorry, the preferences are damaged."});
+}
+
 }  // namespace
