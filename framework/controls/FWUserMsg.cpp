@@ -64,9 +64,22 @@ int32_t CountBreaks(const char* text) {
 
 void ShowSentence(const char* sentence) { FW_ShowUserMsg("%s", sentence); }
 
-// The reports of the application core show their sentences in this alert whenever the controls
-// are part of the program.
-const bool gAlertBound = (FW_SetUserAlert(ShowSentence), true);
+int32_t Ask(const char* sentence, int32_t pictureId, const char* first, const char* second, const char* third) {
+    FWUserMsg alert("%s", sentence);
+    alert.iconId = pictureId;
+    alert.firstLabel = first;
+    alert.secondLabel = second;
+    alert.thirdLabel = third;
+    alert.RunModal();
+    Dependable::NotifyDependents(&alert, 1);
+    return alert.GetAnswer();
+}
+
+const FWUserAlertServices kAlertServices = {ShowSentence, Ask};
+
+// The reports, questions and about box of the application core use this alert whenever the
+// controls are part of the program.
+const bool gAlertBound = (FW_SetUserAlertServices(&kAlertServices), true);
 }  // namespace
 
 FWUserMsg::FWUserMsg(const char* format, ...) : FWModalDialog(FWRect(0, 0, 100, 100)), message(new char[kMessageCapacity]) {

@@ -2,6 +2,7 @@
 // and the reports of the application core going through it.
 #include "framework/controls/FWUserMsg.h"
 
+#include "framework/app/FWDocument.h"
 #include "framework/controls/PushButton.h"
 #include "framework/controls/StaticText.h"
 #include "framework/util/FWException.h"
@@ -180,6 +181,39 @@ TEST_F(AlertTest, ReportsBeforeTheApplicationExistsUseTheMessageBox) {
     FWException failure("the preferences are damaged");
     failure.ReportSorry();
     EXPECT_EQ(Win32Test::MessageBoxTexts(), std::vector<std::string>{"Sorry, the preferences are damaged."});
+}
+
+TEST_F(AlertTest, SaveChangesQuestionAndAboutBoxUseTheAlert) {
+    struct Case {
+        int key;
+        bool closed;
+    };
+    for (const Case c : {Case{VK_ESCAPE, false}, Case{'D', true}}) {
+        auto* document = new FWDocument;
+        document->SetModified(true);
+        std::vector<std::string> shown;
+        const bool closed = RunWith({[&] {
+                                         shown = ShownTexts();
+                                         Type(c.key);
+                                     }},
+                                    [&] { return app->CloseCommand(); });
+        EXPECT_EQ(closed, c.closed);
+        EXPECT_EQ(shown, std::vector<std::string>{"Save changes to \"Untitled\"?"});
+        EXPECT_EQ(app->GetDocuments().size(), c.closed ? 0u : 1u);
+        if (!c.closed) delete document;
+    }
+    std::vector<std::string> shown;
+    RunWith({[&] {
+                 shown = ShownTexts();
+                 Type(VK_RETURN);
+             }},
+            [&] {
+                app->ShowAbout();
+                return 0;
+            });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Orvane Framework Application\r\r", 0), 0u) << shown[0];
+    EXPECT_TRUE(Win32Test::MessageBoxTexts().empty());
 }
 
 }  // namespace
