@@ -32,7 +32,7 @@ public:
     void SetBounds(const FWRect& rect) override;
     void Draw(FWDrawContext& context) override;
     // A short press: drawn pressed, 6 ticks, drawn released.
-    virtual void Flash();
+    void Flash() override;
     const char* GetClassName() const override { return "PushButton"; }
     void ReadFrom(SerialStream& s, FWViewWindow* readingWindow) override;
     void WriteTo(SerialStream& s) override;
@@ -92,6 +92,7 @@ class OKButton : public PushButton, public FWDialogButton {
 public:
     OKButton() = default;
     OKButton(FWViewWindow* window, const FWRect& bounds, const FWString* title = nullptr);
+    using PushButton::Init;
     virtual void Init(FWViewWindow* window, const FWRect& bounds, const FWString* title);
     const char* GetClassName() const override { return "OKButton"; }
     Role GetDialogRole() const override { return Role::kConfirm; }
@@ -102,6 +103,7 @@ class CancelButton : public PushButton, public FWDialogButton {
 public:
     CancelButton() = default;
     CancelButton(FWViewWindow* window, const FWRect& bounds, const FWString* title = nullptr);
+    using PushButton::Init;
     virtual void Init(FWViewWindow* window, const FWRect& bounds, const FWString* title);
     const char* GetClassName() const override { return "CancelButton"; }
     Role GetDialogRole() const override { return Role::kCancel; }
