@@ -58,6 +58,23 @@ TEST_F(AlertTest, OneNarrowLineWithoutIconSizesTheAlertFromTheMessage) {
     EXPECT_TRUE(l.third.IsEmpty());
 }
 
+TEST_F(AlertTest, AlertIsSizedFromItsLayoutAndPlacedHigherThanCentred) {
+    FWRect placed;
+    int16_t border = 0, title = 0;
+    FWUserMsg alert("%s", "Done.");
+    alert.iconId = 0;
+    const FWUserMsg::Layout l = alert.ComputeLayout();
+    RunWith({[&] {
+                placed = alert.GetFrameRect();
+                border = alert.GetBorderWidth();
+                title = alert.GetTitleHeight();
+                Type(VK_RETURN);
+            }},
+            [&] { return alert.RunModal(); });
+    const int16_t width = int16_t(330 + 2 * border), height = int16_t(l.first.bottom + 5 + 2 * border + title);
+    EXPECT_EQ(placed, FWModalDialog::GetStandardRect(width, height));
+}
+
 TEST_F(AlertTest, LineBreaksAddLines) {
     struct Case {
         const char* text;
