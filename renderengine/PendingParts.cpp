@@ -71,8 +71,6 @@ void Geom_FacetTexture(RenderGroup*, FacetRecord*) { Err_ReportInternal(kHostCod
 
 void Geom_MotionStep(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 2, nullptr); }
 
-void Map_ApplyValueByKind(ShadeContext*, const float*, int32_t) {}
-
 void Map_ImagePosition(const MapImage*, float*, float*) {
     Err_ReportInternal(FourCC("SHDE"), kPendingImagePosition, 0, nullptr);
 }

@@ -2,6 +2,7 @@
 // a map by kind, and the evaluation of a map at a shading point.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Maps.h"
+#include "renderengine/internal/Shade.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {
@@ -644,6 +647,33 @@ TEST_F(MapLookupTest, ReflectionsAddTheirEnvironmentByStrength) {
     // A ray hit with the screen projection adds nothing.
     Map_EvaluateReflectionAtHit(&view);
     EXPECT_NEAR(reflected[0], 0.5f * ByteToUnit[255], 1e-6f);
+}
+
+TEST_F(MapLookupTest, TheShadingSampleReachesTheMapsThroughItsOwnFields) {
+    auto context = std::make_unique<ShadeContext>();
+    auto object = std::make_unique<RenderGroup>();
+    AttributeBlock surface{};
+    ShadeSample& s = context->sample;
+    s.surfaceValues = &surface;
+    s.object = object.get();
+    // A shader's map value and colour applied by kind: kind 10 moves the surface colour halfway to red.
+    const float valueAndColour[4] = {0.5f, 1.0f, 0.0f, 0.0f};
+    Map_ApplyValueByKind(context.get(), valueAndColour, 10);
+    EXPECT_FLOAT_EQ(surface.rgb1[0], 0.5f);
+    EXPECT_FLOAT_EQ(surface.rgb1[1], 0.0f);
+
+    // The object's wrap bits take u into [0, 1) before the lookup: u = 3.25 reads crop column 0 of a 1-wide map.
+    MapListEntry m = Map(Image(1, 1, {Argb(255, 0, 255, 0)}));
+    m.flags = kMapApplies | kMapInterpolated | kMapNoSlab;
+    m.coords[0] = 3.25f;
+    m.coords[1] = 0.5f;
+    m.footprint[0] = m.footprint[1] = 0.1f;
+    m.placementFactor = 0.1f;
+    s.currentMap = &m;
+    object->mapFlags = 0x4000000u;
+    Map_EvaluateAtSample(&s, false, false, nullptr);
+    EXPECT_FLOAT_EQ(m.coords[0], 0.25f);
+    EXPECT_FLOAT_EQ(surface.rgb1[1], ByteToUnit[255]);
 }
 
 }  // namespace
