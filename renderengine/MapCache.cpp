@@ -130,14 +130,8 @@ bool TRTN_FindOrAddMap(MapImage* image) {
     return true;
 }
 
-void TRTN_DropCacheEntry(MapCacheEntry* entry) {
-    if (entry == nullptr) return;
-    if (entry->previous == nullptr && gCacheDirectory.mapHead != entry) {
-        // Not linked (never happens for entries this module made); only its memory goes.
-        entry->next = nullptr;
-    }
-    CACB_DiscardMap(entry);
-}
+// Gives the entry's pages, extent, page tables and palettes back and unlinks it.
+void TRTN_DropCacheEntry(MapCacheEntry* entry) { CACB_DiscardMap(entry); }
 
 void TRTN_ForgetMapsOfFile(const EngineFile* file) {
     if (file == nullptr) return;
