@@ -530,6 +530,16 @@ TEST_F(MapLookupTest, ClipMapsScaleTransmissionAndLeaveItOutsideTheMap) {
     m.coords[0] = -20.0f;
     Map_EvaluateCurrent(&view);
     EXPECT_EQ(transmission, 1.0f);
+    // The clip test: inside the map the value 0.2 is below the clip value; far outside it there is no texel.
+    for (uint8_t bilinear : {0, 1}) {
+        m.image.bilinear = bilinear;
+        m.coords[0] = 2.0f;
+        EXPECT_FALSE(Map_PassesClipTest(&m));
+        for (float far : {3.0e30f, -3.0e30f}) {
+            m.coords[0] = far;
+            EXPECT_TRUE(Map_PassesClipTest(&m));
+        }
+    }
 }
 
 TEST_F(MapLookupTest, OldStyleCodesPaintAndScaleSurfaceGroups) {
