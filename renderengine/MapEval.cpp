@@ -510,6 +510,7 @@ void Map_BlendOverrides(MapShadingView* s, float amount) {
 
 void Map_EvaluateLightMap(MapShadingView* s, const MapLightView* light) {
     MapListEntry* m = light->map;
+    if (m == nullptr) return;
     const MapImage* image = &m->image;
     float u = m->coords[0], v = m->coords[1], du = m->footprint[0], dv = m->footprint[1];
     float record[4] = {1.0f, 0.0f, 0.0f, 0.0f};
@@ -531,7 +532,7 @@ void Map_EvaluateLightMap(MapShadingView* s, const MapLightView* light) {
 
 void Map_ApplyLightMap(MapShadingView* s, MapLightView* light) {
     MapListEntry* m = light->map;
-    if (s->lightMapResults == nullptr || light->slot < 0) return;
+    if (m == nullptr || s->lightMapResults == nullptr || light->slot < 0) return;
     float* r = s->lightMapResults[light->slot];
     if (m->kindWord == 0) {
         float* c = light->colourAtPoint;
