@@ -339,14 +339,25 @@ TEST_F(MapLookupTest, AMirrorRayLeavingThePlaneReachesTheMapOnlyWhenBothSidesRef
     m.flags = 0;
     for (int i = 0; i < 16; ++i) m.placement[i] = i % 5 == 0 ? 1.0f : 0.0f;
     m.placement[14] = -5.0f;   // the mirror plane lies at z = 5 in camera space
-    const float n[3] = {0.0f, 0.0f, 1.0f};
+    m.placement[12] = -1.0f;
     uint32_t face = 6;
-    // A point in front of the mirror looking away from it.
-    float x = 0.0f, y = 0.0f, z = 1.0f;
-    EXPECT_FALSE(Map_ProjectReflected(&m, &face, n, &x, &y, &z));
+    // From the point (0, 0, 8), 3 in front of the plane in map space, a normal across the view sends the ray on
+    // along +z, away from the plane.
+    const float across[3] = {1.0f, 0.0f, 0.0f};
+    float x = 0.0f, y = 0.0f, z = 8.0f;
+    EXPECT_FALSE(Map_ProjectReflected(&m, &face, across, &x, &y, &z));
     m.flags |= kMapNoSlab;
-    x = 0.0f, y = 0.0f, z = 1.0f;
-    EXPECT_TRUE(Map_ProjectReflected(&m, &face, n, &x, &y, &z));
+    x = 0.0f, y = 0.0f, z = 8.0f;
+    EXPECT_TRUE(Map_ProjectReflected(&m, &face, across, &x, &y, &z));
+    // A tilted normal reflects the view into (-0.6, 0, -0.8): from map point (-1, 0, 3) the ray meets the plane
+    // at x = -1 - 0.6 x 3.75.
+    m.flags = 0;
+    const float tilted[3] = {0.31622777f, 0.0f, 0.9486833f};
+    x = 0.0f, y = 0.0f, z = 8.0f;
+    EXPECT_TRUE(Map_ProjectReflected(&m, &face, tilted, &x, &y, &z));
+    EXPECT_NEAR(x, -3.25f, 1e-5f);
+    EXPECT_NEAR(y, 0.0f, 1e-6f);
+    EXPECT_EQ(face, 0u);
 }
 
 // --- Blending and applying -------------------------------------------------------------------------------------------
