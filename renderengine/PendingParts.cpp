@@ -44,14 +44,6 @@ void CopySlots(SurfaceValues* to, const SurfaceValues* from, int first, int last
 GlowRecord* gBackgroundGlows = nullptr;
 GlowRecord* gForegroundGlows = nullptr;
 
-// Light projectors take no map-cache entries until their loader exists; the loader refuses every map.
-bool TRTN_FindOrAddMap(LightProjector*) { return false; }
-bool TRTN_LoadMapRecord(LightProjector*, MapProgressFn, MapProgressContext*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 3, nullptr);
-    return false;
-}
-void TRTN_ReleaseMapRecord(LightProjector*) {}
-
 bool CLCS_BoxOnScreen(const float*, const double*) { return true; }
 
 void CLCS_Project(const double*, double* x, double* y) {
