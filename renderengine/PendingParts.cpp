@@ -38,14 +38,6 @@ enum PendingNumber : int32_t {
 GlowRecord* gBackgroundGlows = nullptr;
 GlowRecord* gForegroundGlows = nullptr;
 
-// Light projectors take no map-cache entries until their loader exists; the loader refuses every map.
-bool TRTN_FindOrAddMap(LightProjector*) { return false; }
-bool TRTN_LoadMapRecord(LightProjector*, MapProgressFn, MapProgressContext*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 3, nullptr);
-    return false;
-}
-void TRTN_ReleaseMapRecord(LightProjector*) {}
-
 bool CLCS_BoxOnScreen(const float*, const double*) { return true; }
 
 void CLCS_Project(const double*, double* x, double* y) {
@@ -64,8 +56,6 @@ void Geom_DeformVertex(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHos
 void Geom_FacetTexture(RenderGroup*, FacetRecord*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 3, nullptr); }
 
 void Geom_MotionStep(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 2, nullptr); }
-
-void Map_ApplyValueByKind(ShadeContext*, const float*, int32_t) {}
 
 void Map_ImagePosition(const MapImage*, float*, float*) {
     Err_ReportInternal(FourCC("SHDE"), kPendingImagePosition, 0, nullptr);
