@@ -23,6 +23,7 @@
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Rle.h"
+#include "renderengine/internal/World.h"
 
 namespace {
 
@@ -85,17 +86,6 @@ void SetAlphaToMaxChannel(uint8_t* pixels, int64_t count) {
 }
 
 }  // namespace
-
-void Map_FileKey(const char* path, uint32_t key[2]) {
-    uint32_t h1 = 0x1234567, h2 = 0x7654321;
-    for (int i = 0; path != nullptr && i < 256 && path[i] != 0; ++i) {
-        auto c = uint32_t(int32_t(static_cast<signed char>(path[i])));
-        h1 = (h1 + c) * 0x1234567u;
-        h2 = (h2 + c) * 0x7654321u;
-    }
-    key[0] = h1;
-    key[1] = h2;
-}
 
 bool TRTN_FindOrAddMap(MapImage* image) {
     image->cacheEntry = nullptr;
@@ -543,3 +533,34 @@ void TRTN_ReleaseMapRecord(MapListHeader* entry) {
     if (entry == nullptr || (entry->kind != 0 && entry->kind != 1)) return;
     TRTN_CloseMapFiles(&reinterpret_cast<MapListEntry*>(entry)->image);
 }
+
+// --- The camera's image planes --------------------------------------------------------------------------------------
+
+bool TRTN_FindOrAddMap(ImagePlane* plane) {
+    MapImage* image = &plane->image;
+    if (image->imageFile == nullptr && plane->file != nullptr) {
+        // The plane's file moves to its image, which closes it once the picture is read.
+        std::memset(image, 0, sizeof *image);
+        image->imageFile = plane->file;
+        plane->file = nullptr;
+        image->imageStamp = ANIO_FileStamp(image->imageFile);
+        image->frameNumber = uint32_t(plane->imageIndex);
+        image->faceCount = 1;
+        const int32_t top = plane->rect[0], left = plane->rect[1], bottom = plane->rect[2], right = plane->rect[3];
+        RectFrom(image->cropRect, top, left, bottom, right);
+        std::memcpy(image->imageRect, image->cropRect, sizeof image->imageRect);
+        image->cropWidth = float(image->cropRect[kRectWidth]);
+        image->cropHeight = float(image->cropRect[kRectHeight]);
+        image->sampleCount = plane->samples == 0 ? 5 : plane->samples;
+        image->sampleStep = plane->inverseSamples;
+        image->sampleWeight = plane->inverseSamplesSquared;
+        image->sampleSpread = plane->sampleSpread;
+    }
+    return TRTN_FindOrAddMap(image);
+}
+
+bool TRTN_LoadWorldMap(ImagePlane* plane, MapProgressFn progress, MapProgressContext* context) {
+    return TRTN_LoadStandaloneMap(&plane->image, progress, context);
+}
+
+void TRTN_ReleaseWorldMap(ImagePlane* plane) { TRTN_CloseMapFiles(&plane->image); }

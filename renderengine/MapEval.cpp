@@ -91,6 +91,27 @@ void BlendToward(float* x, float y, float w) {
     *x = w >= 1.0f ? y : *x + (y - *x) * w;
 }
 
+// The current value of the quantity a kind writes, as a colour (a single value in all three channels, whose
+// luminance is the value): a filter that finds no texel leaves the record so, and a weight raised later by the
+// kind word's opacity bit then blends the target toward itself.
+void StartRecord(const MapShadingView* s, uint32_t kindWord, float record[4]) {
+    static const int32_t kColourSlot[25] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 27, 0, 21, 3, 6, 12, 9, 18, 24,
+                                            -1, -1, -1, -1, -1, -1, -1};
+    static const int32_t kValueSlot[25] = {-1, -1, -1, -2, 31, 33, 34, 30, 35, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                           41, 44, 42, 43, 40, 45, 46};
+    record[0] = 0.0f;
+    record[1] = record[2] = record[3] = 0.0f;
+    uint32_t kind = kindWord & 0x3F;
+    if (kind > 24 || s->surface == nullptr) return;
+    if (kColourSlot[kind] >= 0) {
+        for (int k = 0; k < 3; ++k) record[1 + k] = s->surface[kColourSlot[kind] + k];
+    } else if (kValueSlot[kind] == -2) {
+        if (s->transmission != nullptr) record[1] = record[2] = record[3] = *s->transmission;
+    } else if (kValueSlot[kind] >= 0) {
+        record[1] = record[2] = record[3] = s->surface[kValueSlot[kind]];
+    }
+}
+
 }  // namespace
 
 void Map_ComputeFootprint(MapListEntry* m) {
@@ -263,9 +284,10 @@ void Map_EvaluateCurrent(MapShadingView* s) {
         if (s->transmission != nullptr) *s->transmission *= value;
         return;
     }
-    float record[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float record[4];
+    StartRecord(s, m->kindWord, record);
     if ((m->kindWord & kFilterValueBit) != 0) {
-        float value = 0.0f, weight = m->strength;
+        float value = record[1], weight = m->strength;
         Map_FilterValue(image, &value, &weight, u, v, du, dv);
         record[0] = weight;
         record[1] = record[2] = record[3] = value;
@@ -480,10 +502,11 @@ void Map_EvaluateLightMap(MapShadingView* s, const MapLightView* light) {
     const MapImage* image = &m->image;
     float u = m->coords[0], v = m->coords[1], du = m->footprint[0], dv = m->footprint[1];
     float record[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    if (m->kindWord != 0) StartRecord(s, m->kindWord, record);
     if (m->kindWord == 0) {
         Map_FilterOverBackground(image, record, u, v, du, dv);
     } else if ((m->kindWord & kFilterValueBit) != 0) {
-        float value = 0.0f, weight = m->opacity;
+        float value = record[1], weight = m->opacity;
         Map_FilterValue(image, &value, &weight, u, v, du, dv);
         record[0] = weight;
         record[1] = record[2] = record[3] = value;

@@ -142,7 +142,9 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
         placement->triple1[1] = h * 0.5 - placement->rect[0];
         placement->triple1[2] = 0.0;
     }
-    if (surface ? !gFrame.textures : !gFrame.reflections) {
+    const bool familyOn = surface ? gFrame.textures && gMapSwitches.textureMaps
+                                  : gFrame.reflections && gMapSwitches.reflectionMaps;
+    if (!familyOn) {
         ReleaseFile(&file);
         return;
     }
@@ -181,7 +183,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
         if (map->overrideValues == nullptr)
             Err_ReportOutOfMemory(kTrtnCode, kTrtnOverrideMemory, kSurfaceValueWords * 4, nullptr);
         else
-            GRPR_ConvertToSurfaceValues(*attributes, map->overrideValues);
+            GRPR_ConvertAttributes(*attributes, reinterpret_cast<AttributeBlock*>(map->overrideValues));
     }
     map->spare[0] = map->spare[1] = 0;
     map->source = source;
@@ -190,6 +192,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
     uint32_t newKind = 0;
     const double bumpHeight = placement->value;
     const MapSwitches& sw = gMapSwitches;
+    const MapSwitches& frame = gMapSwitches;
     bool dropped = false;
     if (newStyle) {
         map->alphaCode = map->colourCode = 1;
@@ -203,7 +206,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
         if ((newKind == 11 || newKind == 12 || newKind == 18 || newKind == 19) && !sw.diffuseMaps) dropped = true;
         if (transparencyKind && !sw.transparencyMaps) dropped = true;
         if ((newKind == 13 || newKind == 20) && !sw.specularMaps) dropped = true;
-        if ((newKind == 14 || newKind == 21) && !gFrame.reflections) dropped = true;
+        if ((newKind == 14 || newKind == 21) && !(gFrame.reflections && sw.reflectionMaps)) dropped = true;
         if ((newKind == 6 || newKind == 16 || newKind == 23) && !sw.luminosityMaps) dropped = true;
         if ((newKind == 17 || newKind == 24) && !sw.translucencyMaps) dropped = true;
     } else {
@@ -224,7 +227,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
             if (alpha == 7) alpha = 1;
             if (colour == 4) colour = 1;
         }
-        if (!gFrame.reflections) {
+        if (!(gFrame.reflections && sw.reflectionMaps)) {
             if (alpha == 8) alpha = 1;
             if (colour == 5) colour = 1;
         }
@@ -242,7 +245,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
     }
     if (projection > 6) Err_ReportInternal(kTrtnCode, kTrtnProjection, projection, nullptr);
     map->projection = projection;
-    const bool glowRender = sw.glowMapObject != 0;
+    const bool glowRender = frame.glowMapObject != 0;
     const auto displacement = float(extras->displacement);
     const bool keepsDisplacement = newKind == 1 && displacement != 0.0f;
     if (surface) {
@@ -252,23 +255,25 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
         } else {
             Map_AlphaCodeMask(map->alphaCode, &bits);
             Map_ColorCodeMask(map->colourCode, &bits);
-            if (map->overrideValues != nullptr) Map_OverrideDifferenceMask(nullptr, reinterpret_cast<AttributeBlock*>(map->overrideValues), &bits);
+            if (map->overrideValues != nullptr && object != nullptr)
+                Map_OverrideDifferenceMask(&object->attributes, reinterpret_cast<AttributeBlock*>(map->overrideValues),
+                                           &bits);
         }
         if (glowRender) {
-            bool glowObject = object != nullptr && object->layer == sw.glowMapObject;
+            bool glowObject = object != nullptr && object->layer == frame.glowMapObject;
             bits &= glowObject ? (kOpacityBit | kGlowThresholdBit | kGlowColourBit) : kOpacityBit;
             if (bits == 0 && !keepsDisplacement) dropped = true;
         } else if (bits == kGlowColourBit) {
             dropped = true;
         }
-        if (sw.zBufferMode) {
+        if (frame.zBufferMode) {
             bits &= kOpacityBit;
             if (bits == 0 && !keepsDisplacement) dropped = true;
         }
         map->channelBits = bits;
     } else {
         map->channelBits = 0;
-        if (glowRender || sw.zBufferMode) dropped = true;
+        if (glowRender || frame.zBufferMode) dropped = true;
     }
     if (dropped) {
         drop();
@@ -310,7 +315,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
     map->bumpRange = 10.0f * std::fabs(map->bumpHeight);
     map->displacement = displacement;
     map->clipValue = extras->clip;
-    if (sw.zBufferMode && map->clipValue <= 0.0f) map->clipValue = 0.0f;
+    if (frame.zBufferMode && map->clipValue <= 0.0f) map->clipValue = 0.0f;
     // Crop and image rectangles (top, left, bottom, right, width, height).
     int32_t top = placement->rect[0], left = placement->rect[1], bottom = placement->rect[2],
             right = placement->rect[3];
@@ -319,7 +324,7 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
     image->cropWidth = float(crop[kRectWidth]);
     image->cropHeight = float(crop[kRectHeight]);
     if (source != 0) {
-        const int32_t whole[6] = {0, 0, sw.bufferHeight, sw.bufferWidth, sw.bufferWidth, sw.bufferHeight};
+        const int32_t whole[6] = {0, 0, frame.bufferHeight, frame.bufferWidth, frame.bufferWidth, frame.bufferHeight};
         std::memcpy(image->imageRect, whole, sizeof whole);
     } else {
         std::memcpy(image->imageRect, crop, sizeof crop);

@@ -44,9 +44,7 @@ void CopySlots(SurfaceValues* to, const SurfaceValues* from, int first, int last
 GlowRecord* gBackgroundGlows = nullptr;
 GlowRecord* gForegroundGlows = nullptr;
 
-// World image planes and light projectors take no map-cache entries until their loaders exist; the loaders
-// refuse every map.
-bool TRTN_FindOrAddMap(ImagePlane*) { return false; }
+// Light projectors take no map-cache entries until their loader exists; the loader refuses every map.
 bool TRTN_FindOrAddMap(LightProjector*) { return false; }
 bool TRTN_LoadMapRecord(LightProjector*, MapProgressFn, MapProgressContext*) {
     Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 3, nullptr);
@@ -62,11 +60,6 @@ void CLCS_Project(const double*, double* x, double* y) {
 }
 
 int32_t DEFM_ApplyPatchList(void*, uint64_t, const void*, uint64_t) { return -1; }
-
-void GRPR_ConvertToSurfaceValues(const AttributeRecord&, float* values) {
-    std::memset(values, 0, 59 * sizeof(float));
-    Err_ReportInternal(kHostCode, kHostPendingDuplicate, 4, nullptr);
-}
 
 void GRPR_PrepareSurfaces(RenderGroup*) {}
 
@@ -190,11 +183,5 @@ void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}
 
 void Stat_UpdateInfo(int32_t) {}
 
-bool TRTN_LoadWorldMap(ImagePlane*, MapProgressFn, MapProgressContext*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 1, nullptr);
-    return false;
-}
-
 void TRTN_ReleaseEntryFile2(MapListHeader*) {}
 
-void TRTN_ReleaseWorldMap(ImagePlane*) {}

@@ -40,6 +40,7 @@ uint32_t Shade_ItemOfFacet(RenderFacet* facet) {
 }
 
 RenderFacet* Shade_FacetOfItem(uint32_t item) {
+    if (gFacetTable.count != 0) return Scan_FacetOfCell(item);
     uint32_t number = item >> 2;
     return number < gFacets.size() ? gFacets[number] : nullptr;
 }

@@ -199,8 +199,6 @@ void GRPR_ReadGroupRecords(RenderGroup* group);
 // The attribute record as floats; the frame's switched-off features clear their fields. Also used for the
 // attribute record of a texture map.
 void GRPR_ConvertAttributes(const AttributeRecord& record, AttributeBlock* block);
-// The attribute record as surface values (59 words) in the shading stage's slot order.
-void GRPR_ConvertToSurfaceValues(const AttributeRecord& record, float* values);
 // Each may run again for the same group (at settling, with kept copies): every bit is set or cleared.
 void GRPR_ApplyObjectFlags(RenderGroup* group, const GroupInfoRecord& info);
 void GRPR_ApplyObjectInfo(RenderGroup* group, const GroupInfoRecord& info);

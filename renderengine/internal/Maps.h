@@ -160,8 +160,6 @@ inline constexpr uint32_t kMapNoSlab = 0x80000000;
 inline constexpr uint32_t kOldStyleKind = 63;
 
 // --- Cache (records and map cache) ------------------------------------------------------------------------
-// The file key of a path: two multiplicative hashes over at most 256 signed characters.
-void Map_FileKey(const char* path, uint32_t key[2]);
 bool TRTN_FindOrAddMap(MapImage* image);
 // The same for a world image plane and a light's projector: true when the cache took a new entry.
 bool TRTN_FindOrAddMap(ImagePlane* plane);

@@ -117,8 +117,10 @@ struct ShadeSample {
     int32_t blockOrigin[2];
     float fogDistance;
     float distance;                 // length of the last ray segment that reached the sample
-    float subSampleFactor;          // above 1.0: secondary rays per sub-sample
-    uint8_t rayTraced;              // the sample lies at a ray's hit
+    // What the ray tracer keeps in a sample besides the above.
+    int32_t pixelPosition[2];       // the pixel's first sub-sample
+    float subSampleFactor;          // above 1.0 for a primary sample: reflections and refractions per sub-sample
+    uint8_t rayTraced;              // the sample shades a traced ray's hit
     SurfaceValues* surfaceValues;
     ShadeSample* parentSample;      // the sample that cast the ray, for a sample at a secondary ray's hit
     uint8_t* coverageMask;          // one bit per sub-sample of the shading block, row by row, bit 0 first

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "renderengine/internal/Maps.h"
+
 struct EngineFile;
 
 struct ImagePlane {
@@ -15,6 +17,7 @@ struct ImagePlane {
     uint8_t flags, mode1, mode2, samples;
     float inverseSamples, inverseSamplesSquared, sampleSpread;
     ImagePlane* next;
+    MapImage image;                // the plane's picture in the map cache (its file moves here when cached)
 };
 
 struct FrameWorld {

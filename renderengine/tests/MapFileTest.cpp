@@ -19,6 +19,7 @@
 #include "renderengine/internal/Helpers.h"
 #include "renderengine/internal/MapFile.h"
 #include "renderengine/internal/Maps.h"
+#include "renderengine/internal/World.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {
@@ -609,6 +610,29 @@ TEST_F(MapFileTest, AnAlphaImageOfAnotherSizeIsRefused) {
     EXPECT_TRUE(Err_Aborted());
     EXPECT_EQ(gJobErrors.number, kTrtnImageSize);
     EXPECT_EQ(image.cacheEntry->complete, 0);
+}
+
+TEST_F(MapFileTest, AnImagePlaneLoadsItsPictureOfTheSequenceAsAStandAloneMap) {
+    Write("plane.img", NativeFile({Tagged24(4, 2, 1), Tagged24(4, 2, 2)}));
+    ImagePlane plane{};
+    plane.file = Open("plane.img");
+    plane.imageIndex = 1;
+    const int16_t rect[4] = {0, 1, 2, 3};
+    std::memcpy(plane.rect, rect, sizeof rect);
+    plane.samples = 3;
+    plane.inverseSamples = 1.0f / 3.0f;
+    ASSERT_TRUE(TRTN_FindOrAddMap(&plane));
+    EXPECT_EQ(plane.file, nullptr);   // the picture's file now belongs to its image
+    EXPECT_TRUE(TRTN_LoadWorldMap(&plane, nullptr, nullptr));
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_EQ(plane.image.imageFile, nullptr);
+    float t[4] = {};
+    ASSERT_TRUE(Map_FetchTexelColor(&plane.image, 0, 0, t));   // crop column 0 is image column 1, bottom row 1
+    EXPECT_EQ(uint8_t(t[1] * 255.0f + 0.5f), 2);
+    EXPECT_EQ(uint8_t(t[2] * 255.0f + 0.5f), 1);
+    EXPECT_EQ(uint8_t(t[3] * 255.0f + 0.5f), 1);
+    EXPECT_FALSE(Map_FetchTexelColor(&plane.image, 2, 0, t));
+    TRTN_ReleaseWorldMap(&plane);
 }
 
 TEST_F(MapFileTest, RowDecodersSkipRowsAboveTheRectangleAndStoreOnlyItsColumns) {
