@@ -418,6 +418,7 @@ protected:
         gCamera.generalProjection = false;
         gCamera.projectionScaleInverse = 1.0;
         gFrame.grid = 4;
+        gFrame.gridShift = 2;
         gFrame.sampleRect = EngineRect{0, 0, 16, 16, 16, 16};
         gLights.rayShadowIds = 1;
     }
@@ -440,6 +441,7 @@ protected:
         s.coverageMask = coverage;
         s.subSampleFactor = 4.0f;
         s.x = s.y = 1.5f;
+        s.sampleId[0] = s.sampleId[1] = 3;   // any sub-sample of the pixel
         std::memcpy(s.leftNormal, normal, sizeof s.leftNormal);   // a flat floor
         std::memcpy(s.upNormal, normal, sizeof s.upNormal);
         return s;
