@@ -14,6 +14,7 @@
 #include "framework/util/FWException.h"
 #include "framework/util/SerialStream.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -172,15 +173,16 @@ bool FWViewMngr::ReadLayoutData(const void* data, uint32_t size) {
         complete = !newRoot->GetParent() && reached == created.size();
     } catch (const FWException&) {
         complete = false;
+    } catch (...) {
+        // Anything else is not the layout's fault: the window is put back as it was and it goes on.
+        DiscardRead(created);
+        throw;
     }
-    gReadingManager = nullptr;
-
     if (!complete) {
-        for (FWView* v : created) v->Unlink();
-        for (FWView* v : created) delete v;
-        activeKeyList = &keyViews;
+        DiscardRead(created);
         return false;
     }
+    gReadingManager = nullptr;
 
     const bool hadTree = root != nullptr;
     activeKeyList = &keyViews;
@@ -222,6 +224,14 @@ bool FWViewMngr::ReadLayoutData(const void* data, uint32_t size) {
     }
     root->SetVisible(false);
     return true;
+}
+
+void FWViewMngr::DiscardRead(std::vector<FWView*>& created) {
+    gReadingManager = nullptr;
+    for (FWView* v : created) v->Unlink();
+    for (FWView* v : created) delete v;   // each leaves the list of the layout being read
+    created.clear();
+    activeKeyList = &keyViews;
 }
 
 void FWViewMngr::SortKeyViews() {

@@ -10,6 +10,7 @@
 #include "framework/util/FWRect.h"
 
 #include <cstdint>
+#include <vector>
 
 class FWAppWindow;
 class FWDrawContext;
@@ -102,6 +103,8 @@ public:
 
 private:
     void DeleteTree(FWView*& top);
+    // Deletes the views of a layout whose read failed.
+    void DiscardRead(std::vector<FWView*>& created);
     void DrawSelectionMarks(FWDrawContext& context, FWView* view, bool show);
 
     FWAppWindow* window;

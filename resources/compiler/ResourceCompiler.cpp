@@ -5,6 +5,8 @@
 //
 // Manifest language (UTF-8; '#' starts a comment outside quotes):
 //
+//     include "../../resources/framework.manifest"   # another manifest's resources, relative to this one
+//
 //     resource 'STR#' 128 "Names" {      # type, id (-32768..32767), optional name, optional preload
 //         string "Alpha"                 # 'STR#' holds only strings: a count, then counted strings
 //         string "Beta"
@@ -582,14 +584,25 @@ void ReadBody(Lexer& lexer, Resource& resource, const std::string& folder, std::
     }
 }
 
-std::vector<Resource> ReadManifest(const std::string& path, std::set<std::string>& inputs) {
+// Reads a manifest and the manifests it includes into `resources`; `seen` holds the type and id of
+// every resource read so far, across the included files.
+void ReadManifestInto(const std::string& path, std::set<std::string>& inputs, std::vector<Resource>& resources,
+                      std::set<std::pair<uint32_t, int16_t>>& seen, int depth) {
     std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
     Lexer lexer(ReadWholeFile(path), path);
-    std::vector<Resource> resources;
-    std::set<std::pair<uint32_t, int16_t>> seen;
     for (;;) {
         Token start = lexer.Next();
         if (start.kind == TokenKind::End) break;
+        if (start.kind == TokenKind::Word && start.text == "include") {
+            Token t = lexer.Next();
+            if (t.kind != TokenKind::Text) lexer.Fail(t.line, "a quoted manifest name is expected after include");
+            // Deeper than this is a manifest that includes itself, directly or not.
+            if (depth >= 8) lexer.Fail(t.line, "includes nest more than 8 deep");
+            std::string included = !t.text.empty() && t.text[0] == '/' ? t.text : folder + "/" + t.text;
+            inputs.insert(included);
+            ReadManifestInto(included, inputs, resources, seen, depth + 1);
+            continue;
+        }
         if (start.kind != TokenKind::Word || start.text != "resource") lexer.Fail(start.line, "'resource' is expected");
         Resource resource;
         resource.line = start.line;
@@ -616,6 +629,12 @@ std::vector<Resource> ReadManifest(const std::string& path, std::set<std::string
         if (resource.data.size() >= 0x800000) lexer.Fail(resource.line, "a resource holds less than 8 MiB");
         resources.push_back(std::move(resource));
     }
+}
+
+std::vector<Resource> ReadManifest(const std::string& path, std::set<std::string>& inputs) {
+    std::vector<Resource> resources;
+    std::set<std::pair<uint32_t, int16_t>> seen;
+    ReadManifestInto(path, inputs, resources, seen, 0);
     return resources;
 }
 

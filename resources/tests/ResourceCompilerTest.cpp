@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -195,6 +196,33 @@ TEST(CompilerManifests, BadLayoutsAreRefused) {
         {"resource 'WINT' 1 { view A id 1 bounds 0 0 1 }", "a number is expected"},
         {"resource 'WINT' 1 { layout 2 }", "at least the root view"},
     };
+    for (const auto& [manifest, message] : cases) {
+        WriteText(folder / "bad.manifest", manifest);
+        std::string messages;
+        EXPECT_NE(Compile(folder / "bad.manifest", folder / "bad.rsrc", &messages), 0) << manifest;
+        EXPECT_NE(messages.find(message), std::string::npos) << manifest << " gave: " << messages;
+    }
+}
+
+TEST(CompilerManifests, IncludedManifestsAddTheirResources) {
+    TempFolder folder;
+    mkdir((folder / "shared").c_str(), 0700);
+    WriteText(folder / "shared/common.manifest", "resource 'DATA' 2 { file \"bytes.bin\" }\n");
+    WriteText(folder / "shared/bytes.bin", "xy");
+    WriteText(folder / "main.manifest", "include \"shared/common.manifest\"\nresource 'DATA' 1 { u8 1 }\n");
+    ASSERT_EQ(Compile(folder / "main.manifest", folder / "main.rsrc"), 0);
+    int32_t reference = Rsrc_OpenResFile(FWDynamicString((folder / "main.rsrc").c_str()), 0);
+    ASSERT_GT(reference, 0);
+    EXPECT_EQ(Bytes(Rsrc_Get1Resource(Code("DATA"), 2)), "xy");   // the file beside the included manifest
+    EXPECT_EQ(Bytes(Rsrc_Get1Resource(Code("DATA"), 1)), "\x01");
+    Rsrc_CloseResFile(reference);
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"include \"shared/common.manifest\"\nresource 'DATA' 2 { u8 1 }", "the type and id are used twice"},
+        {"include \"loop.manifest\"", "includes nest more than 8 deep"},
+        {"include shared", "a quoted manifest name is expected"},
+    };
+    WriteText(folder / "loop.manifest", "include \"loop.manifest\"\n");
     for (const auto& [manifest, message] : cases) {
         WriteText(folder / "bad.manifest", manifest);
         std::string messages;

@@ -11,6 +11,7 @@
 #include "framework/util/FWUtilities.h"
 #include "platform/win32/tests/LayerFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -172,6 +173,12 @@ TEST_F(WindowViewsTest, LayoutBuildsTheStoredTreeAndWritesBackTheSameBytes) {
     EXPECT_TRUE(m.GetViewTree()->IsVisible());
 
     EXPECT_EQ(WriteLayout(m, 2, (folder / "back.wint").string()), ResourceBytes(200));
+
+    // Once the layout is read, views made in code are numbered on from the stored counter.
+    FWView extra;
+    extra.SetWindow(&w);
+    EXPECT_EQ(extra.GetTabNumber(), 1010);
+    EXPECT_EQ(extra.GetID(), 1011);
 }
 
 TEST_F(WindowViewsTest, BranchesReadInBothLayoutFormats) {
@@ -221,6 +228,34 @@ TEST_F(WindowViewsTest, RefusedLayoutsLeaveTheWindowAsItWas) {
     EXPECT_EQ(w.ViewMngr().GetKeyViewList().GetCount(), 0);
     EXPECT_EQ(w.ViewMngr().GetDefaultButton(), nullptr);
     EXPECT_EQ(w.GetFrameRect().left, frame.left);
+}
+
+TEST_F(WindowViewsTest, DamagedLayoutBytesAreRefusedWithoutHarm) {
+    LayoutWindow w;
+    ASSERT_TRUE(w.Open(nullptr, 200));
+    FWView* root = w.ViewMngr().GetViewTree();
+    const std::vector<uint8_t> good = ResourceBytes(200);
+    ASSERT_TRUE(w.ViewMngr().ReadLayoutData(good.data(), uint32_t(good.size())));
+    root = w.ViewMngr().GetViewTree();
+    // Cut short anywhere.
+    for (size_t cut = 0; cut < good.size(); ++cut)
+        ASSERT_FALSE(w.ViewMngr().ReadLayoutData(good.data(), uint32_t(cut))) << "cut at " << cut;
+    // The root record: class name at 17, its size at 30, its data from 34; the first-child link at 49.
+    struct Damage { const char* what; size_t at; std::vector<uint8_t> bytes; } damages[] = {
+        {"record size smaller than what the class reads", 30, {0, 0, 0, 10}},
+        {"record size beyond the data", 30, {0x7F, 0, 0, 0}},
+        {"negative record size", 30, {0xFF, 0xFF, 0xFF, 0xF0}},
+        {"the root loses its children", 49, {0, 0, 0, 0}},
+        {"object count beyond the data", 1, {0x7F, 0, 0, 0}},
+    };
+    for (const Damage& d : damages) {
+        std::vector<uint8_t> bad = good;
+        std::copy(d.bytes.begin(), d.bytes.end(), bad.begin() + std::ptrdiff_t(d.at));
+        EXPECT_FALSE(w.ViewMngr().ReadLayoutData(bad.data(), uint32_t(bad.size()))) << d.what;
+    }
+    EXPECT_EQ(w.ViewMngr().GetViewTree(), root);
+    EXPECT_EQ(w.ViewMngr().GetKeyViewList().GetCount(), 3);
+    EXPECT_EQ(PreOrder(root).size(), 6u);
 }
 
 TEST_F(WindowViewsTest, ClickReportsTheHitAndTakesTheFocus) {
@@ -572,6 +607,50 @@ TEST_F(WindowViewsTest, GrowBoxAndSelectionMarksArePainted) {
     EXPECT_EQ(pixel(20 + 4, 50 + 4), 0xFFCCCCCCu);
     w->SetGrowBox(3, 20);   // too small: no grow box
     EXPECT_TRUE(w->GetGrowBoxRect().IsEmpty());
+}
+
+TEST_F(WindowViewsTest, SunkenContentFrameAndBevelBorderChangeTheEdges) {
+    auto w = OpenShown(200);
+    FWRect content;
+    w->GetContentRect(content);
+    const FWRect client = w->GetClientRect();
+    w->SetSunkenContentFrame(true);
+    EXPECT_EQ(w->titleHeight, 24);
+    EXPECT_EQ(w->borderWidth, 5);
+    w->GetContentRect(content);
+    EXPECT_EQ(content.Width(), client.Width() - 10);
+    EXPECT_EQ(content.Height(), client.Height() - 24 - 5);
+    w->SetSunkenContentFrame(false);
+    EXPECT_EQ(w->titleHeight, 20);
+    EXPECT_EQ(w->borderWidth, 1);
+
+    FWDrawContext c(w.get());
+    w->DrawBevelBorder(c);
+    auto pixel = [&](int h, int v) { return Win32Test::BackingPixel(w->GetHandle(), h, v) & 0xFFFFFF; };
+    const int middle = client.Height() / 2;
+    const uint32_t leftSteps[] = {0x000000, 0xDED6CE, 0xC1B9A9, 0xA59C84, 0x736F63, 0x636363, 0x000000};
+    const uint32_t rightSteps[] = {0x000000, 0x5A5242, 0x7F7763, 0xA59C84, 0xC1B9A9, 0xDED6CE, 0x000000};
+    for (int i = 0; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pixel(i, middle), leftSteps[i]);
+        EXPECT_EQ(pixel(client.right - 1 - i, middle), rightSteps[i]);
+    }
+}
+
+TEST_F(WindowViewsTest, KeyHookTakesKeysBeforeTheViews) {
+    struct HookedWindow : LayoutWindow {
+        bool KeyHook(const FWEvent& event) override { return event.GetCharCode() == kFWCharTab; }
+    } w;
+    ASSERT_TRUE(w.Open(nullptr, 200));
+    w.Show();
+    FWEvent tab(kFWKeyDownEvent, &w, 0);
+    tab.message = kFWCharTab;
+    FWView* key = w.ViewMngr().GetKeyView();
+    EXPECT_EQ(w.ViewMngr().HandleEvent(tab), nullptr);
+    EXPECT_EQ(w.ViewMngr().GetKeyView(), key);
+    FWEvent letter(kFWKeyDownEvent, &w, 0);
+    letter.message = 'x';
+    EXPECT_EQ(w.ViewMngr().HandleEvent(letter), key);
 }
 
 TEST_F(WindowViewsTest, KindSixIsAPaletteWithoutIconsAndTheStyleSwitchRaisesTheStrip) {
