@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "renderengine/internal/Cmra.h"
+#include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/World.h"
@@ -313,6 +314,43 @@ TEST_F(RayShadingTest, AHitOnAFacetsBackFacesTheRayAndSmoothNormalsAgainstTheFac
     float length = std::sqrt(expected[0] * expected[0] + expected[2] * expected[2]);
     EXPECT_NEAR(ray.sample.normal[0], expected[0] / length, 1e-5);
     EXPECT_NEAR(ray.sample.normal[2], expected[2] / length, 1e-5);
+}
+
+TEST_F(RayShadingTest, FogCoversHitsByTheirEyeDistanceAndGlowMapsSeeBlackWhereRaysMiss) {
+    BeginFrame(1);
+    gWorld.fogStart = 1000.0f;   // every distance lies before the start: the amount is the start amount
+    gWorld.fogColour[0] = 0.5f, gWorld.fogColour[1] = 0.25f, gWorld.fogColour[2] = 0.0f;
+    struct Case {
+        float amount;
+        bool glowMap;
+        float colour0;
+    };
+    const Case cases[] = {
+        {1.0f, false, 0.5f},                       // exactly 1 replaces the colour
+        {0.999f, false, 0.2f + 0.999f * 0.3f},     // a trace of it is left
+        {1.0f, true, 0.0f},                        // glow maps fog to black
+        {0.5f, true, 0.1f},
+        {0.0f, false, 0.2f},
+    };
+    int32_t savedGlow = gCtrl.glowLayer;
+    for (const Case& c : cases) {
+        gWorld.fogAmountStart = c.amount;
+        gCtrl.glowLayer = c.glowMap ? 1 : 0;
+        ShadeSample s{};
+        s.viewDistance = 10.0f;
+        s.colour[0] = 0.2f;
+        RAYT_ApplyFogToHit(&s);
+        EXPECT_FLOAT_EQ(s.colour[0], c.colour0) << c.amount << " " << c.glowMap;
+    }
+    // A miss during a glow-map render is black with full coverage, whatever the sky.
+    gCtrl.glowLayer = 1;
+    RayRecord ray = raytest::Ray({0, 0, 0}, {0, 0, 1}, 10);
+    ray.sample.alpha = 0.0f;
+    ray.sample.colour[1] = 0.7f;
+    RAYT_ShadeMiss(&ray);
+    EXPECT_EQ(ray.sample.alpha, 1.0f);
+    EXPECT_EQ(ray.sample.colour[1], 0.0f);
+    gCtrl.glowLayer = savedGlow;
 }
 
 // --- Refraction through a glass slab ----------------------------------------------------------------------------
