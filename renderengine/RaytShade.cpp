@@ -260,6 +260,28 @@ bool RunMaps(RayRecord* ray, const float texturePoint[3]) {
     return lit;
 }
 
+bool Excludes(const RenderGroup* object, const LightRecord* light) {
+    if (object->lightMask == nullptr || light->index < 0) return false;
+    uint32_t i = uint32_t(light->index);
+    return (object->lightMask[i / 32] & (1u << (31 - i % 32))) != 0;
+}
+
+// A projecting light's map at a ray hit: the hit point projected by the map itself. The map's per-facet state
+// belongs to the facet the band is shading, so it is put back afterwards.
+void LightMapAtHit(ShadeSample* s, LightRecord* light) {
+    MapListEntry* map = light->projectedMap;
+    if (map == nullptr || Excludes(s->hitObject, light)) return;
+    uint32_t flags = map->flags;
+    float coords[3];
+    std::memcpy(coords, map->coords, sizeof coords);
+    map->flags = (flags | kMapApplies) & ~kMapInterpolated;
+    for (int k = 0; k < 3; ++k) map->coords[k] = float(s->position[k]);
+    Map_ProjectAtSample(map, false, false);
+    Map_EvaluateLightMap(s, light);
+    map->flags = flags;
+    std::memcpy(map->coords, coords, sizeof coords);
+}
+
 }  // namespace
 
 // --- A hit ------------------------------------------------------------------------------------------------------
@@ -291,7 +313,7 @@ void RAYT_ShadeHit(RayRecord* ray) {
 
     if ((facet->flags & kFacetOwnColour) == 0)
         for (LightRecord* light = gLights.projecting; light != nullptr && !Err_Aborted(); light = light->nextProjecting)
-            Map_EvaluateLightMap(&s, light);
+            LightMapAtHit(&s, light);
 
     float texturePoint[3] = {0.0f, 0.0f, 0.0f};
     if (object->attachments != nullptr && (facet->flags & kFacetOwnColour) == 0) TexturePoint(ray, h, true, texturePoint);
@@ -331,12 +353,6 @@ void RAYT_FacetTextureCorners(const RenderGroup* object, const void* corner0, co
 // --- A surface on a shadow ray ----------------------------------------------------------------------------------
 
 namespace {
-
-bool Excludes(const RenderGroup* object, const LightRecord* light) {
-    if (object->lightMask == nullptr || light->index < 0) return false;
-    uint32_t i = uint32_t(light->index);
-    return (object->lightMask[i / 32] & (1u << (31 - i % 32))) != 0;
-}
 
 // The scene records carry no separate shadow strength for filter-transparent objects: their surface's own opacity
 // applies through the transmission step.
