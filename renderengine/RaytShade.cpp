@@ -284,6 +284,42 @@ void LightMapAtHit(ShadeSample* s, LightRecord* light) {
 
 }  // namespace
 
+namespace {
+
+// What a ray hit adds to the auxiliary channels of the pixel it belongs to, weighed by the ray's share of the pixel
+// and by how much the surface shows.
+void AuxiliaryAtHit(const RayRecord* ray) {
+    const ShadeSample& s = ray->sample;
+    const SurfaceValues& v = *s.surfaceValues;
+    float diffuse = 0.299f * v.rgb8[0] * s.diffuseLight[0] + 0.587f * v.rgb8[1] * s.diffuseLight[1] +
+                    0.114f * v.rgb8[2] * s.diffuseLight[2];
+    float w = ray->trace.weight * s.coverage * ((1.0f - v.alpha6) * diffuse + v.alpha6) * s.transmission;
+    if (!(w >= 0.001f)) return;
+    int32_t shift = int32_t(gFrame.gridShift), mask = int32_t(gFrame.gridMask);
+    int32_t dx = s.blockOrigin[0] - s.auxiliaryOrigin[1], dy = s.blockOrigin[1] - s.auxiliaryOrigin[0];
+    int32_t px = dx >> shift, py = dy >> shift;
+    if (px < 0 || py < 0) return;
+    bool firstSubsample = (s.blockOrigin[0] & mask) == 0 && (s.blockOrigin[1] & mask) == 0;
+    for (int c = 0; c < 3; ++c) {
+        float amount = s.auxiliary[c].amount;
+        if (gShadeFrame.auxiliaryChannel[c] < 0 || !(amount > 0.0f) || gShadeFrame.auxiliaryRows[c][0] == nullptr)
+            continue;
+        float a = std::fmin(amount * w, 1.0f);
+        float& weight = gShadeFrame.auxiliaryRows[c][0][py][px];
+        float& first = gShadeFrame.auxiliaryRows[c][1][py][px];
+        float& second = gShadeFrame.auxiliaryRows[c][2][py][px];
+        if (weight == 0.0f) {
+            weight = a;
+            first = s.auxiliary[c].data[0], second = s.auxiliary[c].data[1];
+        } else {
+            weight += a;
+            if (firstSubsample) first = s.auxiliary[c].data[0], second = s.auxiliary[c].data[1];
+        }
+    }
+}
+
+}  // namespace
+
 // --- A hit ------------------------------------------------------------------------------------------------------
 
 void RAYT_ShadeHit(RayRecord* ray) {
@@ -296,7 +332,16 @@ void RAYT_ShadeHit(RayRecord* ray) {
     trace.surface = object->attributes;
     s.surfaceValues = &trace.surface;
     SetObject(&s, object, facet);
-    if (s.parentSample != nullptr) s.coverageMask = s.parentSample->coverageMask;
+    if (s.parentSample != nullptr) {
+        s.coverageMask = s.parentSample->coverageMask;
+        s.coverage = s.parentSample->coverage;   // the share of the pixel, for the auxiliary channels
+        s.auxiliaryOrigin[0] = s.parentSample->auxiliaryOrigin[0];
+        s.auxiliaryOrigin[1] = s.parentSample->auxiliaryOrigin[1];
+    }
+    if (gShadeFrame.auxiliaryOn) {
+        s.auxiliaryTotal = 0.0f;
+        for (auto& channel : s.auxiliary) channel.amount = 0.0f;
+    }
     s.rayTraced = 1;
     for (int k = 0; k < 3; ++k) {
         s.reflectedLight[k] = s.behindLight[k] = s.transmissionFilter[k] = s.specularLight[k] = 0.0f;
@@ -331,6 +376,7 @@ void RAYT_ShadeHit(RayRecord* ray) {
     }
     if ((object->shadeFlags & kObjectFogged) != 0 && !gFrame.fogToAlpha) RAYT_ApplyFogToHit(&s);
     if (gLights.lightVolumesOn) RAYT_AddVolumeGlows(ray);
+    if (gShadeFrame.auxiliaryOn) AuxiliaryAtHit(ray);
 }
 
 void RAYT_FacetTextureCorners(const RenderGroup* object, const void* corner0, const void* corner1,
