@@ -2,6 +2,7 @@
 // media a sample starts in, a shader's own ray, the shading of ray hits, and refraction through a glass slab.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Rayt.h"
+#include "renderengine/internal/Shade.h"
 #include "renderengine/internal/World.h"
 #include "renderengine/tests/RayTestScene.h"
 
@@ -564,4 +566,87 @@ TEST_F(RayShadingTest, AFrameWithoutSubsamplesOrLightsNeedsNoCachesAndNoScratch)
     EXPECT_EQ(gRayt.cacheRows, 8u);
     ASSERT_NE(gRayt.shadowRows, nullptr);
     EXPECT_NE(gRayt.pool[0].sample.lightMapResults, nullptr);
+}
+
+// --- The band's shading kernel with the ray tracer --------------------------------------------------------------
+
+// A lit, reflecting square at z = 5 shaded by the kernel through a parallel camera of scale 1; there are no lights,
+// so its colour is what the reflection brings.
+class KernelReflectionTest : public RayShadingTest {
+protected:
+    void SetUp() override {
+        RayShadingTest::SetUp();
+        savedCamera = gCamera;
+        savedShade = gShadeFrame;
+        gCamera.parallel = true;
+        gCamera.generalProjection = false;
+        gCamera.projectionScale = gCamera.projectionScaleInverse = 1.0;
+        gCamera.pixelRatio = gCamera.pixelRatioInverse = 1.0;
+        gCamera.nearDistance = 0.1;
+        gFrame.grid = 1;
+        gFrame.gridShift = 0;
+        gFrame.gridMask = 0;
+        gFrame.sampleWeight = 1.0f;
+        gFrame.sampleRect = EngineRect{-8, -8, 8, 8, 16, 16};
+        gShadeFrame = ShadeFrame{};
+        gShadeFrame.perSampleShading = true;
+        gShadeFrame.coverageMask = mask;
+        gShadeFrame.facetTotal = 1;
+        table.resize(64);
+        gFacetAttributeTable = table.data();
+        gFacetAttributeCapacity = uint32_t(table.size());
+        Shade_ResetFacetTable();
+        mirror = Group({Square(8, 5)});
+        mirror->shadingLevel = 2;
+        mirror->renderFlags |= 0x200;   // lit after its secondary rays
+        SurfaceValues& v = mirror->attributes;
+        v = SurfaceValues{};
+        v.rgb5[0] = v.rgb5[1] = v.rgb5[2] = 1.0f;
+        v.alpha1 = v.alpha2 = v.alpha4 = 1.0f;
+        v.value2 = 1.0f;
+        FacetRecord* f = CLCS_FacetAt(mirror, 0);
+        f->screenPlane[2] = 5.0;
+        f->colour[0] = 255;   // opaque and black: its own colour adds nothing
+        context = std::make_unique<ShadeContext>();
+    }
+    void TearDown() override {
+        gCamera = savedCamera;
+        gShadeFrame = savedShade;
+        gFacetAttributeTable = nullptr;
+        gFacetAttributeCapacity = 0;
+        Shade_ResetFacetTable();
+        RayShadingTest::TearDown();
+    }
+    uint32_t Shade(uint32_t recursion, bool reflects) {
+        mirror->shadeFlags = reflects ? kSampleReflects : 0;
+        RAYT_BeginFrame(recursion, 10);
+        EXPECT_FALSE(Err_Aborted());
+        context = std::make_unique<ShadeContext>();   // a fresh frame: the object's flags are read again
+        context->facet = CLCS_FacetAt(mirror, 0);
+        Shade_PrepareFacet(context.get());
+        EXPECT_EQ(context->lit, 1);
+        Shade_ShadeSample(context.get(), 1, 1, 1, 1);
+        EXPECT_FALSE(Err_Aborted());
+        EXPECT_EQ(gRayt.depth, 0u);
+        return context->resultColour;
+    }
+    static uint8_t Channel(uint32_t word, int k) { return uint8_t(word >> (8 * k)); }
+
+    FrameCamera savedCamera{};
+    ShadeFrame savedShade{};
+    uint8_t mask[64] = {};
+    std::vector<FacetAttribute> table;
+    RenderGroup* mirror = nullptr;
+    std::unique_ptr<ShadeContext> context;
+};
+
+TEST_F(KernelReflectionTest, WithoutRayRecordsAReflectingSurfaceShadesAsOneThatDoesNotReflect) {
+    uint32_t plain = Shade(0, false);
+    EXPECT_EQ(Shade(0, true), plain);
+    uint32_t traced = Shade(2, true);
+    EXPECT_NE(traced, plain);
+    // The mirror faces the camera: its reflection looks back into the sky, the background colour.
+    EXPECT_NEAR(Channel(traced, 1), 51, 1);
+    EXPECT_NEAR(Channel(traced, 2), 102, 1);
+    EXPECT_NEAR(Channel(traced, 3), 204, 1);
 }
