@@ -346,8 +346,8 @@ void RAYT_ShadeHit(RayRecord* ray) {
     for (int k = 0; k < 3; ++k) {
         s.reflectedLight[k] = s.behindLight[k] = s.transmissionFilter[k] = s.specularLight[k] = 0.0f;
         s.diffuseLight[k] = 0.0f;
-        s.ambientLight[k] = gLights.sceneAmbient[k];
-        s.diffuseFloor[k] = gLights.ambientSum[k];
+        s.ambientLight[k] = gLights.ambientSum[k];
+        s.diffuseFloor[k] = 0.0f;
         s.colour[k] = 0.0f;
     }
     s.footprintScale = 1.0f;
