@@ -411,7 +411,7 @@ void RFRM_SetUpFrame() {
         }
         group = next;
     }
-    if (!Err_Aborted() && gLights.rayShadows) RAYT_BeginFrame(gSettings.rayLevels, gSettings.subdivisionThreshold);
+    if (!Err_Aborted() && (gFrame.rayTracing || gLights.rayShadows)) RAYT_BeginFrame(gSettings.rayLevels, gSettings.subdivisionThreshold);
 }
 
 void RFRM_EndFrame() {
