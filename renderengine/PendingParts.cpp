@@ -128,27 +128,6 @@ void RLOP_ResetSurfaceValues(ShadeContext* context) {
     if ((mask & 0xfe000000u) != 0) CopySlots(to, from, 47, 53);
 }
 
-bool RRTN_AllocateBandRows(BandRecord* band, uint32_t rowIndex) {
-    const uint64_t pixels = uint64_t(uint32_t(gFrame.sampleRect.width) >> gFrame.gridShift);
-    for (uint32_t k = 0; k < band->outputBufferCount; ++k) {
-        OutputBuffer& b = band->outputBuffers[k];
-        if (b.rows == nullptr) continue;
-        b.rows[rowIndex] = Arena_Allocate(pixels * b.elementBytes);
-        if (b.rows[rowIndex] == nullptr) {
-            for (uint32_t i = 0; i < k; ++i) {
-                OutputBuffer& earlier = band->outputBuffers[i];
-                if (earlier.rows == nullptr) continue;
-                Arena_Free(earlier.rows[rowIndex]);
-                earlier.rows[rowIndex] = nullptr;
-            }
-            return false;
-        }
-    }
-    return true;
-}
-
-void RRTN_InitShadingContext(BandRecord*) {}
-
 void SCAL_PrepareInstance(RenderGroup*, MapListHeader*) {
     Err_ReportInternal(FourCC("SCAL"), kPendingMapLoader, 4, nullptr);
 }
