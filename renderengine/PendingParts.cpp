@@ -128,11 +128,6 @@ void RLOP_ResetSurfaceValues(ShadeContext* context) {
     if ((mask & 0xfe000000u) != 0) CopySlots(to, from, 47, 53);
 }
 
-void SCAL_PrepareInstance(RenderGroup*, MapListHeader*) {
-    Err_ReportInternal(FourCC("SCAL"), kPendingMapLoader, 4, nullptr);
-}
-
-void SCAL_ReleaseInstance(MapListHeader*) {}
 
 float Shade_AccumulateVolumeSample(GlowRecord*, float*, float, float, float, float, float) { return 0.0f; }
 
