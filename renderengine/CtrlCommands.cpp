@@ -253,11 +253,6 @@ void RunCommand(uint32_t code, bool previewAll) {
     }
 }
 
-// The band renderer; this build has none.
-void RenderIntoFile(EngineFile* file) { Err_ReportInternal(kRlopCode, 900, 0, file); }
-// The compression of finished frames; this build does not have it.
-void CompressOutput(EngineFile* rendered, EngineFile*) { Err_ReportInternal(kOutCode, 900, 0, rendered); }
-
 }  // namespace
 
 void CTRL_ReadFrameRecords() {

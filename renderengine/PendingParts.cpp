@@ -31,12 +31,6 @@ enum PendingNumber : int32_t {
     kPendingSurfaceSteps = 903, kPendingVolume = 906,
 };
 
-// The surface-value slots as 32-bit words.
-void CopySlots(SurfaceValues* to, const SurfaceValues* from, int first, int last) {
-    static_assert(sizeof(SurfaceValues) == 59 * 4, "surface values are 59 words");
-    std::memcpy(reinterpret_cast<uint8_t*>(to) + 4 * first, reinterpret_cast<const uint8_t*>(from) + 4 * first,
-                size_t(4 * (last - first + 1)));
-}
 
 }  // namespace
 
@@ -98,36 +92,6 @@ void Pix_ApplyLayer(uint32_t* colour, uint32_t layer) {
 }
 
 void RAYT_PrepareObjectSample(ShadeSample*) {}
-
-void RLOP_ResetSurfaceValues(ShadeContext* context) {
-    SurfaceValues* to = &context->surfaceValues;
-    const SurfaceValues* from = &context->object->attributes;
-    CopySlots(to, from, 6, 14);
-    CopySlots(to, from, 18, 23);
-    CopySlots(to, from, 31, 31);
-    for (int k = 0; k < 3; ++k) to->rgb1[k] = context->facetColour[1 + k];
-    to->alpha1 = context->facetColour[0];
-    uint32_t mask = context->object->needsMask;
-    if ((mask & 0xff9fff82u) == 0) return;
-    if ((mask & 0x70082u) != 0) {
-        CopySlots(to, from, 3, 5);
-        CopySlots(to, from, 24, 26);
-        CopySlots(to, from, 36, 39);
-        CopySlots(to, from, 57, 58);
-        context->sample.specularCosineThreshold = context->object->highlightCutoff;
-    }
-    if ((mask & 0xff00u) != 0) {
-        CopySlots(to, from, 15, 17);
-        CopySlots(to, from, 32, 32);
-        CopySlots(to, from, 40, 46);
-    }
-    if ((mask & 0x1980000u) != 0) {
-        CopySlots(to, from, 27, 29);
-        CopySlots(to, from, 33, 35);
-    }
-    if ((mask & 0xfe000000u) != 0) CopySlots(to, from, 47, 53);
-}
-
 
 float Shade_AccumulateVolumeSample(GlowRecord*, float*, float, float, float, float, float) { return 0.0f; }
 

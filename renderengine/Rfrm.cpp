@@ -11,6 +11,7 @@
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Scal.h"
+#include "renderengine/internal/Surface.h"
 
 FrameSettings gFrame;
 
@@ -236,6 +237,8 @@ void RFRM_SetRenderOptions(uint32_t w1, uint32_t w2, uint32_t w3, int32_t width,
     } else {
         Rec_SetRect(&f.sampleRect, -w, -h, f.width - w, f.height - h);
     }
+    // The surface pass of the groups read for this frame tests their facets against the whole sample raster.
+    gRenderWindow = {f.sampleRect.top, f.sampleRect.left, f.sampleRect.bottom, f.sampleRect.right};
     ShareFrameValues(f);
 }
 

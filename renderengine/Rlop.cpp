@@ -17,6 +17,7 @@
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Shade.h"
 #include "renderengine/internal/Stat.h"
+#include "renderengine/internal/Surface.h"
 
 FacetTable gFacetTable = {nullptr, 0};
 
@@ -48,6 +49,12 @@ void SettleFrameConditions() {
         if ((g->renderFlags & kObjectLayered) != 0 && (g->renderFlags & kObjectScanConverted) != 0) layered = true;
     gFrame.glows = gLights.lightVolumesOn;
     gFrame.layerMode = layered || gFrame.glows || gLights.glowLensEffects != 0;
+    // The shading stage reads the same conditions from its own frame record.
+    gShadeFrame.layeredMode = gFrame.layerMode;
+    gShadeFrame.zBufferMode = gFrame.depthPass;
+    gShadeFrame.edgesMode = gFrame.bwImage;
+    gShadeFrame.lightGlows = gFrame.glows && !gFrame.depthPass;
+    gShadeFrame.dither = gFrame.word3Bit18;
 }
 
 void FreeCellRows(uint32_t** rows, uint32_t n) { Scan_FreeRows(reinterpret_cast<void**>(rows), n); }
@@ -105,6 +112,7 @@ FacetRecord* Scan_FacetOfCell(uint32_t cell) {
 
 void Scan_BuildFacetTable() {
     gFacetTable = {nullptr, 0};
+    Shade_ResetFacetTable();
     uint64_t total = 0;
     for (RenderGroup* g = gGroupList.head; g != nullptr; g = g->next) total += g->facetCount;
     gFrame.facetTotal = uint32_t(total);
@@ -148,6 +156,15 @@ void RLOP_SetUpBands(BandRecord* band) {
     }
     std::memset(band->coverageMask, 0, maskBytes);
     if (F == 1) band->coverageMask[0] = 1;
+
+    // The shading stage's context for the frame, before the band takes the memory that is left.
+    band->context = static_cast<ShadeContext*>(Arena_Allocate(sizeof(ShadeContext)));
+    if (band->context == nullptr) {
+        Err_ReportOutOfMemory(kRlopCode, kRlopShadeContextMemory, int64_t(sizeof(ShadeContext)), nullptr);
+        return;
+    }
+    std::memset(static_cast<void*>(band->context), 0, sizeof(ShadeContext));
+    gShadeFrame.coverageMask = band->coverageMask;
 
     band->facetRows = NewRowArray(sampleHeight, kRlopFacetRowsMemory);
     if (f.layerMode) {
@@ -256,15 +273,8 @@ void SetFilterRanges(BandRecord* band) {
 // The shading stage works in a context of its own, pointed at this band's rows and rectangles before each pass;
 // what it found (surfaces to show) comes back into the band.
 void ShadeBand(BandRecord* band, bool firstLayer) {
-    if (band->context == nullptr) {
-        band->context = static_cast<ShadeContext*>(Arena_Allocate(sizeof(ShadeContext)));
-        if (band->context == nullptr) {
-            Err_ReportOutOfMemory(kRlopCode, kRlopShadeContextMemory, int64_t(sizeof(ShadeContext)), nullptr);
-            return;
-        }
-        std::memset(static_cast<void*>(band->context), 0, sizeof(ShadeContext));
-    }
     ShadeContext* c = band->context;
+    if (c == nullptr) return;
     const EngineRect& r = band->sampleRect;
     const EngineRect& o = band->outputRect;
     const int32_t sample[6] = {r.top, r.left, r.bottom, r.right, r.right - r.left, r.bottom - r.top};
@@ -335,6 +345,7 @@ void RLOP_RenderFrame(EngineFile* output) {
     if (!Failed()) {
         SettleFrameConditions();
         Scan_BuildFacetTable();
+        gShadeFrame.facetTotal = gFrame.facetTotal;
     }
     const uint32_t layeredFlares = gLights.glowLensEffects;
     const uint32_t otherFlares = gLights.lensEffectCount > layeredFlares ? gLights.lensEffectCount - layeredFlares : 0;
@@ -360,6 +371,7 @@ void RLOP_RenderFrame(EngineFile* output) {
                     last ? f.sampleRect.bottom : y + int32_t(R));
         Rec_SetRect(&band.outputRect, f.frameRect.left, o, f.frameRect.right, last ? f.frameRect.bottom : o + d);
         band.shadingRect = band.sampleRect;
+        gRenderWindow = {band.sampleRect.top, band.sampleRect.left, band.sampleRect.bottom, band.sampleRect.right};
         y += int32_t(b);
         o += d;
 
@@ -395,4 +407,5 @@ void RLOP_RenderFrame(EngineFile* output) {
     }
     Arena_Free(band.context);
     Out_EndFrame(output);
+    gRenderWindow = {f.sampleRect.top, f.sampleRect.left, f.sampleRect.bottom, f.sampleRect.right};
 }

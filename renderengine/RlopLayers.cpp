@@ -5,9 +5,11 @@
 #include "renderengine/internal/Arena.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Out.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Rlop.h"
+#include "renderengine/internal/Shade.h"
 
 QfxChannelState gQfxChannelState;
 
@@ -43,36 +45,51 @@ void RLOP_AddLayerBehind(uint32_t* colour, uint32_t* filter, uint32_t layerColou
     std::memcpy(filter, q, 4);
 }
 
-void RLOP_ResetSurfaceAttributes(uint32_t sampleWords[59], const uint32_t materialWords[59], uint32_t groupFlags,
-                                 const uint32_t facetColour[3], uint32_t facetValue, uint32_t objectValue,
-                                 uint32_t* contextObjectValue) {
-    auto copy = [&](int first, int last) {
-        for (int i = first; i <= last; ++i) sampleWords[i] = materialWords[i];
-    };
-    sampleWords[0] = facetColour[0];
-    sampleWords[1] = facetColour[1];
-    sampleWords[2] = facetColour[2];
-    sampleWords[30] = facetValue;
-    copy(6, 14);
-    copy(18, 23);
-    copy(31, 31);
+namespace {
+
+// Words first .. last of a block of 32-bit words.
+void CopyWords(void* to, const void* from, int first, int last) {
+    std::memcpy(static_cast<uint8_t*>(to) + 4 * first, static_cast<const uint8_t*>(from) + 4 * first,
+                size_t(4 * (last - first + 1)));
+}
+
+}  // namespace
+
+void RLOP_ResetSurfaceAttributes(void* sampleWords, const void* materialWords, uint32_t groupFlags,
+                                 const void* facetColour, const void* facetValue, const void* objectValue,
+                                 void* contextObjectValue) {
+    std::memcpy(sampleWords, facetColour, 12);
+    std::memcpy(static_cast<uint8_t*>(sampleWords) + 4 * 30, facetValue, 4);
+    CopyWords(sampleWords, materialWords, 6, 14);
+    CopyWords(sampleWords, materialWords, 18, 23);
+    CopyWords(sampleWords, materialWords, 31, 31);
     if ((groupFlags & 0x00070082u) != 0) {
-        copy(3, 5);
-        copy(24, 26);
-        copy(36, 39);
-        copy(57, 58);
-        if (contextObjectValue != nullptr) *contextObjectValue = objectValue;
+        CopyWords(sampleWords, materialWords, 3, 5);
+        CopyWords(sampleWords, materialWords, 24, 26);
+        CopyWords(sampleWords, materialWords, 36, 39);
+        CopyWords(sampleWords, materialWords, 57, 58);
+        std::memcpy(contextObjectValue, objectValue, 4);
     }
     if ((groupFlags & 0x0000ff00u) != 0) {
-        copy(15, 17);
-        copy(32, 32);
-        copy(40, 46);
+        CopyWords(sampleWords, materialWords, 15, 17);
+        CopyWords(sampleWords, materialWords, 32, 32);
+        CopyWords(sampleWords, materialWords, 40, 46);
     }
     if ((groupFlags & 0x01980000u) != 0) {
-        copy(27, 29);
-        copy(33, 35);
+        CopyWords(sampleWords, materialWords, 27, 29);
+        CopyWords(sampleWords, materialWords, 33, 35);
     }
-    if ((groupFlags & 0xfe000000u) != 0) copy(47, 53);
+    if ((groupFlags & 0xfe000000u) != 0) CopyWords(sampleWords, materialWords, 47, 53);
+}
+
+// The shading stage's form: the context's working values from its object's base values, the facet's colour
+// (red, green, blue) into words 0-2 and its alpha into word 30, the highlight cutoff into the sample.
+void RLOP_ResetSurfaceValues(ShadeContext* context) {
+    static_assert(sizeof(SurfaceValues) == 59 * 4, "surface values are 59 words");
+    RenderObject* object = context->object;
+    RLOP_ResetSurfaceAttributes(&context->surfaceValues, &object->attributes, object->needsMask,
+                                &context->facetColour[1], &context->facetColour[0], &object->highlightCutoff,
+                                &context->sample.specularCosineThreshold);
 }
 
 // --- QFX channel buffers --------------------------------------------------------------------------------------------

@@ -22,20 +22,6 @@ void CopyRect(int32_t out[6], const EngineRect& r) {
     std::memcpy(out, values, sizeof values);
 }
 
-// What the shading stage reads of the frame throughout its bands.
-void ShareFrameConditions(const BandRecord* band) {
-    const FrameSettings& f = gFrame;
-    ShadeFrame& s = gShadeFrame;
-    s.perSampleShading = f.shadingPass;
-    s.layeredMode = f.layerMode;
-    s.zBufferMode = f.depthPass;
-    s.edgesMode = f.bwImage;
-    s.lightGlows = f.glows && !f.depthPass;
-    s.rayTracedShadows = gLights.rayShadowIds != 0;
-    s.facetTotal = f.facetTotal;
-    s.coverageMask = band->coverageMask;
-}
-
 }  // namespace
 
 void RRTN_InitShadingContext(BandRecord* band) {
@@ -73,7 +59,6 @@ void RRTN_InitShadingContext(BandRecord* band) {
     CopyRect(c->pixelRect, gFrame.frameRect);
     std::memcpy(c->ambient, gLights.sceneAmbient, sizeof c->ambient);
     std::memcpy(c->lightTestFloats, gLights.ambientSum, sizeof c->lightTestFloats);
-    ShareFrameConditions(band);
 
     RAYT_InitMediaStack(&s);
 }

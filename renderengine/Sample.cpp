@@ -66,6 +66,7 @@ PixelWord BoxRule(const Window<N>& win, FilterForm form, bool shortcut) {
     uint32_t S = 0;
     for (uint32_t v : win.w) S += A(v);
     if (form == FilterForm::kLinear) {
+        if (win.Empty()) return 0;
         const int32_t* fwd = Fwd();
         const int32_t* inv = Inv();
         const uint32_t n = CMRA_NextRandom() >> 28;
@@ -146,7 +147,9 @@ PixelWord Adaptive(const Window<4>& win, FilterForm form) {
         for (int k = 0; k < 3; ++k) m[k] = centre.sum[k] / centre.weight;
         const bool adaptiveLinear = gFrame.fullOutputRange;
         const int64_t low = gFrame.outputLow, high = gFrame.outputHigh, range = gFrame.outputSpan;
-        const int64_t top = linear ? 4080 : 256;
+        // A pulled colour is scaled like a full sample's weighted colour (x 256, or x 4096 in linear light), so
+        // that a flat neighbourhood keeps its colour.
+        const int64_t top = linear ? 4096 : 256;
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) {
                 if (IsCentre(r, c)) continue;
@@ -183,7 +186,7 @@ PixelWord Adaptive(const Window<4>& win, FilterForm form) {
     } else {
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
-                if (!IsCentre(r, c)) AddSample(total, win.w[r * 4 + c], false);
+                if (!IsCentre(r, c)) AddSample(total, win.w[r * 4 + c], linear);
     }
     const uint64_t T = total.weight;
     if (T == 0) return 0;

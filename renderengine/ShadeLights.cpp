@@ -1,12 +1,13 @@
 // The lights at a shading point: whether each light reaches the sample and with what colour and direction,
 // the lit colour of the sample from all of them, and the fraction of the shadow-casting lights' light that is
 // blocked there.
+#include "renderengine/internal/Shade.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Rayt.h"
-#include "renderengine/internal/Shade.h"
 #include "renderengine/internal/Shdo.h"
 
 namespace {

@@ -42,6 +42,8 @@ uint32_t Shade_ItemOfFacet(RenderFacet* facet) {
 RenderFacet* Shade_FacetOfItem(uint32_t item) {
     if (gFacetTable.count != 0) return Scan_FacetOfCell(item);
     uint32_t number = item >> 2;
+    // The band loop's numbers first: items of its facet rows name its table.
+    if (gFacetTable.facets != nullptr && number >= 1 && number <= gFacetTable.count) return gFacetTable.facets[number];
     return number < gFacets.size() ? gFacets[number] : nullptr;
 }
 

@@ -3,6 +3,7 @@
 // never both cover a sub-sample on it.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "renderengine/internal/Clip.h"
 #include "renderengine/internal/Ctrl.h"
@@ -15,13 +16,17 @@ constexpr int32_t kNoLine = 0x7FFFFFFF;
 constexpr uint32_t kObjectSizesInScene = 0x400;
 constexpr uint32_t kFacetOneSided = 0x8000;
 
+// The edge's x is kept as its value on line 0 and taken anew on every line, so that the columns of a line do
+// not depend on the line where stepping began: a facet cut by a band boundary covers the same cells as in one
+// band, whatever the band's height.
 void SetUpEdge(FacetEdge* edge, int32_t top, double xa, double ya, double xb, double yb) {
     EdgeSetup setup{};
     CLCS_EdgeStep(&setup, top, xa, ya, xb, yb);
     edge->firstLine = setup.firstRow;
     edge->lastLine = setup.lastRow;
     edge->xStep = setup.step;
-    edge->x = setup.x;
+    if (ya > yb) std::swap(xa, xb), std::swap(ya, yb);
+    edge->x = xa - ya * setup.step;
 }
 
 // Cuts the outline at the near plane (and the frame's clip plane) into the record's own vertex slots.
@@ -127,12 +132,11 @@ bool Scan_FacetSpanOnLine(FacetScan* scan, int32_t line, int32_t* first, int32_t
         FacetEdge& edge = scan->edges[i];
         if (edge.firstLine > line) continue;
         // Far outside the band only the side matters; the clamp keeps the conversion defined.
-        double x = std::fmin(std::fmax(edge.x, -1.0e9), 1.0e9);
+        double x = std::fmin(std::fmax(edge.x + double(line) * edge.xStep, -1.0e9), 1.0e9);
         int32_t c = x >= 0.0 ? int32_t(x) : int32_t(x - 0.999999999);
         if (c + 1 < lo) lo = c + 1;
         if (c > hi) hi = c;
         if (line == edge.lastLine) edge.firstLine = kNoLine;
-        else edge.x += edge.xStep;
     }
     if (lo < right && hi >= left && lo <= hi) {
         *first = lo > left ? lo : left;

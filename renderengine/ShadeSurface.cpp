@@ -1,6 +1,8 @@
 // The small surface steps around a sample's lighting: angle-dependent attributes (edge curves, transparency
 // falloff, an approximate Fresnel split), opacity, shadow-dependent opacity, the transmission a refracted ray
 // carries, fog, and the colour of a glow-map render.
+#include "renderengine/internal/Shade.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Lens.h"
 #include "renderengine/internal/Rfrm.h"
-#include "renderengine/internal/Shade.h"
 #include "renderengine/internal/World.h"
 
 namespace {

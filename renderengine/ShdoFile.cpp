@@ -6,6 +6,8 @@
 //
 // Every size a file gives is checked against the file's length before anything is read, so a cut-short or
 // lying file is reported rather than read past its end.
+#include "renderengine/internal/Shdo.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -19,7 +21,6 @@
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Maps.h"
-#include "renderengine/internal/Shdo.h"
 
 namespace {
 
@@ -42,6 +43,15 @@ void ForgetPartialPages(ShadowMapEntry* entry) {
     Arena_FreeLasting(entry->entries);
     entry->extent = nullptr;
     entry->entries = nullptr;
+}
+
+// Whether a complete entry's pages cover its raster exactly (an entry restored from the page file is taken on
+// trust otherwise, and the lookups index its pages by the raster).
+bool PagesFitRaster(const ShadowMapEntry* entry) {
+    const uint64_t across = (uint64_t(entry->width) * 4 + kPageRowBytes - 1) / kPageRowBytes;
+    const uint64_t down = (uint64_t(entry->height) + kPageRows - 1) / kPageRows;
+    return entry->width > 0 && entry->height > 0 && entry->entries != nullptr && entry->extent != nullptr &&
+           entry->pagesPerRow == across && uint64_t(entry->extent->pageCount) == across * down;
 }
 
 void ReportProgress(MapProgressFn progress, MapProgressContext* context, double fraction) {
@@ -177,7 +187,8 @@ bool SHDO_LoadShadowMap(ShadowView* view, MapProgressFn progress, MapProgressCon
     ShadowMapEntry* entry = view->cacheEntry;
     if (entry == nullptr) return false;
     bool read = false;
-    if (entry->complete == 0) {
+    if (entry->complete == 0 || !PagesFitRaster(entry)) {
+        entry->complete = 0;
         ForgetPartialPages(entry);
         SHDO_ReadShadowMapFile(entry, view->file, progress, context);
         read = true;

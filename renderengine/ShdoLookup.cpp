@@ -1,6 +1,8 @@
 // Shadow-map lookups: the sample's footprint projected into the map's raster, sampled texel by texel when it
 // is small or by a jittered grid when it is large, and the depth keys compared with a bias that grows toward
 // the footprint's edge and a soft ramp that turns near misses into partial shadow.
+#include "renderengine/internal/Shdo.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Shade.h"
-#include "renderengine/internal/Shdo.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // Receiver planes: the depth key a facet itself has over each shadow map's raster, so that the plane kernels
 // compare every texel of a large footprint with the facet's own key there and a steep facet does not shadow
 // itself.
+#include "renderengine/internal/Shdo.h"
+
 #include <cmath>
 
 #include "renderengine/internal/Light.h"
-#include "renderengine/internal/Shdo.h"
 
 namespace {
 

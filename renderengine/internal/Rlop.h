@@ -140,11 +140,12 @@ uint32_t Scan_ResolveFacetPair(SpanWalk* walk, uint32_t oldCell, int32_t x, int3
 
 // --- Layers ----------------------------------------------------------------------------------------------------------
 void RLOP_AddLayerBehind(uint32_t* colour, uint32_t* filter, uint32_t layerColour, uint32_t layerFilter);
-// Copies the object's base surface words into the sample's block by the object's attribute-group flags:
-// sample words 0-2 the facet colour, 30 the per-facet value; object holds the 59 material words.
-void RLOP_ResetSurfaceAttributes(uint32_t sampleWords[59], const uint32_t materialWords[59], uint32_t groupFlags,
-                                 const uint32_t facetColour[3], uint32_t facetValue, uint32_t objectValue,
-                                 uint32_t* contextObjectValue);
+// Copies an object's base surface words into a sample's block of 59 words by the object's attribute-group
+// flags: words 0-2 from the facet colour (three words) and 30 from the per-facet value always, with the object's
+// further value going to the context with the first group. Words 54-56 are never touched.
+void RLOP_ResetSurfaceAttributes(void* sampleWords, const void* materialWords, uint32_t groupFlags,
+                                 const void* facetColour, const void* facetValue, const void* objectValue,
+                                 void* contextObjectValue);
 
 // --- QFX channels ----------------------------------------------------------------------------------------------------
 struct QfxWarpChannel {

@@ -209,12 +209,13 @@ TEST_F(FacetInterpolationTest, FacetOutsideTheBandStillAdvancesItsEdges) {
     const int32_t band[6] = {0, 0, 64, 64, 64, 64};
     Scan_SetUpFacetInterpolation(&f, &scan, band);
     Scan_SetUpFacetEdges(&f, &scan);
-    double before = scan.edges[1].x;
     int32_t first = 0, last = 0;
     EXPECT_FALSE(Scan_FacetSpanOnLine(&scan, 1, &first, &last));
     EXPECT_EQ(first, 0x7FFFFFFF);
     EXPECT_EQ(last, int32_t(0x80000000u));
-    EXPECT_NE(scan.edges[1].x, before);
+    // Its edges are consumed line by line all the same: after its last line an edge is finished.
+    for (int32_t line = 2; line <= 20; ++line) EXPECT_FALSE(Scan_FacetSpanOnLine(&scan, line, &first, &last));
+    EXPECT_EQ(scan.edges[1].firstLine, 0x7FFFFFFF);
 }
 
 // Vertices of every facet form map to the corners of the parameter square (or the segment's ends).

@@ -452,7 +452,7 @@ TEST_F(FrameSetUpTest, BandRowsComeForEveryBufferOfABandIndexOrForNone) {
 }
 
 TEST_F(FrameSetUpTest, TheShadingContextStartsFromTheFrame) {
-    RFRM_SetRenderOptions(4, 3, 2, 8, 6, 0, 255, 1.0f);   // Phong: shaded per sample
+    RFRM_SetRenderOptions(4, 3, 2, 8, 6, 0, 255, 1.0f);
     gLights.sceneAmbient[0] = 0.25f;
     gLights.ambientSum[2] = 0.5f;
     uint8_t mask = 0;
@@ -475,10 +475,6 @@ TEST_F(FrameSetUpTest, TheShadingContextStartsFromTheFrame) {
     EXPECT_EQ(c.ambient[0], 0.25f);
     EXPECT_EQ(c.lightTestFloats[2], 0.5f);
     EXPECT_NE(c.lightAccess, 0);
-    EXPECT_TRUE(gShadeFrame.perSampleShading);
-    EXPECT_FALSE(gShadeFrame.zBufferMode);
-    EXPECT_FALSE(gShadeFrame.edgesMode);
-    EXPECT_EQ(gShadeFrame.coverageMask, &mask);
 }
 
 }  // namespace

@@ -258,6 +258,14 @@ TEST_F(ShadowMapFileTest, AMapWhoseReadingWasCutShortIsReadAgainWhole) {
     ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
     EXPECT_EQ(KeyAt(next, 69, 69), ExpectedKey(69, 69));
     EXPECT_EQ(KeyAt(next, 1, 0), ExpectedKey(1, 0));
+
+    // An entry whose pages do not cover its raster (a damaged page-file record) is read again too.
+    next->cacheEntry->pagesPerRow = 1;
+    ShadowView* again = NewView(path);
+    EXPECT_FALSE(SHDO_FindOrAddCacheEntry(again));
+    EXPECT_TRUE(SHDO_LoadShadowMap(again, nullptr, nullptr));
+    EXPECT_EQ(again->tilesAcross, 2);
+    EXPECT_EQ(KeyAt(again, 69, 69), ExpectedKey(69, 69));
 }
 
 // Lookups in a map made in memory: an orthographic view whose raster is camera x and y, so that a point's key
