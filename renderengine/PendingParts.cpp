@@ -83,33 +83,6 @@ void Pix_ApplyLayer(uint32_t* colour, uint32_t layer) {
 
 void RAYT_PrepareObjectSample(ShadeSample*) {}
 
-bool RRTN_AllocateBandRows(BandRecord* band, uint32_t rowIndex) {
-    const uint64_t pixels = uint64_t(uint32_t(gFrame.sampleRect.width) >> gFrame.gridShift);
-    for (uint32_t k = 0; k < band->outputBufferCount; ++k) {
-        OutputBuffer& b = band->outputBuffers[k];
-        if (b.rows == nullptr) continue;
-        b.rows[rowIndex] = Arena_Allocate(pixels * b.elementBytes);
-        if (b.rows[rowIndex] == nullptr) {
-            for (uint32_t i = 0; i < k; ++i) {
-                OutputBuffer& earlier = band->outputBuffers[i];
-                if (earlier.rows == nullptr) continue;
-                Arena_Free(earlier.rows[rowIndex]);
-                earlier.rows[rowIndex] = nullptr;
-            }
-            return false;
-        }
-    }
-    return true;
-}
-
-void RRTN_InitShadingContext(BandRecord*) {}
-
-void SCAL_PrepareInstance(RenderGroup*, MapListHeader*) {
-    Err_ReportInternal(FourCC("SCAL"), kPendingMapLoader, 4, nullptr);
-}
-
-void SCAL_ReleaseInstance(MapListHeader*) {}
-
 float Shade_AccumulateVolumeSample(GlowRecord*, float*, float, float, float, float, float) { return 0.0f; }
 
 void Shade_EvaluateLightMap(ShadeSample*, LightRecord*) {
