@@ -112,7 +112,6 @@ FacetRecord* Scan_FacetOfCell(uint32_t cell) {
 
 void Scan_BuildFacetTable() {
     gFacetTable = {nullptr, 0};
-    Shade_ResetFacetTable();
     uint64_t total = 0;
     for (RenderGroup* g = gGroupList.head; g != nullptr; g = g->next) total += g->facetCount;
     gFrame.facetTotal = uint32_t(total);
@@ -164,7 +163,7 @@ void RLOP_SetUpBands(BandRecord* band) {
         return;
     }
     std::memset(static_cast<void*>(band->context), 0, sizeof(ShadeContext));
-    gShadeFrame.coverageMask = band->coverageMask;
+    Shade_PrepareFrameValues(band->coverageMask);
 
     band->facetRows = NewRowArray(sampleHeight, kRlopFacetRowsMemory);
     if (f.layerMode) {
@@ -273,18 +272,6 @@ void SetFilterRanges(BandRecord* band) {
 // The shading stage works in a context of its own, pointed at this band's rows and rectangles before each pass;
 // what it found (surfaces to show) comes back into the band.
 void ShadeBand(BandRecord* band, bool firstLayer) {
-<<<<<<< HEAD
-    if (band->context == nullptr) {
-        band->context = static_cast<ShadeContext*>(Arena_Allocate(sizeof(ShadeContext)));
-        if (band->context == nullptr) {
-            Err_ReportOutOfMemory(kRlopCode, kRlopShadeContextMemory, int64_t(sizeof(ShadeContext)), nullptr);
-            return;
-        }
-        std::memset(static_cast<void*>(band->context), 0, sizeof(ShadeContext));
-        Shade_PrepareFrameValues(band->coverageMask);
-    }
-=======
->>>>>>> main
     ShadeContext* c = band->context;
     if (c == nullptr) return;
     const EngineRect& r = band->sampleRect;

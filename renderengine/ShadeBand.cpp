@@ -120,8 +120,9 @@ void Shade_PrepareFrameValues(const uint8_t* coverageMask) {
     frame.zBufferMode = f.depthPass;
     frame.edgesMode = f.bwImage;
     frame.lightGlows = f.glows && !f.depthPass;
-    // Frames below the shading levels with normals take their facets' own colours.
-    frame.perSampleShading = !f.bwImage && !f.depthPass && f.renderLevel >= 2;
+    // Frames below the shading levels with normals take their facets' own colours, except where layers are
+    // resolved: only the per-facet routines fill the colour and filter rows (or, for depth, the facet rows).
+    frame.perSampleShading = !f.bwImage && (f.layerMode || (!f.depthPass && f.renderLevel >= 2));
     frame.rayTracedShadows = gLights.rayShadows;
     frame.facetNormalsStored = f.rayTracing;
     frame.facetTotal = f.facetTotal;

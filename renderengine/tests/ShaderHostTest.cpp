@@ -11,13 +11,21 @@
 
 #include "renderengine/internal/Anio.h"
 #include "renderengine/internal/Arena.h"
+<<<<<<< HEAD
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
+=======
+#include "renderengine/internal/Cacb.h"
+>>>>>>> main
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Grpr.h"
+#include "renderengine/internal/Light.h"
+#include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rplg.h"
 #include "renderengine/internal/Scal.h"
 #include "renderengine/internal/Shade.h"
+#include "renderengine/internal/World.h"
 #include "renderengine/tests/ControlFileBuilder.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
@@ -139,6 +147,29 @@ TEST_F(ShaderHostTest, LibraryIsCalledInOrderWithFilteredWordsAndItsColourBlends
               "Shade option=2000 attribute=400009\n"
               "Finish\n");
     EXPECT_EQ(instance->libraryFile, nullptr);
+}
+
+TEST_F(ShaderHostTest, AFrameStartsItsGroupsShadersWithItsMapsAndFinishesThemAtItsEnd) {
+    Parameters p{0x1, 0x2000, {1.0f, 0.5f, 0.25f}, 0.0f, {0, 0, 0}};
+    ShaderInstance* instance = Create(kIndexShader, p);
+    ASSERT_NE(instance, nullptr);
+    Log();
+    GRPR_ResetGroups();
+    CTRL_ResetLights();
+    gWorld.otherPlanes = gWorld.kind2Planes = nullptr;
+    RenderGroup* group = GRPR_NewGroup(-1, nullptr, false);
+    ASSERT_NE(group, nullptr);
+    group->attachments = group->attachmentsTail = &instance->header;
+    CACB_Init();
+
+    RFRM_ReadMaps(1);
+    EXPECT_FALSE(Err_Aborted());
+    EXPECT_EQ(Log(), "Initialize data=1\n");
+    EXPECT_NE(instance->call.initialised, 0);
+    RFRM_ReleaseMaps();
+    EXPECT_EQ(Log(), "Finish\n");
+    EXPECT_EQ(instance->call.initialised, 0);
+    GRPR_ResetGroups();
 }
 
 TEST_F(ShaderHostTest, LibraryLoadsOncePerJobAndIsSharedByInstances) {
