@@ -277,6 +277,7 @@ void CTRL_RenderFrame(EngineFile* target) {
     Stat_SetOutputFile(file);
     if (!Failed()) Stat_Event(gCtrl.previewThisRender ? kStatShowRenderSettings : kStatShowMapRender);
     if (!Failed()) CTRL_ReadFrameRecords();
+    if (!Failed()) Out_SetUpFrame();
     if (!Failed()) RLOP_RenderFrame(file);
     RFRM_EndFrame();
     if (!Failed() && !gCtrl.tempRender && gCtrl.movieSettingsGiven) Out_CompressOutput(file, target);
@@ -291,6 +292,8 @@ void CTRL_RunCommands(EngineFile* controlFile, bool previewAll) {
     if (!Failed()) {
         gCtrl.quit = false;
         gCtrl.outputFile = nullptr;
+        // Nothing of an earlier job's output (written-image count, positions, movie memory) carries over.
+        Out_Reset();
         gStatJob = StatJob{};
         SyncStatJob();
         Stat_Event(kStatResetJob);

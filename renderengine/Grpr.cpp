@@ -8,8 +8,12 @@
 
 #include "renderengine/internal/Anio.h"
 #include "renderengine/internal/Arena.h"
+#include "renderengine/internal/Clip.h"
+#include "renderengine/internal/Edges.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Occlude.h"
 #include "renderengine/internal/Scal.h"
+#include "renderengine/internal/Surface.h"
 
 GroupList gGroupList;
 GroupStatistics gGroupStatistics;
@@ -223,6 +227,16 @@ void GRPR_FinishGroup(RenderGroup* g) {
     if (held) return;
     GRPR_FreeGroup(g);
     ++gGroupStatistics.discarded;
+}
+
+// The surface steps of a group, in order, each only while the job stands and facets are left: the facet checks,
+// the screen coordinates of the vertices, the facet planes and rows, and the edge lines of groups with outlines.
+void GRPR_PrepareSurfaces(RenderGroup* g) {
+    auto going = [g] { return !Err_Aborted() && g->facetCount != 0; };
+    if (going()) CLCS_CheckFacets(g);
+    if (going()) CLCS_CalcCoordinates(g);
+    if (going()) CLCS_CalcSurfaces(g);
+    if (going() && (g->renderFlags & kGroupOutlines) != 0) CLCS_BuildEdgeLines(g);
 }
 
 void GRPR_CompleteGroup(RenderGroup* g) {

@@ -17,6 +17,7 @@
 #include "renderengine/internal/Qtut.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Stat.h"
+#include "renderengine/internal/World.h"
 #include "renderengine/Rastrel.h"
 
 ImageOutput gImageOutput;
@@ -371,6 +372,32 @@ void Out_SetBackground(uint8_t red, uint8_t green, uint8_t blue) {
     o.background[2] = blue;
     o.backgroundWord = Pixel_Make(255, red, green, blue);
     o.backgroundLuma = int32_t((19595u * red + 38470u * green + 7471u * blue) >> 16);
+}
+
+void Out_SetUpFrame() {
+    ImageOutput& o = gImageOutput;
+    const FrameSettings& f = gFrame;
+    // A shadow map's depth render fills its map entry; that is set up by the shadow-map pass, never here.
+    o.depthMap = false;
+    o.qfx = f.toQfx;
+    o.movie = f.toMovie;
+    o.pict = f.toPict;
+    o.movieSettings = gCtrl.movieSettingsGiven;
+    o.rawCodec = gCtrl.rawMovieCodec;
+    o.floatDepth = f.depthPass;
+    o.bits = f.depthPass ? 0 : f.outputDepth;
+    o.temporary = gCtrl.tempRender;
+    o.fields = f.fieldsMode;
+    o.oddFieldFirst = f.oddFieldFirst;
+    o.secondPass = f.secondField;
+    o.preview = gCtrl.previewThisRender;
+    o.timeValue = float(gCamera.frameTime);
+    o.frameTime = f.frameDuration;
+    o.timeStamp = uint32_t(gCtrl.jobStartTime);
+    o.frame = f.frameRect;
+    o.depthMode = f.imageType;
+    o.colourOption = int32_t(f.optionWordB & 3);
+    Out_SetBackground(gWorld.backgroundColour[1], gWorld.backgroundColour[2], gWorld.backgroundColour[3]);
 }
 
 OutputKind Out_Kind() {

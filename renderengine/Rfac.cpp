@@ -112,6 +112,13 @@ void RFAC_ReadGroupChunks(EngineFile* file, uint32_t modelReference, int64_t bod
 }
 
 void RFAC_ReadChunksInto(EngineFile* file, RenderGroup* g, int64_t bodySize) {
+    RFAC_ReadChunks(file, g, bodySize);
+    if (Err_Aborted()) return;
+    GRPR_FinishGroup(g);
+    RPLG_CompletePendingGroups();
+}
+
+void RFAC_ReadChunks(EngineFile* file, RenderGroup* g, int64_t bodySize) {
     gSeen = ChunksSeen{};
     int64_t remaining = bodySize;
     while (remaining > 0 && !Err_Aborted()) {
@@ -144,9 +151,6 @@ void RFAC_ReadChunksInto(EngineFile* file, RenderGroup* g, int64_t bodySize) {
         if (at > end) Err_ReportInternal(kRfacCode, kRfacChunkOverrun, tag, file);
         else if (at < end) BFIO_Seek(file, end);
     }
-    if (Err_Aborted()) return;
-    GRPR_FinishGroup(g);
-    RPLG_CompletePendingGroups();
 }
 
 // --- Vertex chunks ------------------------------------------------------------------------------------------

@@ -346,6 +346,7 @@ void RLOP_RenderFrame(EngineFile* output) {
         SettleFrameConditions();
         Scan_BuildFacetTable();
         gShadeFrame.facetTotal = gFrame.facetTotal;
+        gImageOutput.facetCount = int32_t(gFrame.facetTotal);
     }
     const uint32_t layeredFlares = gLights.glowLensEffects;
     const uint32_t otherFlares = gLights.lensEffectCount > layeredFlares ? gLights.lensEffectCount - layeredFlares : 0;

@@ -211,6 +211,7 @@ void GRPR_PrepareTransforms(RenderGroup* group);
 void GRPR_SettleFlags(RenderGroup* group, int32_t cullRequest);
 void GRPR_ApplyAttachmentFlags(RenderGroup* group);
 void GRPR_ComputeShadingNeeds(RenderGroup* group);
+// The surface steps of a completed group: facet checks, screen coordinates, facet planes, edge lines.
 void GRPR_PrepareSurfaces(RenderGroup* group);
 
 // What the tag loop needs of the texture stage and of the deformation code, under the names those use.

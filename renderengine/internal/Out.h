@@ -65,6 +65,10 @@ void Out_Reset();
 // Sets the background colour, its pixel word and its luminance.
 void Out_SetBackground(uint8_t red, uint8_t green, uint8_t blue);
 OutputKind Out_Kind();
+// Sets the selectors of a frame render from the frame's decoded settings, the world's background and the
+// job: output kind, bits, frame rectangle, fields, temporary and preview flags, and the frame's times.
+// What the output keeps itself (file positions, counts, the field file, the movie record) is left alone.
+void Out_SetUpFrame();
 
 void Out_BeginFrame(EngineFile* file);
 void Out_WriteBand(EngineFile* file, BandRows rows, const EngineRect* band, bool hasContent, bool report);

@@ -39,8 +39,10 @@ inline constexpr uint32_t kFacetStreak = 1u << 9;
 void RFAC_ReadModelGeometry(EngineFile* file, uint32_t modelReference, uint32_t offset);
 void RFAC_ReadGroupChunks(EngineFile* file, uint32_t modelReference, int64_t bodySize);
 // The chunk loop over a group body of bodySize bytes at the file's position, into a group already made;
-// finishes the group unless the job failed.
+// finishes the group (its surface steps included) unless the job failed.
 void RFAC_ReadChunksInto(EngineFile* file, RenderGroup* group, int64_t bodySize);
+// The chunk loop alone: the group holds the camera-space vertices and the facets as read, not yet finished.
+void RFAC_ReadChunks(EngineFile* file, RenderGroup* group, int64_t bodySize);
 void RFAC_ReadCoordinates(EngineFile* file, RenderGroup* group, uint32_t length);
 void RFAC_ReadDoubleCoordinates(EngineFile* file, RenderGroup* group, uint32_t length);
 void RFAC_ReadColorVertices(EngineFile* file, RenderGroup* group, uint32_t length);

@@ -9,12 +9,14 @@
 
 #include "renderengine/internal/Anio.h"
 #include "renderengine/internal/Arena.h"
+#include "renderengine/internal/Clip.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Host.h"
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rplg.h"
+#include "renderengine/internal/Surface.h"
 #include "renderengine/tests/ControlFileBuilder.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
@@ -72,6 +74,7 @@ protected:
     RenderGroup* Run(int32_t index, Parameters p) {
         RenderGroup* group = GRPR_NewGroup(-1, nullptr, true);
         EXPECT_NE(group, nullptr);
+        group->shadingLevel = 2;   // smooth: the finished facets keep the plug-in's colours (no flat shading)
         group->sourceIndex = index;
         group->renderFlags |= kGroupVisible;
         group->pluginData = Arena_Allocate(sizeof p);
@@ -86,6 +89,17 @@ protected:
 };
 
 TEST_F(GeometryPlugInTest, TriangleBuiltThroughTheCallbackBecomesARenderGroup) {
+    // A parallel camera whose 100 x 100 window sees the unit triangle the plug-in builds.
+    const FrameCamera savedCamera = gCamera;
+    const RenderWindow savedWindow = gRenderWindow;
+    gCamera.nearDistance = -1e99;
+    gCamera.parallel = true;
+    gCamera.generalProjection = true;
+    gCamera.projectionScale = 10.0;
+    gCamera.projectionScaleInverse = 0.1;
+    gCamera.centreX = gCamera.centreY = 50.0;
+    gCamera.pixelRatio = gCamera.pixelRatioInverse = 1.0;
+    gRenderWindow = {0, 0, 100, 100};
     Run(kIndexSpikes, {8, 0});   // INIT answering 8 (feature not supported) is accepted
     ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
     ASSERT_EQ(gGroupList.count, 1u);
@@ -102,10 +116,13 @@ TEST_F(GeometryPlugInTest, TriangleBuiltThroughTheCallbackBecomesARenderGroup) {
     EXPECT_EQ(facet->flags & 3, 2u);
     EXPECT_EQ(facet->group, group);
     EXPECT_EQ(facet->colour[1], 200);
-    double position[3];
+    // The finished group's vertices are in screen form: the frame projection of the camera-space corner.
+    double position[3], expected[3] = {1.0, 0.0, 5.0};
     std::memcpy(position, facet->vertices[1], sizeof position);
-    EXPECT_EQ(position[0], 1.0);
-    EXPECT_EQ(position[2], -5.0);
+    CLCS_Project(&expected[0], &expected[1], &expected[2]);
+    EXPECT_DOUBLE_EQ(position[0], expected[0]);
+    EXPECT_DOUBLE_EQ(position[1], expected[1]);
+    EXPECT_DOUBLE_EQ(position[2], expected[2]);
     EXPECT_EQ(CLCS_VertexIndex(group, facet->vertices[2]), 2u);
     // The host's answers as the plug-in saw them: CHEK known and unknown, vertex numbers, ADDF, GETF.
     EXPECT_EQ(answers[0], 0);
@@ -115,6 +132,8 @@ TEST_F(GeometryPlugInTest, TriangleBuiltThroughTheCallbackBecomesARenderGroup) {
     EXPECT_EQ(answers[5], 0);
     EXPECT_EQ(answers[6], 3);
     EXPECT_EQ(gGroupStatistics.facets, 1u);
+    gCamera = savedCamera;
+    gRenderWindow = savedWindow;
 }
 
 TEST_F(GeometryPlugInTest, RefusalsAndLoadFailuresAreReportedWithTheirTexts) {

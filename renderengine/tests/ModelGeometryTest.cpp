@@ -126,7 +126,8 @@ protected:
         return file;
     }
 
-    // A fresh group with the given flags, its geometry read from a group form holding chunks.
+    // A fresh group with the given flags, its geometry read from a group form holding chunks (not finished yet:
+    // camera-space vertices and the facets as read).
     RenderGroup* Read(const Bytes& chunks, uint32_t flags = 0, uint32_t mapFlags = 0) {
         RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
         EXPECT_NE(g, nullptr);
@@ -134,7 +135,7 @@ protected:
         g->mapFlags |= mapFlags;
         model = Open("model.viru", GroupForm(chunks));
         BFIO_Seek(model, 12);
-        RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+        RFAC_ReadChunks(model, g, int64_t(chunks.data.size()));
         return g;
     }
 
@@ -153,12 +154,11 @@ TEST_F(ModelGeometryTest, CubeBecomesOneGroupOfEightCameraSpaceVerticesAndSixQua
     chunks.Chunk("GINF", Bytes().U32(7)).Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets(kCubeFaces));
     model = Open("cube.viru", GroupForm(chunks));
     BFIO_Seek(model, 12);
-    RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+    RFAC_ReadChunks(model, g, int64_t(chunks.data.size()));
     ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
     EXPECT_EQ(gGroupList.count, 1u);
     EXPECT_EQ(g->vertexCount, 8u);
     EXPECT_EQ(g->facetCount, 6u);
-    EXPECT_EQ(gGroupStatistics.facets, 6u);
     FacetRecord* f = CLCS_FacetAt(g, 2);
     EXPECT_EQ(f->flags & 3, 3u);
     EXPECT_EQ(f->colour[0], 255);
@@ -166,6 +166,7 @@ TEST_F(ModelGeometryTest, CubeBecomesOneGroupOfEightCameraSpaceVerticesAndSixQua
     EXPECT_EQ(CLCS_VertexIndex(g, f->vertices[2]), 5u);
     EXPECT_EQ(PositionOf(g, 6)[2], 11.0);
     EXPECT_EQ(gWorld.greatestDepth, 11.0);
+    // The finished group's counts, after its surface steps, are shown by the scene statistics test below.
 }
 
 TEST_F(ModelGeometryTest, DamagedGeometryIsRefusedWithItsErrorCode) {
@@ -279,7 +280,7 @@ TEST_F(ModelGeometryTest, OutlinesDrawEachEdgeOnceAndNoBridge) {
     Bytes chunks = Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", elements);
     model = Open("outline.viru", GroupForm(chunks));
     BFIO_Seek(model, 12);
-    RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+    RFAC_ReadChunks(model, g, int64_t(chunks.data.size()));
     ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
     ASSERT_EQ(g->facetCount, 6u);
     std::vector<std::pair<uint32_t, uint32_t>> edges;
@@ -337,7 +338,7 @@ TEST_F(ModelGeometryTest, MorphTargetWithoutNormalsMovesItsVerticesAndKeepsTheNo
     Bytes chunks = Bytes().Chunk("CORD", Points(kCube)).Chunk("NVRT", normals).Chunk("ELEM", Facets(kCubeFaces));
     model = Open("morphed.viru", GroupForm(chunks));
     BFIO_Seek(model, 12);
-    RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+    RFAC_ReadChunks(model, g, int64_t(chunks.data.size()));
     ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
     EXPECT_EQ(g->morphTargets, nullptr);
     EXPECT_EQ(PositionOf(g, 0)[0], 0.0);   // -1 moved half way to 1
@@ -356,7 +357,7 @@ TEST_F(ModelGeometryTest, BlurPositionLiesTheMotionScaleTowardsTheBlurStart) {
     Bytes chunks = Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets(kCubeFaces));
     model = Open("blurred.viru", GroupForm(chunks));
     BFIO_Seek(model, 12);
-    RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+    RFAC_ReadChunks(model, g, int64_t(chunks.data.size()));
     ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
     const float* blur = reinterpret_cast<const float*>(
         reinterpret_cast<const uint8_t*>(CLCS_VertexAt(g, 1)) + g->blurOffset);
@@ -393,7 +394,7 @@ TEST_F(ModelGeometryTest, DeformationBlobIsCheckedAndUnknownChunksFailTheGroup) 
         Bytes chunks = Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets(kCubeFaces));
         model = Open("deformed.viru", GroupForm(chunks));
         BFIO_Seek(model, 12);
-        RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
+        RFAC_ReadChunks(model, g, int64_t(chunks.data.size()));
         if (c.result == 0) {
             ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
             EXPECT_EQ(PositionOf(g, 6)[2], 1.0);
@@ -571,9 +572,6 @@ TEST_F(ModelGeometryTest, SceneStatisticsShowTheGeometryCounts) {
         model = Open("cube.viru", GroupForm(chunks));
         BFIO_Seek(model, 12);
         RFAC_ReadChunksInto(model, g, int64_t(chunks.data.size()));
-        CLCS_CheckFacets(g);
-        CLCS_CalcCoordinates(g);
-        CLCS_CalcSurfaces(g);
         ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
         gBlock = block.get();
         Stat_SetReporting(true);

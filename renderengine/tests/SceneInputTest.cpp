@@ -169,7 +169,10 @@ TEST_F(SceneInputTest, DefaultFrameShowsDerivedValuesAndLightsInTheHostsDump) {
     std::vector<uint32_t> records = CompactObjectInfo(0);
     records.insert(records.end(), {FourCC("GLYR"), 4, 2});
     GroupEntry spikes{0, 0, SpikesPlugIn(), records};
-    enginetest::WriteAllBytes(Control(), Job(Camera{}, kTwoLights, {spikes}));
+    // A view scale that makes the plug-in's unit triangle, five units away, cover pixels, so its group is kept.
+    Camera camera;
+    camera.viewScale = 100.0;
+    enginetest::WriteAllBytes(Control(), Job(camera, kTwoLights, {spikes}));
 
     // What the builders wrote, read back by the independent decoder.
     std::string decoder = std::string(std::getenv("SUITE_SOURCE_DIR")) + "/renderengine/tests/decode_control_file.py";
@@ -190,7 +193,7 @@ TEST_F(SceneInputTest, DefaultFrameShowsDerivedValuesAndLightsInTheHostsDump) {
     EXPECT_TRUE(has("subSampling 1 grid 4 gridShift 2 samplingDivisor 4 sampleWeight 0.0625")) << out;
     EXPECT_TRUE(has("frameRect 0 0 480 640 640 480")) << out;
     EXPECT_TRUE(has("sampleRect -964 -1284 964 1284 2568 1928")) << out;
-    EXPECT_TRUE(has("camera parallel 0 projectionScale 4 pixelRatio 1 eyeDistanceInverse -2 centre 0 0")) << out;
+    EXPECT_TRUE(has("camera parallel 0 projectionScale 400 pixelRatio 1 eyeDistanceInverse -2 centre 0 0")) << out;
     EXPECT_TRUE(has("gamma 1 1 on 0 0")) << out;
     EXPECT_TRUE(has("lights 1")) << out;
     EXPECT_TRUE(has("light 0 kind 2 flags 00000000 state 0 position 0 0 -10 colour 1 0.500008 0")) << out;

@@ -46,7 +46,8 @@ __attribute__((visibility("default"))) int32_t MAIN(uint32_t selector, uint32_t 
     TestGeometryAnswers[0] = host(Code("CHEK"), sizeof check, &check);
     check.code = Code("ZZZZ");
     TestGeometryAnswers[1] = host(Code("CHEK"), sizeof check, &check);
-    const double corners[3][3] = {{0, 0, -5}, {1, 0, -5}, {0, 1, -5}};
+    // Camera-space positions: five units before the camera, which looks along +z.
+    const double corners[3][3] = {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}};
     for (int i = 0; i < 3; ++i) {
         HostAddVertexRecord vertex{};
         vertex.instance = header->instance;
