@@ -3,6 +3,7 @@
 // read as texture sources.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "renderengine/internal/EngineCommon.h"
@@ -64,6 +65,19 @@ bool QTUT_HasAlpha(const int16_t rect[4], const uint8_t* buffer, int64_t rowByte
 // Gives each pixel the largest of its red, green and blue as alpha; answers the rectangle row reached.
 int32_t QTUT_SetAlphaToMaxChannel(uint8_t* buffer, int64_t rowBytes, const int16_t rect[4], QtutProgressFn progress,
                                   void* reference);
+
+// --- Pictures ------------------------------------------------------------------------------------------------
+// A picture file held in memory: 512 bytes of file header, the picture's size word and frame, then the
+// version 2 opcodes.
+inline constexpr int32_t kQtutPictureDamaged = -2010;   // the media layer's answer for data it cannot decode
+// The picture's frame (top, left, bottom, right); false when the data is too short to hold it.
+bool QTUT_PictureFrame(const uint8_t* data, size_t size, int16_t frame[4]);
+// Draws the picture into width x height engine pixels, the frame's top left at the buffer's first pixel.
+// Pixels of rasters without an alpha plane get opaqueAlpha. Answers 0, the opcode refused (a positive
+// number: a picture version or an opcode this reader does not draw) or kQtutPictureDamaged. alphaPlane (may be
+// null) tells whether a raster carried alpha.
+int32_t QTUT_DrawPicture(const uint8_t* data, size_t size, uint8_t* buffer, int64_t rowBytes, int32_t width,
+                         int32_t height, uint8_t opaqueAlpha, QtutProgress* progress, bool* alphaPlane);
 
 // --- Names the map loader uses for the same services -------------------------------------------------------------
 inline bool QTUT_ImporterBounds(EngineFile* file, int16_t rect[4]) { return QTUT_GetImageFileSize(file, rect); }
