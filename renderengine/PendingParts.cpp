@@ -81,10 +81,6 @@ void RAYT_PrepareObjectSample(ShadeSample*) {}
 
 float Shade_AccumulateVolumeSample(GlowRecord*, float*, float, float, float, float, float) { return 0.0f; }
 
-void Shade_EvaluateLightMap(ShadeSample*, LightRecord*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 5, nullptr);
-}
-
 VolumeElement* Shade_FrameVolumeElements() { return nullptr; }
 
 void Shade_GlowBandBehind(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 1, nullptr); }
