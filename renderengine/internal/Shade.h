@@ -16,6 +16,7 @@ struct ShaderInstance;
 inline constexpr uint32_t kShadeCode = FourCC("SHDE");
 enum ShadeError : int32_t {
     kShadeAttributeTableFull = 1,   // a facet needs more attribute entries than the frame set-up counted
+    kShadeLightMapResultsMemory = 2,
 };
 
 // The shading stage's names for the scene records it reads.
