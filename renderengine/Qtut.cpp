@@ -130,42 +130,21 @@ bool QTUT_ReadNativeFrame(EngineFile* source, QtutPixelMap* map, bool composite,
 
 // --- Movie atoms -----------------------------------------------------------------------------------------------
 
-namespace {
+namespace qtmovie {
 
-struct Sample {
-    uint64_t offset;
-    uint32_t size;
-    uint32_t duration;
-    uint32_t description;   // 1-based
-    bool sync;
-};
-
-// The video track of an engine movie, and the movie atom's other tracks kept as they are.
-struct MovieModel {
-    uint32_t movieScale = 600;
-    uint32_t mediaScale = 0;
-    int32_t width = 0, height = 0;
-    uint32_t graphicsMode = 0x40;
-    std::vector<Bytes> descriptions;   // whole sample description entries
-    std::vector<Sample> samples;
-    std::vector<Bytes> otherTracks;
-    uint32_t nextTrackId = 2;
-    uint32_t videoTrackId = 1;
-};
-
-bool ReadWhole(std::FILE* f, int64_t at, Bytes* out, size_t n) {
+static bool ReadWhole(std::FILE* f, int64_t at, Bytes* out, size_t n) {
     out->resize(n);
     return fseeko(f, off_t(at), SEEK_SET) == 0 && std::fread(out->data(), 1, n, f) == n;
 }
 
-std::vector<Atom> ChildrenOf(const Bytes& b, const Atom& parent, size_t headerExtra = 0) {
+static std::vector<Atom> ChildrenOf(const Bytes& b, const Atom& parent, size_t headerExtra = 0) {
     std::vector<Atom> out;
     if (!Children(b, parent.at + 8 + headerExtra, parent.at + parent.size, &out)) out.clear();
     return out;
 }
 
 // Reads the sample tables of a video track; false when they do not hold together.
-bool ReadSampleTables(const Bytes& b, const Atom& stbl, MovieModel* m) {
+static bool ReadSampleTables(const Bytes& b, const Atom& stbl, MovieModel* m) {
     const std::vector<Atom> t = ChildrenOf(b, stbl);
     const Atom* stsd = Find(t, FourCC("stsd"));
     const Atom* stts = Find(t, FourCC("stts"));
@@ -259,6 +238,10 @@ bool ReadMovieAtom(const Bytes& b, MovieModel* m) {
             m->nextTrackId = Get32(&b[a.at + 104]);
             continue;
         }
+        if (a.type == FourCC("udta")) {
+            m->userData.assign(b.begin() + long(a.at), b.begin() + long(a.at + a.size));
+            continue;
+        }
         if (a.type != FourCC("trak")) continue;
         const std::vector<Atom> trak = ChildrenOf(b, a);
         const Atom* tkhd = Find(trak, FourCC("tkhd"));
@@ -275,6 +258,7 @@ bool ReadMovieAtom(const Bytes& b, MovieModel* m) {
         if (tkhd == nullptr || tkhd->size < 92 || mdhd == nullptr || mdhd->size < 24 || minf == nullptr) return false;
         if (b[tkhd->at + 8] != 0 || b[mdhd->at + 8] != 0) return false;   // the engine writes version 0 only
         m->videoTrackId = Get32(&b[tkhd->at + 20]);
+        m->trackFlags = Get32(&b[tkhd->at + 8]) & 0xFFFFFF;
         m->width = int32_t(Get32(&b[tkhd->at + 84]) >> 16);
         m->height = int32_t(Get32(&b[tkhd->at + 88]) >> 16);
         m->mediaScale = Get32(&b[mdhd->at + 20]);
@@ -288,12 +272,12 @@ bool ReadMovieAtom(const Bytes& b, MovieModel* m) {
     return haveVideo && m->mediaScale != 0 && m->movieScale != 0;
 }
 
-void AppendMatrix(Bytes& b) {
+static void AppendMatrix(Bytes& b) {
     const uint32_t matrix[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
     for (uint32_t v : matrix) Append32(b, v);
 }
 
-void AppendCountedName(Bytes& b, const char* name, size_t field) {
+static void AppendCountedName(Bytes& b, const char* name, size_t field) {
     const size_t n = std::min(std::strlen(name), field - 1);
     b.push_back(uint8_t(n));
     b.insert(b.end(), name, name + n);
@@ -324,7 +308,7 @@ Bytes VideoDescription(uint32_t codec, int32_t width, int32_t height, int32_t de
     return d;
 }
 
-uint64_t MediaDuration(const MovieModel& m) {
+static uint64_t MediaDuration(const MovieModel& m) {
     uint64_t total = 0;
     for (const Sample& s : m.samples) total += s.duration;
     return total;
@@ -351,7 +335,7 @@ Bytes BuildMovieAtom(const MovieModel& m, uint32_t stamp) {
     EndAtom(b, a);
 
     const size_t trak = BeginAtom(b, FourCC("trak"));
-    a = BeginFullAtom(b, FourCC("tkhd"), 15);   // enabled, in movie, preview and poster
+    a = BeginFullAtom(b, FourCC("tkhd"), m.trackFlags);
     Append32(b, stamp);
     Append32(b, stamp);
     Append32(b, m.videoTrackId);
@@ -472,11 +456,18 @@ Bytes BuildMovieAtom(const MovieModel& m, uint32_t stamp) {
     EndAtom(b, mdia);
     EndAtom(b, trak);
     for (const Bytes& t : m.otherTracks) b.insert(b.end(), t.begin(), t.end());
+    b.insert(b.end(), m.userData.begin(), m.userData.end());
     EndAtom(b, moov);
     return b;
 }
 
 uint32_t MovieStamp() { return uint32_t(std::time(nullptr) + 2082844800u); }   // seconds since 1904
+
+}  // namespace qtmovie
+
+using namespace qtmovie;
+
+namespace {
 
 struct FileCloser {
     void operator()(std::FILE* f) const {
