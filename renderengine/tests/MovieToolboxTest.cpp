@@ -462,3 +462,22 @@ TEST_F(MovieToolboxTest, APictureIsAFrameOfAMovie) {
     ASSERT_EQ(second.size(), size_t(w * h * 3));
     EXPECT_EQ(Bytes(second.end() - 3, second.end()), (Bytes{20, 200, 60}));
 }
+
+TEST_F(MovieToolboxTest, RecompressingAPictureKeepsItAndAnUnknownCodecIsTheUsersError) {
+    const int32_t w = 12, h = 6;
+    const fs::path path = folder / "out.pict";
+    EngineFile* file = Open(path);
+    WriteEnginePict(file, 24, w, h, Pattern(w, h, 1, false));
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const Bytes written = enginetest::ReadAllBytes(path);
+    settings.words[0] = FourCC("jpeg");
+    QTUT_CompressPictFile(&settings, file, nullptr, nullptr);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_EQ(enginetest::ReadAllBytes(path), written);
+    settings.words[0] = FourCC("zzzz");
+    QTUT_CompressPictFile(&settings, file, nullptr, nullptr);
+    ANIO_DisposeFile(file);
+    EXPECT_TRUE(Err_Aborted());
+    EXPECT_EQ(gJobErrors.libraryCode, 0u);
+    EXPECT_EQ(gJobErrors.number, 6);
+}
