@@ -224,16 +224,38 @@ void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* sur
 }
 
 // The object's maps on a ray hit; answers whether the sample now counts as lit.
-bool RunMaps(RayRecord* ray, const float texturePoint[3]) {
+bool RunMaps(RayRecord* ray, const HitCorners& h, bool front, const float texturePoint[3]) {
     ShadeSample& s = ray->sample;
     RenderGroup* object = s.hitObject;
     bool lit = false;
+    bool cornersKnown = false;
+    float xs[3], ys[3], zs[3];
     for (MapListHeader* map = object->attachments; map != nullptr && !Err_Aborted(); map = map->next) {
         switch (map->kind) {
-        case 0:
-            if ((ray->trace.hitFacet->flags & kFacetOwnColour) == 0) Map_SampleProjected(&s, map, nullptr);
+        case 0: {
+            auto* entry = reinterpret_cast<MapListEntry*>(map);
+            if ((entry->flags & kMapDropped) != 0 || (ray->trace.hitFacet->flags & kFacetOwnColour) != 0) break;
+            if (!cornersKnown) {
+                RAYT_FacetTextureCorners(object, h.corner[0], h.corner[1], h.corner[2], xs, ys, zs);
+                cornersKnown = true;
+            }
+            // A one-sided map skips facets that turn away from it; a map that projects by the facet's own
+            // direction picks its face for this facet (for the call only: the record serves the band's facet too).
+            bool flip = front != Shade_IsNotMirrored(object);
+            if ((entry->kindWord & 0x40) != 0 && !Map_FacetFacesMap(entry->normalMatrix, xs, ys, zs, flip)) break;
+            uint32_t projection = entry->projection;
+            if ((entry->flags & kMapTwoSidedSlab) != 0) {
+                float direction[3];
+                Map_FacetDirection(xs, ys, zs, direction, flip);
+                entry->projection = Map_ChooseProjection(entry, direction);
+            }
+            Map_SampleProjected(&s, map, nullptr);
+            entry->projection = projection;
             break;
-        case 1: Map_SampleReflection(&s, map); break;
+        }
+        case 1:
+            if ((reinterpret_cast<MapListEntry*>(map)->flags & kMapDropped) == 0) Map_SampleReflection(&s, map);
+            break;
         case 2: Map_ComputePixelFootprint(&s); break;
         case 3:
             if (!lit) Shade_PrepareSurfaceColors(&s);
@@ -354,7 +376,7 @@ void RAYT_ShadeHit(RayRecord* ray) {
     s.alpha = 1.0f;
     s.transmission = (object->renderFlags & kObjectFilterTransparency) != 0 ? 1.0f : trace.surface.alpha2;
 
-    FillSurfacePoint(ray, h);
+    bool front = FillSurfacePoint(ray, h);
 
     if ((facet->flags & kFacetOwnColour) == 0)
         for (LightRecord* light = gLights.projecting; light != nullptr && !Err_Aborted(); light = light->nextProjecting)
@@ -362,7 +384,7 @@ void RAYT_ShadeHit(RayRecord* ray) {
 
     float texturePoint[3] = {0.0f, 0.0f, 0.0f};
     if (object->attachments != nullptr && (facet->flags & kFacetOwnColour) == 0) TexturePoint(ray, h, true, texturePoint);
-    bool lit = RunMaps(ray, texturePoint);
+    bool lit = RunMaps(ray, h, front, texturePoint);
     if (!lit && !Err_Aborted()) {
         Shade_ApplyLightDependentOpacity(&s);
         if (RAYT_ShadeSecondaryRays(&s)) Shade_AccumulateLights(&s);
