@@ -211,6 +211,7 @@ void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* sur
     context->object = sample->hitObject;
     context->facet = sample->hitFacet;
     std::memcpy(context->ambient, sample->ambientLight, sizeof context->ambient);
+    std::memcpy(context->lightTestFloats, sample->normal, sizeof context->lightTestFloats);   // lights at the hit's normal
     context->lightAccess = 1;
     RAYT_PushSampleCopy(&context->sample, sample);
     ShaderCallRecord& call = run->call;

@@ -112,7 +112,6 @@ FacetRecord* Scan_FacetOfCell(uint32_t cell) {
 
 void Scan_BuildFacetTable() {
     gFacetTable = {nullptr, 0};
-    Shade_ResetFacetTable();
     uint64_t total = 0;
     for (RenderGroup* g = gGroupList.head; g != nullptr; g = g->next) total += g->facetCount;
     gFrame.facetTotal = uint32_t(total);
@@ -164,7 +163,7 @@ void RLOP_SetUpBands(BandRecord* band) {
         return;
     }
     std::memset(static_cast<void*>(band->context), 0, sizeof(ShadeContext));
-    gShadeFrame.coverageMask = band->coverageMask;
+    Shade_PrepareFrameValues(band->coverageMask);
 
     band->facetRows = NewRowArray(sampleHeight, kRlopFacetRowsMemory);
     if (f.layerMode) {

@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Light.h"
 #include "renderengine/internal/PStr.h"
+#include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Shade.h"
 #include "renderengine/internal/Stat.h"
 
@@ -79,9 +82,10 @@ void Shade_ShadeFacets(ShadeContext* context, bool firstLayer) {
         for (int32_t i = range[0]; range[1] != 0 && i < range[1] && !Err_Aborted(); ++i) {
             uint32_t word = row[i];
             if (word == 0 || (word & 1) != 0) continue;
-            RenderFacet* facet = Shade_FacetOfItem(word);
+            RenderFacet* facet = Scan_FacetOfCell(word);
             if (facet == nullptr) continue;
             context->facet = facet;
+            context->facetWord = word;
             context->firstLayer = firstLayer ? 1 : 0;
             Shade_PrepareFacet(context);
             Scan_SetUpFacetEdges(facet, &context->scan);
@@ -101,10 +105,37 @@ void Shade_FillFlatColours(ShadeContext* context) {
         Shade_ServiceHost(r);
         for (int32_t i = range[0]; i < range[1]; ++i) {
             if (row[i] == 0) continue;
-            const RenderFacet* facet = Shade_FacetOfItem(row[i]);
+            const RenderFacet* facet = Scan_FacetOfCell(row[i]);
             uint32_t colour = 0;
             if (facet != nullptr) std::memcpy(&colour, facet->colour, sizeof colour);   // bytes a, r, g, b as they stand
             row[i] = colour;
         }
     }
+}
+
+void Shade_PrepareFrameValues(const uint8_t* coverageMask) {
+    const FrameSettings& f = gFrame;
+    ShadeFrame& frame = gShadeFrame;
+    frame.layeredMode = f.layerMode;
+    frame.zBufferMode = f.depthPass;
+    frame.edgesMode = f.bwImage;
+    frame.lightGlows = f.glows && !f.depthPass;
+    // Frames below the shading levels with normals take their facets' own colours, except where layers are
+    // resolved: only the per-facet routines fill the colour and filter rows (or, for depth, the facet rows).
+    frame.perSampleShading = !f.bwImage && (f.layerMode || (!f.depthPass && f.renderLevel >= 2));
+    frame.rayTracedShadows = gLights.rayShadows;
+    frame.facetNormalsStored = f.rayTracing;
+    frame.facetTotal = f.facetTotal;
+    frame.dither = f.word3Bit18;   // the frame's dither flag, as the sampling reads it
+    // The motion store's records are the motion rows: a pixel word, then dx and dy.
+    frame.motionRows = f.motionBlur ? reinterpret_cast<float**>(gMotionStore.rows) : nullptr;
+    frame.coverageMask = const_cast<uint8_t*>(coverageMask);
+    frame.neighbourSlots = gFrameSetUp.shadingBuffer;
+    frame.neighbourSlotBytes = gFrameSetUp.shadingRecordSize;
+    frame.neighbourSlotCount = gFrameSetUp.shadingBuffer == nullptr ? 0 : uint32_t(f.sampleRect.width) + f.grid;
+    // The auxiliary images' position window: the frame's image.
+    frame.auxiliaryWindow[0] = 0.0f, frame.auxiliaryWindow[1] = float(f.width - 1);
+    frame.auxiliaryWindow[2] = 0.0f, frame.auxiliaryWindow[3] = float(f.height - 1);
+    gFacetAttributeTable = reinterpret_cast<FacetAttribute*>(gFrameSetUp.layerTable);
+    gFacetAttributeCapacity = gFrameSetUp.layerTable == nullptr ? 0 : uint32_t(gFrameSetUp.layerWords);
 }

@@ -18,7 +18,16 @@ MapShadingView* ViewOf(ShadeSample* s) {
     v.y = s->y;
     v.footprintScale = s->footprintScale;
     v.objectMatrix = s->objectMatrix;
-    v.wrapU = v.wrapV = false;
+<<<<<<< HEAD
+    // The object's wrap bits (second flags word) of map u and v.
+    const uint32_t second = s->object != nullptr ? s->object->mapFlags : 0;
+    v.wrapU = (second & 0x4000000) != 0;
+    v.wrapV = (second & 0x8000000) != 0;
+=======
+    // The object's wrap bits (its second flag word, from bits 0x40 and 0x20 of the control file's object flags).
+    v.wrapU = s->object != nullptr && (s->object->mapFlags & 0x4000000u) != 0;
+    v.wrapV = s->object != nullptr && (s->object->mapFlags & 0x8000000u) != 0;
+>>>>>>> main
     v.auxBuffersInUse = gShadeFrame.auxiliaryOn;
     v.surface = reinterpret_cast<float*>(s->surfaceValues);
     v.normal = s->normal;
@@ -73,4 +82,11 @@ bool Map_SampleReflection(ShadeSample* sample, MapListHeader* map) {
     sample->currentMap = map;
     Map_EvaluateReflection(ViewOf(sample), false, false);
     return true;
+}
+
+// A procedural shader's map value and colour (value already scaled by the shader's amount) applied to the
+// context's sample by the map kind, as an image map's filtered record would be.
+void Map_ApplyValueByKind(ShadeContext* context, const float* valueAndColour, int32_t mapKindWord) {
+    float record[4] = {valueAndColour[0], valueAndColour[1], valueAndColour[2], valueAndColour[3]};
+    Map_ApplyKind(ViewOf(&context->sample), record, uint32_t(mapKindWord));
 }

@@ -2,6 +2,7 @@
 // routines and the kernel; the flat fill; host cancel; facet preparation's attribute table.
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Shade.h"
 
 namespace {
@@ -72,7 +74,9 @@ protected:
         table.resize(64);
         gFacetAttributeTable = table.data();
         gFacetAttributeCapacity = uint32_t(table.size());
-        Shade_ResetFacetTable();
+        savedFacets = gFacetTable;
+        numbered.assign(1, nullptr);
+        gFacetTable = FacetTable{numbered.data(), 0};
         object = std::make_unique<RenderGroup>();
         object->aaGrid = 1;
         object->aaGridFloat = 1.0f;
@@ -88,7 +92,7 @@ protected:
         gFacetAttributeCapacity = 0;
         gBlock = nullptr;
         gGeneratorState = savedGenerator;
-        Shade_ResetFacetTable();
+        gFacetTable = savedFacets;
         Err_ResetJobErrors();
     }
     void SetGrid(uint32_t s) {
@@ -116,7 +120,21 @@ protected:
         f->firstRow = 0;
         f->lastRow = 1 << 20;
         f->screenPlane[2] = 5.0;
+        numbered.push_back(f);
+        gFacetTable = FacetTable{numbered.data(), uint32_t(numbered.size() - 1)};
         return f;
+    }
+    // The item word that names the facet: its number in the frame's facet table, shifted left by 2.
+    uint32_t ItemOf(const RenderFacet* f) const {
+        for (size_t n = 1; n < numbered.size(); ++n)
+            if (numbered[n] == f) return Scan_CellOfNumber(uint32_t(n));
+        return 0;
+    }
+    // Prepares the facet directly, as the facet loop would.
+    void Prepare(RenderFacet* f) {
+        context->facet = f;
+        context->facetWord = ItemOf(f);
+        Shade_PrepareFacet(context.get());
     }
     // Writes the facet's word into the item words it covers (as the hidden-surface pass would).
     void Cover(Band& band, RenderFacet* f) {
@@ -124,7 +142,7 @@ protected:
         const int32_t rect[6] = {band.top, band.left, band.top + band.height, band.left + band.width, band.width, band.height};
         Scan_SetUpFacetInterpolation(f, &scan, rect);
         Scan_SetUpFacetEdges(f, &scan);
-        uint32_t word = Shade_ItemOfFacet(f);
+        uint32_t word = ItemOf(f);
         for (int32_t y = band.top; y < band.top + band.height; ++y) {
             int32_t first, last;
             if (!Scan_FacetSpanOnLine(&scan, y, &first, &last)) continue;
@@ -145,6 +163,8 @@ protected:
     std::unique_ptr<ShadeContext> context;
     std::vector<std::unique_ptr<double[]>> vertices;
     std::vector<std::unique_ptr<RenderFacet>> facets;
+    std::vector<RenderFacet*> numbered;
+    FacetTable savedFacets{};
 };
 
 uint32_t ColourWord(const uint8_t bytes[4]) {
@@ -198,7 +218,22 @@ TEST_F(BandShadingTest, PerSampleShadingStoresPackedColoursMarkedAsShaded) {
             if (x == 15 && y == 0) expected = 0x7FFF0000;
             EXPECT_EQ(band.Item(x, y), expected) << x << "," << y;
         }
-    EXPECT_EQ(band.Item(3, 11), Shade_ItemOfFacet(last));
+    EXPECT_EQ(band.Item(3, 11), ItemOf(last));
+}
+
+TEST_F(BandShadingTest, EachFrameNumbersItsFacetsAnew) {
+    Facet({{-0.5, -0.5}, {3.5, -0.5}, {3.5, 0.5}, {-0.5, 0.5}}, kRed);   // takes number 1 in the first frame
+    RenderFacet* second = Facet({{-0.5, -0.5}, {3.5, -0.5}, {3.5, 0.5}, {-0.5, 0.5}}, kBlue);
+    for (int frame = 0; frame < 2; ++frame) {
+        // The second frame numbers the facets the other way round.
+        if (frame == 1) std::swap(numbered[1], numbered[2]);
+        Band band(0, 0, 4, 1);
+        band.Target(context.get());
+        Cover(band, second);
+        Shade_ShadeBand(context.get(), true);
+        ASSERT_FALSE(Err_Aborted());
+        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(band.Item(x, 0), ColourWord(kBlue) | 1u) << frame;
+    }
 }
 
 TEST_F(BandShadingTest, KernelPacksWithFixedRoundingOrDitherAndTheOutputCurve) {
@@ -305,8 +340,7 @@ TEST_F(BandShadingTest, BlocksSpreadOneResultWithAlphaParityAndMaskTheirCoverage
     RenderFacet* g = Facet({{-0.5, -0.5}, {1.5, -0.5}, {1.5, 1.5}, {-0.5, 1.5}}, kRed);
     Cover(second, g);
     std::memset(mask, 0xAA, sizeof mask);
-    context->facet = g;
-    Shade_PrepareFacet(context.get());
+    Prepare(g);
     Scan_SetUpFacetEdges(g, &context->scan);
     Shade_FacetCoveredBlocks(context.get());
     EXPECT_EQ(mask[0], 0x0F);
@@ -346,6 +380,15 @@ TEST_F(BandShadingTest, LayersStoreFinishedSamplesAndCompositeBehind) {
         EXPECT_EQ(band.item[0][x], 0u) << x;
     }
     EXPECT_FLOAT_EQ(context->sample.coverage, (0.299f * 128 + 0.587f * 128 + 0.114f * 128) / 255.0f);
+
+    // Depth frames record the facet seen at each sub-sample in the colour rows instead of a colour.
+    gShadeFrame.zBufferMode = true;
+    Cover(band, f);
+    Shade_ShadeBand(context.get(), true);
+    for (int32_t x = 0; x < 4; ++x) {
+        EXPECT_EQ(band.colour[0][x], ItemOf(f)) << x;
+        EXPECT_EQ(band.item[0][x], 0u) << x;
+    }
 }
 
 TEST_F(BandShadingTest, FacetPreparationWritesTheAttributeTableInOrder) {
