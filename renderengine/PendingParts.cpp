@@ -57,14 +57,6 @@ void Geom_FacetTexture(RenderGroup*, FacetRecord*) { Err_ReportInternal(kHostCod
 
 void Geom_MotionStep(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 2, nullptr); }
 
-<<<<<<< HEAD
-void Map_ApplyValueByKind(ShadeContext*, const float*, int32_t) {}
-
-=======
-void Map_ImagePosition(const MapImage*, float*, float*) {
-    Err_ReportInternal(FourCC("SHDE"), kPendingImagePosition, 0, nullptr);
-}
->>>>>>> main
 
 void Pix_ApplyLayer(uint32_t* colour, uint32_t layer) {
     uint32_t A = Pixel_Byte(*colour, 0), ch[3] = {Pixel_Byte(*colour, 1), Pixel_Byte(*colour, 2), Pixel_Byte(*colour, 3)};

@@ -112,6 +112,7 @@ FacetRecord* Scan_FacetOfCell(uint32_t cell) {
 
 void Scan_BuildFacetTable() {
     gFacetTable = {nullptr, 0};
+    Shade_ResetFacetTable();
     uint64_t total = 0;
     for (RenderGroup* g = gGroupList.head; g != nullptr; g = g->next) total += g->facetCount;
     gFrame.facetTotal = uint32_t(total);

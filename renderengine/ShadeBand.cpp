@@ -82,7 +82,7 @@ void Shade_ShadeFacets(ShadeContext* context, bool firstLayer) {
         for (int32_t i = range[0]; range[1] != 0 && i < range[1] && !Err_Aborted(); ++i) {
             uint32_t word = row[i];
             if (word == 0 || (word & 1) != 0) continue;
-            RenderFacet* facet = Scan_FacetOfCell(word);
+            RenderFacet* facet = Shade_FacetOfItem(word);
             if (facet == nullptr) continue;
             context->facet = facet;
             context->facetWord = word;
@@ -105,7 +105,7 @@ void Shade_FillFlatColours(ShadeContext* context) {
         Shade_ServiceHost(r);
         for (int32_t i = range[0]; i < range[1]; ++i) {
             if (row[i] == 0) continue;
-            const RenderFacet* facet = Scan_FacetOfCell(row[i]);
+            const RenderFacet* facet = Shade_FacetOfItem(row[i]);
             uint32_t colour = 0;
             if (facet != nullptr) std::memcpy(&colour, facet->colour, sizeof colour);   // bytes a, r, g, b as they stand
             row[i] = colour;

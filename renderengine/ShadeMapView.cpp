@@ -18,16 +18,9 @@ MapShadingView* ViewOf(ShadeSample* s) {
     v.y = s->y;
     v.footprintScale = s->footprintScale;
     v.objectMatrix = s->objectMatrix;
-<<<<<<< HEAD
-    // The object's wrap bits (second flags word) of map u and v.
-    const uint32_t second = s->object != nullptr ? s->object->mapFlags : 0;
-    v.wrapU = (second & 0x4000000) != 0;
-    v.wrapV = (second & 0x8000000) != 0;
-=======
     // The object's wrap bits (its second flag word, from bits 0x40 and 0x20 of the control file's object flags).
     v.wrapU = s->object != nullptr && (s->object->mapFlags & 0x4000000u) != 0;
     v.wrapV = s->object != nullptr && (s->object->mapFlags & 0x8000000u) != 0;
->>>>>>> main
     v.auxBuffersInUse = gShadeFrame.auxiliaryOn;
     v.surface = reinterpret_cast<float*>(s->surfaceValues);
     v.normal = s->normal;

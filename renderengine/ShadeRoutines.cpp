@@ -112,7 +112,7 @@ void RunRoutine(ShadeContext* context, const Routine& routine) {
         if (firstSpanned >= 0) {
             if ((object->renderFlags & kObjectMoving) != 0 && gShadeFrame.motionRows != nullptr)
                 context->motionRow =
-                    gShadeFrame.motionRows[(blockRow + firstSpanned - gFrame.sampleRect.top) >> gFrame.gridShift];
+                    gShadeFrame.motionRows[(blockRow - gFrame.sampleRect.top) >> gFrame.gridShift];
             int32_t firstColumn = routine.pixels4 ? minFirst - (minFirst & 3) : minFirst - (minFirst - bandLeft) % b;
             for (int32_t bx = firstColumn; bx <= maxLast && !Err_Aborted(); bx += b) {
                 float summed = 0.0f;

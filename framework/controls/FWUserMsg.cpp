@@ -139,7 +139,8 @@ void FWUserMsg::PrepareToRun() {
     FWRect frame(0, 0, int16_t(l.first.right + 10), int16_t(l.first.bottom + 5));
     frame.Grow(GetBorderWidth());
     frame.top = int16_t(frame.top - GetTitleHeight());
-    const FWRect placed = GetStandardRect(frame.Width(), frame.Height());
+    FWRect placed;
+    PlaceOnScreen(placed, frame.Width(), frame.Height());
     SetSize(placed.Width(), placed.Height());
     MoveTo(placed.left, placed.top);
 

@@ -160,7 +160,11 @@ using ShadeRows = uint32_t**;
 // Item words: 0 nothing to shade; even, a facet of the frame's facet table not yet shaded; odd, handled
 // (outside layered mode the final colour word with bit 0 set; in layered mode the facet's word plus 1).
 // A 32-bit word cannot hold a facet's address, so it holds the facet's number in the band loop's facet table
-// shifted left by 2 (Scan_FacetOfCell), which keeps the two low bits free for marks.
+// (Scan_FacetOfCell) shifted left by 2, which keeps the two low bits free for marks. Without that table (a band
+// made by hand) the shading stage numbers facets itself on first use.
+uint32_t Shade_ItemOfFacet(RenderFacet* facet);
+RenderFacet* Shade_FacetOfItem(uint32_t item);     // the two low bits are ignored; null for 0 or an unknown number
+void Shade_ResetFacetTable();                      // before every frame
 
 // The shading context of the frame render, re-targeted at every band.
 struct ShadeContext {

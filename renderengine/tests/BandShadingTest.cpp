@@ -349,6 +349,38 @@ TEST_F(BandShadingTest, BlocksSpreadOneResultWithAlphaParityAndMaskTheirCoverage
     EXPECT_EQ(second.Item(2, 0), 0u);
 }
 
+TEST_F(BandShadingTest, BlocksBehindALayerCompositeOncePerStartingPair) {
+    // A 2 x 2 block behind a layer: three sub-samples start from the same colour and filter words and one from
+    // others. The block is shaded once (one dither draw), composited twice (once per distinct pair), and the
+    // three alike end with identical words.
+    SetGrid(2);
+    object->aaGrid = 2;
+    object->aaGridFloat = 2.0f;
+    gShadeFrame.layeredMode = true;
+    gShadeFrame.dither = true;
+    Band band(0, 0, 2, 2);
+    band.Target(context.get());
+    RenderFacet* f = Facet({{-0.5, -0.5}, {1.5, -0.5}, {1.5, 1.5}, {-0.5, 1.5}}, kRed);
+    Cover(band, f);
+    const uint8_t front[4] = {128, 10, 10, 10}, passing[4] = {255, 128, 128, 128};
+    const uint8_t otherFront[4] = {64, 0, 0, 0}, otherPassing[4] = {255, 200, 200, 200};
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 2; ++x) {
+            bool other = x == 1 && y == 1;
+            band.colour[y][x] = ColourWord(other ? otherFront : front);
+            band.filter[y][x] = ColourWord(other ? otherPassing : passing);
+        }
+    gGeneratorState = 7;
+    Shade_ShadeBand(context.get(), false);
+    ASSERT_FALSE(Err_Aborted());
+    EXPECT_EQ(gGeneratorState, 7u * 1103515245u + 12345u);   // one kernel call for the block
+    EXPECT_EQ(band.colour[0][0], band.colour[0][1]);
+    EXPECT_EQ(band.colour[0][0], band.colour[1][0]);
+    EXPECT_EQ(band.filter[0][0], band.filter[1][0]);
+    EXPECT_NE(band.colour[1][1], band.colour[0][0]);
+    EXPECT_NE(band.colour[0][0], ColourWord(front));
+}
+
 TEST_F(BandShadingTest, LayersStoreFinishedSamplesAndCompositeBehind) {
     gShadeFrame.layeredMode = true;
     Band band(0, 0, 4, 1);

@@ -11,12 +11,9 @@
 
 #include "renderengine/internal/Anio.h"
 #include "renderengine/internal/Arena.h"
-<<<<<<< HEAD
+#include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
-=======
-#include "renderengine/internal/Cacb.h"
->>>>>>> main
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Light.h"

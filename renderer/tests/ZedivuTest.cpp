@@ -153,8 +153,9 @@ protected:
     void SetUp() override {
         folder = MakeFolder("program");
         const fs::path built = fs::path(std::getenv("SUITE_BINARY_DIR")) / "renderer";
-        fs::copy_file(built / "Zedivu", folder / "Zedivu");
-        fs::copy_file(built / "Zedivu.rsrc", folder / "Zedivu.rsrc");
+        // Under a name of its own, so that tests looking for a running "Zedivu" never see this one.
+        fs::copy_file(built / "Zedivu", folder / "ZedivuUnderTest");
+        fs::copy_file(built / "Zedivu.rsrc", folder / "ZedivuUnderTest.rsrc");
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -168,7 +169,7 @@ protected:
             setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
             std::FILE* out = std::freopen(log.c_str(), "w", stdout);
             if (out == nullptr || dup2(fileno(stdout), 2) < 0) _exit(90);
-            execl((folder / "Zedivu").c_str(), "Zedivu", static_cast<char*>(nullptr));
+            execl((folder / "ZedivuUnderTest").c_str(), "ZedivuUnderTest", static_cast<char*>(nullptr));
             _exit(91);
         }
         int status = 0;
