@@ -57,7 +57,6 @@ void Geom_FacetTexture(RenderGroup*, FacetRecord*) { Err_ReportInternal(kHostCod
 
 void Geom_MotionStep(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 2, nullptr); }
 
-
 void Pix_ApplyLayer(uint32_t* colour, uint32_t layer) {
     uint32_t A = Pixel_Byte(*colour, 0), ch[3] = {Pixel_Byte(*colour, 1), Pixel_Byte(*colour, 2), Pixel_Byte(*colour, 3)};
     uint32_t a = Pixel_Byte(layer, 0);
@@ -81,10 +80,6 @@ void Pix_ApplyLayer(uint32_t* colour, uint32_t layer) {
 void RAYT_PrepareObjectSample(ShadeSample*) {}
 
 float Shade_AccumulateVolumeSample(GlowRecord*, float*, float, float, float, float, float) { return 0.0f; }
-
-void Shade_EvaluateLightMap(ShadeSample*, LightRecord*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 5, nullptr);
-}
 
 VolumeElement* Shade_FrameVolumeElements() { return nullptr; }
 

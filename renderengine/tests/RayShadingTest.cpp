@@ -623,7 +623,6 @@ protected:
         table.resize(64);
         gFacetAttributeTable = table.data();
         gFacetAttributeCapacity = uint32_t(table.size());
-        Shade_ResetFacetTable();
         context = std::make_unique<ShadeContext>();
     }
     void TearDown() override {
@@ -631,7 +630,6 @@ protected:
         gShadeFrame = savedShade;
         gFacetAttributeTable = nullptr;
         gFacetAttributeCapacity = 0;
-        Shade_ResetFacetTable();
         RayShadingTest::TearDown();
     }
     void MakeMirror() {

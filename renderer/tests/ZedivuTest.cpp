@@ -169,7 +169,8 @@ protected:
             setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
             std::FILE* out = std::freopen(log.c_str(), "w", stdout);
             if (out == nullptr || dup2(fileno(stdout), 2) < 0) _exit(90);
-            execl((folder / "ZedivuUnderTest").c_str(), "ZedivuUnderTest", static_cast<char*>(nullptr));
+            const std::string program = (folder / "ZedivuUnderTest").string();
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             _exit(91);
         }
         int status = 0;
