@@ -16,7 +16,9 @@
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/EngineMath.h"
 #include "renderengine/internal/Helpers.h"
+#include "renderengine/internal/Light.h"
 #include "renderengine/internal/MapFile.h"
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Qtio.h"
@@ -130,14 +132,8 @@ bool TRTN_FindOrAddMap(MapImage* image) {
     return true;
 }
 
-void TRTN_DropCacheEntry(MapCacheEntry* entry) {
-    if (entry == nullptr) return;
-    if (entry->previous == nullptr && gCacheDirectory.mapHead != entry) {
-        // Not linked (never happens for entries this module made); only its memory goes.
-        entry->next = nullptr;
-    }
-    CACB_DiscardMap(entry);
-}
+// Gives the entry's pages, extent, page tables and palettes back and unlinks it.
+void TRTN_DropCacheEntry(MapCacheEntry* entry) { CACB_DiscardMap(entry); }
 
 void TRTN_ForgetMapsOfFile(const EngineFile* file) {
     if (file == nullptr) return;
@@ -564,3 +560,88 @@ bool TRTN_LoadWorldMap(ImagePlane* plane, MapProgressFn progress, MapProgressCon
 }
 
 void TRTN_ReleaseWorldMap(ImagePlane* plane) { TRTN_CloseMapFiles(&plane->image); }
+
+// --- Maps that lights project ----------------------------------------------------------------------------------------
+
+namespace {
+
+LightRecord* OwnerOf(const LightProjector* projector) {
+    for (LightRecord* light = gLights.first; light != nullptr; light = light->next)
+        if (light->projector == projector) return light;
+    return nullptr;
+}
+
+// The projector record as a map entry of the light: camera space into the projector's space by its transform,
+// seen in perspective (x / z, y / z) around the offsets, the image without tiling, the kind word from the mode.
+MapListEntry* NewProjectedMap(LightProjector* p) {
+    auto* map = static_cast<MapListEntry*>(Arena_Allocate(sizeof(MapListEntry)));
+    if (map == nullptr) {
+        Err_ReportOutOfMemory(kTrtnCode, kTrtnRecordMemory, kMapRecordBytes, nullptr);
+        return nullptr;
+    }
+    std::memset(map, 0, sizeof *map);
+    map->header.kind = 0;
+    map->header.size = kMapRecordBytes;
+    std::memcpy(map->placement, p->transform, sizeof map->placement);
+    double r[9] = {p->transform[0], p->transform[1], p->transform[2], p->transform[4], p->transform[5],
+                   p->transform[6], p->transform[8], p->transform[9], p->transform[10]};
+    double inverse[9];
+    Mat3_Invert(inverse, r);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) map->normalMatrix[i * 3 + j] = float(inverse[j * 3 + i]);
+    map->projection = 6;
+    map->uOffset = p->offset[0];
+    map->vOffset = p->offset[1];
+    map->uScale = p->scale[0];
+    map->vScale = p->scale[1];
+    map->wScale = 1.0f;
+    map->kindWord = p->blendMode & 0xBFu;   // the mode's bit 7 and its low six bits
+    map->opacity = map->strength = p->projectionValue;
+    map->placementFactor = map->minimumFootprint = p->scaleValue;
+    map->footprint[0] = map->footprint[1] = p->scaleValue;
+    map->alphaCode = map->colourCode = 1;
+    map->flags = kMapApplies;
+    MapImage* image = &map->image;
+    image->imageFile = p->file;
+    p->file = nullptr;
+    image->imageStamp = image->imageFile != nullptr ? ANIO_FileStamp(image->imageFile) : 0;
+    image->frameNumber = uint32_t(p->imageIndex);
+    image->faceCount = 1;
+    RectFrom(image->cropRect, p->rect[0], p->rect[1], p->rect[2], p->rect[3]);
+    std::memcpy(image->imageRect, image->cropRect, sizeof image->imageRect);
+    image->cropWidth = float(image->cropRect[kRectWidth]);
+    image->cropHeight = float(image->cropRect[kRectHeight]);
+    image->sampleCount = p->samples == 0 ? 5 : p->samples;
+    image->sampleStep = p->inverseSamples;
+    image->sampleWeight = p->inverseSamplesSquared;
+    image->sampleSpread = p->sampleSpread;
+    return map;
+}
+
+}  // namespace
+
+bool TRTN_FindOrAddMap(LightProjector* projector) {
+    LightRecord* light = OwnerOf(projector);
+    if (light == nullptr) return false;
+    if (light->projectedMap == nullptr) {
+        light->projectedMap = NewProjectedMap(projector);
+        if (light->projectedMap == nullptr) return false;
+        light->projectedMapSlot = projector->index;
+        LightRecord** tail = &gLights.projecting;
+        while (*tail != nullptr) tail = &(*tail)->nextProjecting;
+        light->nextProjecting = nullptr;
+        *tail = light;
+    }
+    return TRTN_FindOrAddMap(&light->projectedMap->image);
+}
+
+bool TRTN_LoadMapRecord(LightProjector* projector, MapProgressFn progress, MapProgressContext* context) {
+    LightRecord* light = OwnerOf(projector);
+    if (light == nullptr || light->projectedMap == nullptr) return false;
+    return TRTN_LoadObjectMap(light->projectedMap, progress, context);
+}
+
+void TRTN_ReleaseMapRecord(LightProjector* projector) {
+    LightRecord* light = OwnerOf(projector);
+    if (light != nullptr && light->projectedMap != nullptr) TRTN_CloseMapFiles(&light->projectedMap->image);
+}

@@ -7,6 +7,7 @@
 // bit of the kind word) never blends in an undefined colour.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "renderengine/internal/Maps.h"
@@ -24,9 +25,20 @@ enum Slot : int32_t {
     kLuminosity = 34, kOptions = 54,
 };
 
-float FloorToward(float v) {
+// Floor as truncation toward zero after taking 0.999999999 from negative values, kept inside the 32-bit range.
+int32_t FloorToward(float v) {
     double d = v < 0.0f ? double(v) - 0.999999999 : double(v);
-    return float(int64_t(d));
+    if (!(d > -2147483648.0)) return INT32_MIN;
+    if (d >= 2147483646.0) return INT32_MAX - 1;   // room for the neighbour to its right
+    return int32_t(d);
+}
+
+// The nearest texel index: plus 0.5 (minus 0.5 when negative), truncated, kept inside the 32-bit range.
+int32_t NearestIndex(float v) {
+    double d = v < 0.0f ? double(v) - 0.5 : double(v) + 0.5;
+    if (!(d > -2147483648.0)) return INT32_MIN;
+    if (d >= 2147483647.0) return INT32_MAX;
+    return int32_t(d);
 }
 
 // Falloff by the box of the given coordinates; false when the map contributes nothing.
@@ -348,8 +360,8 @@ bool Map_PassesClipTest(MapListEntry* m) {
     if ((m->flags & kMapInterpolated) == 0) ProjectCoords(m, m->projection, c);
     const MapImage* image = &m->image;
     if (image->bilinear != 0) {
-        float fx = FloorToward(c[0]), fy = FloorToward(c[1]);
-        auto cx = int32_t(fx), cy = int32_t(fy);
+        int32_t cx = FloorToward(c[0]), cy = FloorToward(c[1]);
+        auto fx = float(cx), fy = float(cy);
         float a, b, cc, d;
         bool ea = Map_FetchTexelValue(image, cx, cy, &a);
         bool eb = Map_FetchTexelValue(image, cx + 1, cy, &b);
@@ -365,9 +377,8 @@ bool Map_PassesClipTest(MapListEntry* m) {
         }
         return m->clipValue <= value;
     }
-    auto nearest = [](float p) { return int32_t(p < 0.0f ? p - 0.5f : p + 0.5f); };
     float value;
-    if (!Map_FetchTexelValue(image, nearest(c[0]), nearest(c[1]), &value)) return true;
+    if (!Map_FetchTexelValue(image, NearestIndex(c[0]), NearestIndex(c[1]), &value)) return true;
     return m->clipValue <= value;
 }
 
@@ -499,6 +510,7 @@ void Map_BlendOverrides(MapShadingView* s, float amount) {
 
 void Map_EvaluateLightMap(MapShadingView* s, const MapLightView* light) {
     MapListEntry* m = light->map;
+    if (m == nullptr) return;
     const MapImage* image = &m->image;
     float u = m->coords[0], v = m->coords[1], du = m->footprint[0], dv = m->footprint[1];
     float record[4] = {1.0f, 0.0f, 0.0f, 0.0f};
@@ -520,7 +532,7 @@ void Map_EvaluateLightMap(MapShadingView* s, const MapLightView* light) {
 
 void Map_ApplyLightMap(MapShadingView* s, MapLightView* light) {
     MapListEntry* m = light->map;
-    if (s->lightMapResults == nullptr || light->slot < 0) return;
+    if (m == nullptr || s->lightMapResults == nullptr || light->slot < 0) return;
     float* r = s->lightMapResults[light->slot];
     if (m->kindWord == 0) {
         float* c = light->colourAtPoint;
@@ -542,7 +554,7 @@ void Map_EvaluateReflection(MapShadingView* s, bool leftMiss, bool upMiss) {
     if (m->projection == 5) {
         float u = m->uScale * s->x + m->uOffset, v = m->vScale * s->y + m->vOffset;
         if ((m->flags & kMapNeighbours) == 0) {
-            Map_FetchTexelOverBackground(image, int32_t(FloorToward(u)), int32_t(FloorToward(v)), r);
+            Map_FetchTexelOverBackground(image, FloorToward(u), FloorToward(v), r);
         } else {
             m->cubeFace = 0;
             m->coords[0] = u;

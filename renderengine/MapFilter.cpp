@@ -304,6 +304,8 @@ void Map_FilterThreshold(const MapImage* image, float threshold, float* value, f
             for (int32_t i = 0; i < n; ++i) {
                 float px = x0 + float(i) * sx, py = y0 + float(j) * sy;
                 int32_t cx = FloorIndex(px), cy = FloorIndex(py);
+                if (cx == INT_MAX) --cx;   // room for the neighbours to the right and above
+                if (cy == INT_MAX) --cy;
                 float a, b, c, d;
                 bool ea = Map_FetchTexelValue(image, cx, cy, &a);
                 bool eb = Map_FetchTexelValue(image, cx + 1, cy, &b);

@@ -177,7 +177,9 @@ void TRTN_PrepareMap(RenderGroup* object, MapRecord* placement, MapModifiers* ex
             map->flags = (map->flags | kMapDropped) & ~kMapApplies;
         }
     };
-    if (surface && (placeFlags & kPlaceOverrides) != 0 && (attributes->kindWord != 0 || attributes->word2 != 0)) {
+    // The scene input marks a map without an attribute record of its own with the first word 0x7FFF.
+    const bool ownAttributes = surface && attributes->kindWord != 0x7FFF;
+    if (ownAttributes && (placeFlags & kPlaceOverrides) != 0 && (attributes->kindWord != 0 || attributes->word2 != 0)) {
         if (map->overrideValues == nullptr)
             map->overrideValues = static_cast<float*>(Arena_Allocate(kSurfaceValueWords * sizeof(float)));
         if (map->overrideValues == nullptr)

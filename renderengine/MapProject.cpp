@@ -154,8 +154,9 @@ bool Map_ProjectReflected(const MapListEntry* map, uint32_t* face, const float n
     const float* m = map->placement;
     switch (map->projection) {
     case 0: case 1: case 6: {
-        float P[3] = {p[0], p[1], p[2]};
-        float Q[3] = {p[0] + r[0], p[1] + r[1], p[2] + r[2]};
+        // The ray leaves the sample's own position (not the unit direction) along R.
+        float P[3] = {*x, *y, *z};
+        float Q[3] = {*x + r[0], *y + r[1], *z + r[2]};
         Transform4(m, &P[0], &P[1], &P[2]);
         Transform4(m, &Q[0], &Q[1], &Q[2]);
         float d = P[2] - Q[2];

@@ -27,8 +27,7 @@ namespace {
 
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
-    kPendingProjection = 900, kPendingMapLoader = 900, kPendingImagePosition = 901,
-    kPendingSurfaceSteps = 903,
+    kPendingProjection = 900, kPendingMapLoader = 900, kPendingSurfaceSteps = 903,
 };
 
 
@@ -37,14 +36,6 @@ enum PendingNumber : int32_t {
 // The frame's background and foreground glows (none until the scene input reads them).
 GlowRecord* gBackgroundGlows = nullptr;
 GlowRecord* gForegroundGlows = nullptr;
-
-// Light projectors take no map-cache entries until their loader exists; the loader refuses every map.
-bool TRTN_FindOrAddMap(LightProjector*) { return false; }
-bool TRTN_LoadMapRecord(LightProjector*, MapProgressFn, MapProgressContext*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 3, nullptr);
-    return false;
-}
-void TRTN_ReleaseMapRecord(LightProjector*) {}
 
 bool CLCS_BoxOnScreen(const float*, const double*) { return true; }
 
@@ -64,12 +55,6 @@ void Geom_DeformVertex(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHos
 void Geom_FacetTexture(RenderGroup*, FacetRecord*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 3, nullptr); }
 
 void Geom_MotionStep(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 2, nullptr); }
-
-void Map_ApplyValueByKind(ShadeContext*, const float*, int32_t) {}
-
-void Map_ImagePosition(const MapImage*, float*, float*) {
-    Err_ReportInternal(FourCC("SHDE"), kPendingImagePosition, 0, nullptr);
-}
 
 void Pix_ApplyLayer(uint32_t* colour, uint32_t layer) {
     uint32_t A = Pixel_Byte(*colour, 0), ch[3] = {Pixel_Byte(*colour, 1), Pixel_Byte(*colour, 2), Pixel_Byte(*colour, 3)};
@@ -93,38 +78,7 @@ void Pix_ApplyLayer(uint32_t* colour, uint32_t layer) {
 
 void RAYT_PrepareObjectSample(ShadeSample*) {}
 
-bool RRTN_AllocateBandRows(BandRecord* band, uint32_t rowIndex) {
-    const uint64_t pixels = uint64_t(uint32_t(gFrame.sampleRect.width) >> gFrame.gridShift);
-    for (uint32_t k = 0; k < band->outputBufferCount; ++k) {
-        OutputBuffer& b = band->outputBuffers[k];
-        if (b.rows == nullptr) continue;
-        b.rows[rowIndex] = Arena_Allocate(pixels * b.elementBytes);
-        if (b.rows[rowIndex] == nullptr) {
-            for (uint32_t i = 0; i < k; ++i) {
-                OutputBuffer& earlier = band->outputBuffers[i];
-                if (earlier.rows == nullptr) continue;
-                Arena_Free(earlier.rows[rowIndex]);
-                earlier.rows[rowIndex] = nullptr;
-            }
-            return false;
-        }
-    }
-    return true;
-}
-
-void RRTN_InitShadingContext(BandRecord*) {}
-
-void SCAL_PrepareInstance(RenderGroup*, MapListHeader*) {
-    Err_ReportInternal(FourCC("SCAL"), kPendingMapLoader, 4, nullptr);
-}
-
-void SCAL_ReleaseInstance(MapListHeader*) {}
-
 float Shade_AccumulateVolumeSample(GlowRecord*, float*, float, float, float, float, float) { return 0.0f; }
-
-void Shade_EvaluateLightMap(ShadeSample*, LightRecord*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 5, nullptr);
-}
 
 void Shade_PrepareSurfaceColors(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 2, nullptr); }
 

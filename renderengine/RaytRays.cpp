@@ -32,7 +32,7 @@ void CopyPositions(ShadeSample* to, const ShadeSample* from) {
     to->parentSample = const_cast<ShadeSample*>(from);
     to->x = from->x, to->y = from->y;
     to->sampleId[0] = from->sampleId[0], to->sampleId[1] = from->sampleId[1];
-    to->pixelPosition[0] = from->pixelPosition[0], to->pixelPosition[1] = from->pixelPosition[1];
+    to->blockOrigin[0] = from->blockOrigin[0], to->blockOrigin[1] = from->blockOrigin[1];
 }
 
 void StartRay(RayRecord* ray, const double origin[3], const double direction[3], double limit) {
@@ -96,8 +96,10 @@ BlockGrid Blocks(const ShadeSample* sample, uint32_t columnsPerBlock, uint32_t c
     b.n = int32_t(sample->hitObject->aaGrid);
     b.g = b.n < 4 ? 2 : b.n / 2;
     b.h = b.g - 1;
-    b.x0 = sample->pixelPosition[0];
-    b.y0 = sample->pixelPosition[1];
+    // The pixel's first sub-sample (sub-sample positions are frame-wide; a pixel is 2^shift of them a side).
+    int32_t shift = int32_t(gFrame.gridShift);
+    b.x0 = (sample->sampleId[0] >> shift) * (1 << shift);
+    b.y0 = (sample->sampleId[1] >> shift) * (1 << shift);
     const EngineRect& rect = gFrame.sampleRect;
     b.firstColumn = uint32_t((b.x0 - rect.left) / b.g) * columnsPerBlock + columnOffset;
     uint32_t rows = gRayt.cacheRows;
@@ -374,8 +376,8 @@ void RAYT_InitMediaStack(ShadeSample* sample) {
     ray->sample.parentSample = sample;
     ray->sample.x = ray->sample.y = 0.0f;
     ray->sample.sampleId[0] = ray->sample.sampleId[1] = 0;
-    ray->sample.pixelPosition[0] = sample->pixelPosition[0];
-    ray->sample.pixelPosition[1] = sample->pixelPosition[1];
+    ray->sample.blockOrigin[0] = sample->blockOrigin[0];
+    ray->sample.blockOrigin[1] = sample->blockOrigin[1];
     trace.weight = 1.0f;
     RAYT_CopyMedia(&trace.current, &f->working);
     while (RAYT_FindNearestHit(ray)) {

@@ -27,6 +27,7 @@ constexpr uint32_t kObjectCastsShadows = 0x200;
 constexpr uint32_t kObjectFilterFromColour = 0x40000;
 constexpr uint32_t kObjectOpacityHere = 0x80000;
 constexpr uint32_t kFacetOwnColour = 0x80;
+constexpr uint32_t kWrapsU = 0x4000000, kWrapsV = 0x8000000;   // third flag word
 constexpr uint32_t kShaderLights = 0x1;
 constexpr uint32_t kShaderTransmissionGate = 0x40000;
 
@@ -75,6 +76,38 @@ void SetObject(ShadeSample* s, RenderGroup* object, FacetRecord* facet) {
     s->objectMatrix = object->inverseTransform;
     s->shadingFlags = object->shadeFlags;
     s->specularCosineThreshold = object->highlightCutoff;
+}
+
+// Wrapping texture coordinates meet at a seam: the corners are reduced to their fractions and shifted by whole
+// turns towards the first corner, so that interpolating across the seam does not sweep the whole map.
+void Unwrap(float c[3]) {
+    for (int i = 0; i < 3; ++i) c[i] -= std::floor(c[i]);
+    for (int i = 1; i < 3; ++i) {
+        if (c[i] - c[0] > 0.5f) c[i] -= 1.0f;
+        else if (c[0] - c[i] > 0.5f) c[i] += 1.0f;
+    }
+}
+
+// The texture point of a hit: the corners' stored texture coordinates interpolated (unwrapped across seams
+// unless told not to), or the hit point in the object's texture space.
+void TexturePoint(const RayRecord* ray, const HitCorners& h, bool unwrap, float point[3]) {
+    const RenderGroup* object = ray->trace.hitFacet->group;
+    if ((object->renderFlags & kGroupTextureSlot) == 0) {
+        const double* p = ray->hitPoint;
+        const double* m = object->inverseTransform;
+        for (int k = 0; k < 3; ++k) point[k] = float(p[0] * m[k] + p[1] * m[4 + k] + p[2] * m[8 + k] + m[12 + k]);
+        return;
+    }
+    float corners[3][3];   // [coordinate][corner]
+    for (int i = 0; i < 3; ++i) {
+        const float* t = reinterpret_cast<const float*>(static_cast<const uint8_t*>(h.corner[i]) + object->textureOffset);
+        for (int k = 0; k < 3; ++k) corners[k][i] = t[k];
+    }
+    if (unwrap) {
+        if ((object->mapFlags & kWrapsU) != 0) Unwrap(corners[0]);
+        if ((object->mapFlags & kWrapsV) != 0) Unwrap(corners[1]);
+    }
+    for (int k = 0; k < 3; ++k) point[k] = h.w[0] * corners[k][0] + h.w[1] * corners[k][1] + h.w[2] * corners[k][2];
 }
 
 // Steps shared by hits and shadow hits: the point, the segment's distance, the view vector, the normal and the
@@ -147,7 +180,8 @@ bool FillSurfacePoint(RayRecord* ray, const HitCorners& h) {
 
 // A shader instance run on a ray hit. The shader host works on a shading context: the ray's sample and surface
 // are copied into one for the call and back afterwards (a shader's own rays start from the copy).
-void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* surface, bool copyInstance) {
+void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* surface, const float texturePoint[3],
+               bool copyInstance) {
     ShaderInstance copy;
     ShaderInstance* run = instance;
     if (copyInstance) {
@@ -162,6 +196,7 @@ void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* sur
     context->object = sample->hitObject;
     context->facet = sample->hitFacet;
     std::memcpy(context->ambient, sample->ambientLight, sizeof context->ambient);
+    std::memcpy(context->lightTestFloats, sample->normal, sizeof context->lightTestFloats);   // lights at the hit's normal
     context->lightAccess = 1;
     RAYT_PushSampleCopy(&context->sample, sample);
     ShaderCallRecord& call = run->call;
@@ -171,7 +206,7 @@ void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* sur
     std::memcpy(savedPoint, call.texturePoint, sizeof savedPoint);
     call.sample = &context->sample;
     call.surface = &context->surfaceValues;
-    for (int k = 0; k < 3; ++k) call.texturePoint[k] = float(sample->mapPosition[k]);
+    std::memcpy(call.texturePoint, texturePoint, sizeof call.texturePoint);
     // A shader on a surface that a shadow ray crosses may trace rays whose lights cast shadow rays of their own:
     // the suspended shadow ray's record is kept aside meanwhile.
     RayRecord* shadow = RAYT_ShadowRay();
@@ -190,7 +225,7 @@ void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* sur
 }
 
 // The object's maps on a ray hit; answers whether the sample now counts as lit.
-bool RunMaps(RayRecord* ray) {
+bool RunMaps(RayRecord* ray, const float texturePoint[3]) {
     ShadeSample& s = ray->sample;
     RenderGroup* object = s.hitObject;
     bool lit = false;
@@ -208,7 +243,7 @@ bool RunMaps(RayRecord* ray) {
         case kMapKindShader: {
             auto* instance = reinterpret_cast<ShaderInstance*>(map);
             if ((instance->call.optionWord & kShaderLights) == 0) {
-                RunShader(instance, &s, &ray->trace.surface, false);
+                RunShader(instance, &s, &ray->trace.surface, texturePoint, false);
                 break;
             }
             if (lit) break;
@@ -216,7 +251,7 @@ bool RunMaps(RayRecord* ray) {
             bool run = (instance->call.optionWord & kShaderTransmissionGate) == 0
                            ? RAYT_ShadeSecondaryRays(&s)
                            : Shade_ComputeTransmission(&s) && (object->renderFlags & kObjectLitBySecondary) == 0;
-            if (run) RunShader(instance, &s, &ray->trace.surface, false);
+            if (run) RunShader(instance, &s, &ray->trace.surface, texturePoint, false);
             lit = true;
             break;
         }
@@ -224,6 +259,64 @@ bool RunMaps(RayRecord* ray) {
         }
     }
     return lit;
+}
+
+bool Excludes(const RenderGroup* object, const LightRecord* light) {
+    if (object->lightMask == nullptr || light->index < 0) return false;
+    uint32_t i = uint32_t(light->index);
+    return (object->lightMask[i / 32] & (1u << (31 - i % 32))) != 0;
+}
+
+// A projecting light's map at a ray hit: the hit point projected by the map itself. The map's per-facet state
+// belongs to the facet the band is shading, so it is put back afterwards.
+void LightMapAtHit(ShadeSample* s, LightRecord* light) {
+    MapListEntry* map = light->projectedMap;
+    if (map == nullptr || Excludes(s->hitObject, light)) return;
+    uint32_t flags = map->flags;
+    float coords[3];
+    std::memcpy(coords, map->coords, sizeof coords);
+    map->flags = (flags | kMapApplies) & ~kMapInterpolated;
+    for (int k = 0; k < 3; ++k) map->coords[k] = float(s->position[k]);
+    Map_ProjectAtSample(map, false, false);
+    Map_EvaluateLightMap(s, light);
+    map->flags = flags;
+    std::memcpy(map->coords, coords, sizeof coords);
+}
+
+}  // namespace
+
+namespace {
+
+// What a ray hit adds to the auxiliary channels of the pixel it belongs to, weighed by the ray's share of the pixel
+// and by how much the surface shows.
+void AuxiliaryAtHit(const RayRecord* ray) {
+    const ShadeSample& s = ray->sample;
+    const SurfaceValues& v = *s.surfaceValues;
+    float diffuse = 0.299f * v.rgb8[0] * s.diffuseLight[0] + 0.587f * v.rgb8[1] * s.diffuseLight[1] +
+                    0.114f * v.rgb8[2] * s.diffuseLight[2];
+    float w = ray->trace.weight * s.coverage * ((1.0f - v.alpha6) * diffuse + v.alpha6) * s.transmission;
+    if (!(w >= 0.001f)) return;
+    int32_t shift = int32_t(gFrame.gridShift), mask = int32_t(gFrame.gridMask);
+    int32_t dx = s.blockOrigin[0] - s.auxiliaryOrigin[1], dy = s.blockOrigin[1] - s.auxiliaryOrigin[0];
+    int32_t px = dx >> shift, py = dy >> shift;
+    if (px < 0 || py < 0) return;
+    bool firstSubsample = (s.blockOrigin[0] & mask) == 0 && (s.blockOrigin[1] & mask) == 0;
+    for (int c = 0; c < 3; ++c) {
+        float amount = s.auxiliary[c].amount;
+        if (gShadeFrame.auxiliaryChannel[c] < 0 || !(amount > 0.0f) || gShadeFrame.auxiliaryRows[c][0] == nullptr)
+            continue;
+        float a = std::fmin(amount * w, 1.0f);
+        float& weight = gShadeFrame.auxiliaryRows[c][0][py][px];
+        float& first = gShadeFrame.auxiliaryRows[c][1][py][px];
+        float& second = gShadeFrame.auxiliaryRows[c][2][py][px];
+        if (weight == 0.0f) {
+            weight = a;
+            first = s.auxiliary[c].data[0], second = s.auxiliary[c].data[1];
+        } else {
+            weight += a;
+            if (firstSubsample) first = s.auxiliary[c].data[0], second = s.auxiliary[c].data[1];
+        }
+    }
 }
 
 }  // namespace
@@ -240,13 +333,22 @@ void RAYT_ShadeHit(RayRecord* ray) {
     trace.surface = object->attributes;
     s.surfaceValues = &trace.surface;
     SetObject(&s, object, facet);
-    if (s.parentSample != nullptr) s.coverageMask = s.parentSample->coverageMask;
+    if (s.parentSample != nullptr) {
+        s.coverageMask = s.parentSample->coverageMask;
+        s.coverage = s.parentSample->coverage;   // the share of the pixel, for the auxiliary channels
+        s.auxiliaryOrigin[0] = s.parentSample->auxiliaryOrigin[0];
+        s.auxiliaryOrigin[1] = s.parentSample->auxiliaryOrigin[1];
+    }
+    if (gShadeFrame.auxiliaryOn) {
+        s.auxiliaryTotal = 0.0f;
+        for (auto& channel : s.auxiliary) channel.amount = 0.0f;
+    }
     s.rayTraced = 1;
     for (int k = 0; k < 3; ++k) {
         s.reflectedLight[k] = s.behindLight[k] = s.transmissionFilter[k] = s.specularLight[k] = 0.0f;
         s.diffuseLight[k] = 0.0f;
-        s.ambientLight[k] = gLights.sceneAmbient[k];
-        s.diffuseFloor[k] = gLights.ambientSum[k];
+        s.ambientLight[k] = gLights.ambientSum[k];
+        s.diffuseFloor[k] = 0.0f;
         s.colour[k] = 0.0f;
     }
     s.footprintScale = 1.0f;
@@ -257,9 +359,11 @@ void RAYT_ShadeHit(RayRecord* ray) {
 
     if ((facet->flags & kFacetOwnColour) == 0)
         for (LightRecord* light = gLights.projecting; light != nullptr && !Err_Aborted(); light = light->nextProjecting)
-            Map_EvaluateLightMap(&s, light);
+            LightMapAtHit(&s, light);
 
-    bool lit = RunMaps(ray);
+    float texturePoint[3] = {0.0f, 0.0f, 0.0f};
+    if (object->attachments != nullptr && (facet->flags & kFacetOwnColour) == 0) TexturePoint(ray, h, true, texturePoint);
+    bool lit = RunMaps(ray, texturePoint);
     if (!lit && !Err_Aborted()) {
         Shade_ApplyLightDependentOpacity(&s);
         if (RAYT_ShadeSecondaryRays(&s)) Shade_AccumulateLights(&s);
@@ -273,6 +377,7 @@ void RAYT_ShadeHit(RayRecord* ray) {
     }
     if ((object->shadeFlags & kObjectFogged) != 0 && !gFrame.fogToAlpha) RAYT_ApplyFogToHit(&s);
     if (gLights.lightVolumesOn) RAYT_AddVolumeGlows(ray);
+    if (gShadeFrame.auxiliaryOn) AuxiliaryAtHit(ray);
 }
 
 void RAYT_FacetTextureCorners(const RenderGroup* object, const void* corner0, const void* corner1,
@@ -295,12 +400,6 @@ void RAYT_FacetTextureCorners(const RenderGroup* object, const void* corner0, co
 // --- A surface on a shadow ray ----------------------------------------------------------------------------------
 
 namespace {
-
-bool Excludes(const RenderGroup* object, const LightRecord* light) {
-    if (object->lightMask == nullptr || light->index < 0) return false;
-    uint32_t i = uint32_t(light->index);
-    return (object->lightMask[i / 32] & (1u << (31 - i % 32))) != 0;
-}
 
 // The scene records carry no separate shadow strength for filter-transparent objects: their surface's own opacity
 // applies through the transmission step.
@@ -341,8 +440,11 @@ bool RAYT_ShadeShadowHit(RayRecord* ray, LightRecord* light) {
     SetObject(&s, object, facet);
     s.rayTraced = 0;
     bool maps = object->attachments != nullptr && (facet->flags & kFacetOwnColour) == 0;
+    float texturePoint[3] = {0.0f, 0.0f, 0.0f};
     if (trace.surface.value19 != 0.0f || maps) {
-        FillSurfacePoint(ray, Corners(ray));
+        HitCorners h = Corners(ray);
+        FillSurfacePoint(ray, h);
+        TexturePoint(ray, h, false, texturePoint);
         s.transmission = 1.0f;
         for (MapListHeader* map = object->attachments; maps && map != nullptr && !Err_Aborted(); map = map->next) {
             if (map->kind == 0) {
@@ -352,7 +454,7 @@ bool RAYT_ShadeShadowHit(RayRecord* ray, LightRecord* light) {
             } else if (map->kind == kMapKindShader) {
                 auto* instance = reinterpret_cast<ShaderInstance*>(map);
                 if ((instance->call.optionWord & kShaderLights) == 0)
-                    RunShader(instance, &s, &trace.surface, true);
+                    RunShader(instance, &s, &trace.surface, texturePoint, true);
             }
         }
     }

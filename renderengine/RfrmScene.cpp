@@ -22,7 +22,9 @@
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rfac.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Scal.h"
+#include "renderengine/internal/Shade.h"
 #include "renderengine/internal/Surface.h"
 #include "renderengine/internal/World.h"
 
@@ -43,10 +45,6 @@ enum AttachmentKind : int32_t {
 
 bool Bit(uint32_t word, int bit) { return (word & (1u << bit)) != 0; }
 
-// The light-shader files are looked for but read by nobody: their hooks take the file and do nothing.
-void AmbientShaderHook(EngineFile*) {}
-void LightShaderHook(LightRecord*, EngineFile*) {}
-
 // Hands the named file, when it exists, to the hook; a missing file is no error.
 template <typename Hook>
 void LookForFile(const char* name, Hook hook) {
@@ -54,22 +52,6 @@ void LookForFile(const char* name, Hook hook) {
     EngineFile* file = ANIO_OpenByName(name, &exists);
     if (file != nullptr && exists) hook(file);
     ANIO_DisposeFile(file);
-}
-
-// n rows of bytes each from the job's memory, all or none.
-uint8_t** AllocateRows(int32_t n, uint64_t bytes) {
-    auto** rows = static_cast<uint8_t**>(Arena_Allocate(uint64_t(n) * sizeof(uint8_t*)));
-    if (rows == nullptr) return nullptr;
-    for (int32_t i = 0; i < n; ++i) {
-        rows[i] = static_cast<uint8_t*>(Arena_Allocate(bytes));
-        if (rows[i] == nullptr) {
-            while (i > 0) Arena_Free(rows[--i]);
-            Arena_Free(rows);
-            return nullptr;
-        }
-        std::memset(rows[i], 0, bytes);
-    }
-    return rows;
 }
 
 // The whole-frame motion store: one row per pixel row of the sample rectangle, 12 bytes per pixel. The
@@ -81,12 +63,15 @@ void AllocateMotionStore() {
     if (rows < f.height + 1) rows = f.height + 1;
     if (records < f.width + 1) records = f.width + 1;
     uint64_t rowBytes = uint64_t(records) * 12;
-    uint8_t** store = AllocateRows(rows, rowBytes);
+    void** store = Scan_AllocateRows(uint32_t(rows), rowBytes);
     if (store == nullptr) {
         Err_ReportOutOfMemory(kRfrmCode, kRfrmMotionRows, int64_t(rows) * int64_t(rowBytes), nullptr);
         return;
     }
-    gMotionStore = MotionStore{store, f.width, f.height, int32_t(f.grid), gCamera.blurStepLimit};
+    for (int32_t y = 0; y < rows; ++y) std::memset(store[y], 0, rowBytes);
+    gMotionStore = MotionStore{reinterpret_cast<uint8_t**>(store), f.width, f.height, int32_t(f.grid),
+                               gCamera.blurStepLimit};
+    gShadeFrame.motionRows = reinterpret_cast<float**>(store);
 }
 
 void AllocateShadingBuffers(int32_t attachmentCount, int32_t layerWords) {
@@ -103,6 +88,9 @@ void AllocateShadingBuffers(int32_t attachmentCount, int32_t layerWords) {
         return;
     }
     std::memset(s.shadingBuffer, 0, s.shadingBufferBytes);
+    gShadeFrame.neighbourSlots = s.shadingBuffer;
+    gShadeFrame.neighbourSlotBytes = s.shadingRecordSize;
+    gShadeFrame.neighbourSlotCount = uint32_t(int64_t(gFrame.sampleRect.width) + gFrame.grid);
     uint64_t tableBytes = uint64_t(layerWords) * 20;
     s.layerTable = static_cast<uint8_t*>(Arena_Allocate(tableBytes));
     if (s.layerTable == nullptr && tableBytes != 0)
@@ -164,6 +152,15 @@ void SetMapFrame(MapListEntry* map, const RenderGroup* group) {
             map->frameMatrix[3 * r + c] = float(v);
         }
     Orthonormalize3x3(map->frameMatrix);
+}
+
+// The frame's buffers live in the frame command's job memory: nobody may reach them after it.
+void ForgetFrameBuffers() {
+    gFrameSetUp.shadingBuffer = gFrameSetUp.layerTable = nullptr;
+    gMotionStore = MotionStore{};
+    gShadeFrame.neighbourSlots = nullptr;
+    gShadeFrame.neighbourSlotBytes = gShadeFrame.neighbourSlotCount = 0;
+    gShadeFrame.motionRows = nullptr;
 }
 
 struct AttachmentList {
@@ -256,7 +253,7 @@ void RFRM_ResetScene() {
     RFAC_ResetCounters();
     CLCS_ResetSurfaceStatistics();
     gFrameSetUp = FrameSetUp{};
-    gMotionStore = MotionStore{};
+    ForgetFrameBuffers();
     gFrame.gammaAOn = gFrame.gammaBOn = gFrame.gammaRatioOn = false;
     gFrame.decodeA = gFrame.decodeB = ByteToUnit;
     gFrame.linearA = gFrame.encodeA = gFrame.linearB = gFrame.encodeB = gFrame.gammaRatio = nullptr;
@@ -293,6 +290,7 @@ void RFRM_ResetScene() {
     w.greatestDepth = 0.0;
 
     CLCS_ResetFrameClipping();
+    Hook_FrameStart();
     SCAL_ClearInstanceList();
 }
 
@@ -377,12 +375,12 @@ void RFRM_CountFrameMaps(int32_t* attachmentCount, int32_t* layerWords, int32_t*
 void RFRM_OpenLightShaderFiles() {
     bool kind2 = gFrameSetUp.kind2Count != 0, kind3 = gFrameSetUp.kind3Count != 0;
     if (!kind2 && !kind3) return;
-    if (kind2) LookForFile("Ambient.sl", AmbientShaderHook);
-    if (kind3) LookForFile("Ambient.ls", AmbientShaderHook);
+    if (kind2) LookForFile("Ambient.sl", Hook_AmbientShaderFile);
+    if (kind3) LookForFile("Ambient.ls", Hook_AmbientShaderFile);
     int32_t n = 1;
     for (LightRecord* light = gLights.first; light != nullptr && !Err_Aborted(); light = light->next, ++n) {
         char name[32];
-        auto hook = [light](EngineFile* file) { LightShaderHook(light, file); };
+        auto hook = [light](EngineFile* file) { Hook_LightShaderFile(light, file); };
         if (kind2) {
             std::snprintf(name, sizeof name, "Light%d.sl", n);
             LookForFile(name, hook);
@@ -411,7 +409,7 @@ void RFRM_SetUpFrame() {
         }
         group = next;
     }
-    if (!Err_Aborted() && gLights.rayShadows) RAYT_BeginFrame(gSettings.rayLevels, gSettings.subdivisionThreshold);
+    if (!Err_Aborted() && (gFrame.rayTracing || gLights.rayShadows)) RAYT_BeginFrame(gSettings.rayLevels, gSettings.subdivisionThreshold);
 }
 
 void RFRM_EndFrame() {
@@ -419,8 +417,7 @@ void RFRM_EndFrame() {
     LENS_CloseFlareFile(1);
     RFRM_ReleaseMaps();
     SCAL_UnloadAll();
+    Hook_FrameEnd();
     RAYT_ResetFrameState();
-    // The buffers lived in the frame command's job memory.
-    gMotionStore = MotionStore{};
-    gFrameSetUp.shadingBuffer = gFrameSetUp.layerTable = nullptr;
+    ForgetFrameBuffers();
 }

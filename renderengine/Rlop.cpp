@@ -164,7 +164,7 @@ void RLOP_SetUpBands(BandRecord* band) {
         return;
     }
     std::memset(static_cast<void*>(band->context), 0, sizeof(ShadeContext));
-    gShadeFrame.coverageMask = band->coverageMask;
+    Shade_PrepareFrameValues(band->coverageMask);
 
     band->facetRows = NewRowArray(sampleHeight, kRlopFacetRowsMemory);
     if (f.layerMode) {

@@ -15,7 +15,9 @@
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/EngineMath.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Light.h"
+#include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Rayt.h"
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rplg.h"
@@ -566,3 +568,16 @@ void SCAL_PerturbNormal(ShaderInstance* instance, float* nx, float* ny, float* n
     *ny = y;
     *nz = z;
 }
+
+// --- The frame's instances -----------------------------------------------------------------------------------------
+
+void SCAL_PrepareInstance(RenderGroup* group, MapListHeader* entry) {
+    auto* instance = reinterpret_cast<ShaderInstance*>(entry);
+    if (instance->library == nullptr || instance->call.initialised != 0) return;
+    // The group's attached block is the one a plug-in gave it through its user words.
+    ShaderOwner owner{group->attachments, group->transform, reinterpret_cast<void*>(group->userWord1),
+                      int32_t(group->userWord2), 0};
+    SCAL_InitializeInstance(&owner, instance);
+}
+
+void SCAL_ReleaseInstance(MapListHeader* entry) { SCAL_FinishInstance(reinterpret_cast<ShaderInstance*>(entry)); }

@@ -3,9 +3,13 @@
 // per sample.
 #include <cstring>
 
+#include "renderengine/internal/Arena.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Light.h"
 #include "renderengine/internal/PStr.h"
+#include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Shade.h"
 #include "renderengine/internal/Stat.h"
 
@@ -45,6 +49,7 @@ FacetRoutine ChooseRoutine(const ShadeContext* context, bool firstLayer) {
 }  // namespace
 
 void Shade_ShadeBand(ShadeContext* context, bool firstLayer) {
+    if (context->sample.lightMapResults == nullptr) context->sample.lightMapResults = gShadeFrame.lightMapResults;
     bool glows = gShadeFrame.lightGlows;
     if (glows) {
         ReportStage(context, "Shading Glows", 160, 192);
@@ -82,6 +87,7 @@ void Shade_ShadeFacets(ShadeContext* context, bool firstLayer) {
             RenderFacet* facet = Shade_FacetOfItem(word);
             if (facet == nullptr) continue;
             context->facet = facet;
+            context->facetWord = word;
             context->firstLayer = firstLayer ? 1 : 0;
             Shade_PrepareFacet(context);
             Scan_SetUpFacetEdges(facet, &context->scan);
@@ -107,4 +113,42 @@ void Shade_FillFlatColours(ShadeContext* context) {
             row[i] = colour;
         }
     }
+}
+
+void Shade_PrepareFrameValues(const uint8_t* coverageMask) {
+    const FrameSettings& f = gFrame;
+    ShadeFrame& frame = gShadeFrame;
+    frame.layeredMode = f.layerMode;
+    frame.zBufferMode = f.depthPass;
+    frame.edgesMode = f.bwImage;
+    frame.lightGlows = f.glows && !f.depthPass;
+    // Frames below the shading levels with normals take their facets' own colours, except where layers are
+    // resolved: only the per-facet routines fill the colour and filter rows (or, for depth, the facet rows).
+    frame.perSampleShading = !f.bwImage && (f.layerMode || (!f.depthPass && f.renderLevel >= 2));
+    frame.rayTracedShadows = gLights.rayShadows;
+    frame.facetNormalsStored = f.rayTracing;
+    frame.facetTotal = f.facetTotal;
+    frame.dither = f.word3Bit18;   // the frame's dither flag, as the sampling reads it
+    // The motion store's records are the motion rows: a pixel word, then dx and dy.
+    frame.motionRows = f.motionBlur ? reinterpret_cast<float**>(gMotionStore.rows) : nullptr;
+    frame.coverageMask = const_cast<uint8_t*>(coverageMask);
+    frame.neighbourSlots = gFrameSetUp.shadingBuffer;
+    frame.neighbourSlotBytes = gFrameSetUp.shadingRecordSize;
+    frame.neighbourSlotCount = gFrameSetUp.shadingBuffer == nullptr ? 0 : uint32_t(f.sampleRect.width) + f.grid;
+    // The auxiliary images' position window: the frame's image.
+    frame.auxiliaryWindow[0] = 0.0f, frame.auxiliaryWindow[1] = float(f.width - 1);
+    frame.auxiliaryWindow[2] = 0.0f, frame.auxiliaryWindow[3] = float(f.height - 1);
+    // One (weight, red, green, blue) result per light-map slot for the band's samples.
+    int32_t slots = 0;
+    for (const LightRecord* light = gLights.projecting; light != nullptr; light = light->nextProjecting)
+        if (light->projectedMapSlot + 1 > slots) slots = light->projectedMapSlot + 1;
+    frame.lightMapResults = nullptr;
+    if (slots > 0) {
+        const int64_t bytes = int64_t(slots) * 4 * int64_t(sizeof(float));
+        frame.lightMapResults = static_cast<float*>(Arena_Allocate(uint64_t(bytes)));
+        if (frame.lightMapResults == nullptr) Err_ReportOutOfMemory(kShadeCode, kShadeLightMapResultsMemory, bytes, nullptr);
+        else std::memset(frame.lightMapResults, 0, size_t(bytes));
+    }
+    gFacetAttributeTable = reinterpret_cast<FacetAttribute*>(gFrameSetUp.layerTable);
+    gFacetAttributeCapacity = gFrameSetUp.layerTable == nullptr ? 0 : uint32_t(gFrameSetUp.layerWords);
 }

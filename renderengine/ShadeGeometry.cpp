@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "renderengine/internal/Ctrl.h"
+#include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Shade.h"
 
 namespace {
@@ -75,6 +76,51 @@ bool Shade_IsNotMirrored(RenderObject* object) {
     if (notMirrored) object->renderFlags |= kNotMirrored;
     else object->renderFlags &= ~kNotMirrored;
     return notMirrored;
+}
+
+namespace {
+
+// One axis of a map position under its tiling mode: 0 as it is, 1 clamped, 3 mirrored, 2 (and any other mode)
+// repeated. fmod keeps the sign of its first operand.
+float Tile(float a, float size, uint32_t mode) {
+    switch (mode) {
+    case 0:
+        return a;
+    case 1:
+        if (a < 0.0f) return 0.0f;
+        return a > size - 1.0f ? size - 1.0f : a;
+    case 3: {
+        float m = 2.0f * size;
+        if (a < 0.0f) a = m + std::fmod(a, m);
+        if (a >= m) a = std::fmod(a, m);
+        if (a >= size) a = m - a - 1.0f;
+        return a;
+    }
+    default:
+        if (a < 0.0f) a = size + std::fmod(a, size);
+        if (a >= size) a = std::fmod(a, size);
+        return a;
+    }
+}
+
+float Clamp(float x, float low, float high) {
+    if (x < low) return low;
+    return x > high ? high : x;
+}
+
+}  // namespace
+
+void Map_ImagePosition(const MapImage* image, float* u, float* v) {
+    // Adding and taking off 10000 in single precision snaps both to multiples of 1/1024.
+    float x = (*u + 10000.0f) - 10000.0f;
+    float y = ((*v - 1.0f) + 10000.0f) - 10000.0f;
+    x = Tile(x, image->cropWidth, image->uTiling);
+    y = Tile(y, image->cropHeight, image->vTiling);
+    x = float(image->cropRect[1]) + x;
+    y = float(image->cropRect[2] - 1) - y;
+    const float* window = gShadeFrame.auxiliaryWindow;
+    *u = Clamp(x, window[0], window[1]);
+    *v = Clamp(y, window[2], window[3]);
 }
 
 float Shade_FloatSqrt(float x) { return std::sqrt(x); }

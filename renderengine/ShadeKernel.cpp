@@ -402,6 +402,11 @@ void ShaderRecordLayer(KernelCall& call, ShaderInstance* shader) {
         call.cursor += 3;
     }
 
+    // What the shader host offers the shader: the lights tested at this sample's normal, its ambient light, and
+    // rays from its point.
+    std::memcpy(context->lightTestFloats, s.normal, sizeof context->lightTestFloats);
+    std::memcpy(context->ambient, s.ambientLight, sizeof context->ambient);
+    context->lightAccess = 1;
     if ((options & kShaderLightsFirst) == 0) {
         SCAL_ShadeSurface(shader, context);
     } else if (call.lightingPending) {

@@ -18,7 +18,9 @@ MapShadingView* ViewOf(ShadeSample* s) {
     v.y = s->y;
     v.footprintScale = s->footprintScale;
     v.objectMatrix = s->objectMatrix;
-    v.wrapU = v.wrapV = false;
+    // The object's wrap bits (its second flag word, from bits 0x40 and 0x20 of the control file's object flags).
+    v.wrapU = s->object != nullptr && (s->object->mapFlags & 0x4000000u) != 0;
+    v.wrapV = s->object != nullptr && (s->object->mapFlags & 0x8000000u) != 0;
     v.auxBuffersInUse = gShadeFrame.auxiliaryOn;
     v.surface = reinterpret_cast<float*>(s->surfaceValues);
     v.normal = s->normal;
@@ -73,4 +75,21 @@ bool Map_SampleReflection(ShadeSample* sample, MapListHeader* map) {
     sample->currentMap = map;
     Map_EvaluateReflection(ViewOf(sample), false, false);
     return true;
+}
+
+// A procedural shader's map value and colour (value already scaled by the shader's amount) applied to the
+// context's sample by the map kind, as an image map's filtered record would be.
+void Map_ApplyValueByKind(ShadeContext* context, const float* valueAndColour, int32_t mapKindWord) {
+    float record[4] = {valueAndColour[0], valueAndColour[1], valueAndColour[2], valueAndColour[3]};
+    Map_ApplyKind(ViewOf(&context->sample), record, uint32_t(mapKindWord));
+}
+
+// A projecting light's map at the point its coordinates already hold (a ray hit): the one-point footprint of the
+// map's placement, filtered into the sample's entry for the light.
+void Shade_EvaluateLightMap(ShadeSample* sample, LightRecord* light) {
+    MapListEntry* map = light->projectedMap;
+    if (map == nullptr) return;
+    map->footprint[0] = map->footprint[1] = map->placementFactor;
+    const MapLightView view = LightViewOf(light);
+    Map_EvaluateLightMap(ViewOf(sample), &view);
 }

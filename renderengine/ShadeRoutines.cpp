@@ -76,7 +76,7 @@ struct BlockMemo {
 void RunRoutine(ShadeContext* context, const Routine& routine) {
     RenderFacet* facet = context->facet;
     RenderObject* object = context->object;
-    uint32_t facetWord = Shade_ItemOfFacet(facet);
+    uint32_t facetWord = context->facetWord;
     const int32_t* band = context->bandRect;
     int32_t bandTop = band[0], bandLeft = band[1], bandBottom = band[2], bandRight = band[3];
     int32_t b = routine.blocks ? int32_t(object->aaGrid > 0 ? object->aaGrid : 1) : 1;
@@ -112,7 +112,7 @@ void RunRoutine(ShadeContext* context, const Routine& routine) {
         if (firstSpanned >= 0) {
             if ((object->renderFlags & kObjectMoving) != 0 && gShadeFrame.motionRows != nullptr)
                 context->motionRow =
-                    gShadeFrame.motionRows[(blockRow + firstSpanned - gFrame.sampleRect.top) >> gFrame.gridShift];
+                    gShadeFrame.motionRows[(blockRow - gFrame.sampleRect.top) >> gFrame.gridShift];
             int32_t firstColumn = routine.pixels4 ? minFirst - (minFirst & 3) : minFirst - (minFirst - bandLeft) % b;
             for (int32_t bx = firstColumn; bx <= maxLast && !Err_Aborted(); bx += b) {
                 float summed = 0.0f;
@@ -215,7 +215,7 @@ void Shade_LayerBehindCoveredBlocks(ShadeContext* c) { RunRoutine(c, {StoreKind:
 
 void Shade_FacetIdentity(ShadeContext* context) {
     RenderFacet* facet = context->facet;
-    uint32_t facetWord = Shade_ItemOfFacet(facet);
+    uint32_t facetWord = context->facetWord;
     const int32_t* band = context->bandRect;
     int32_t firstRow = facet->firstRow > band[0] ? facet->firstRow : band[0];
     int32_t lastRow = facet->lastRow < band[2] - 1 ? facet->lastRow : band[2] - 1;
@@ -302,6 +302,8 @@ bool Shade_IsSampleKept(ShadeContext* context, int32_t x, int32_t y) {
                 for (int i = 0; i < 9; ++i) call.frame[i] = entry(cursor + i);
                 cursor += 9;
             }
+            std::memcpy(context->lightTestFloats, s.normal, sizeof context->lightTestFloats);
+            context->lightAccess = 1;
             kept = SCAL_TestCoverage(shader, context);
         }
     }

@@ -28,13 +28,19 @@ std::vector<std::string> gArguments;
 FWStr<31> gShortName("OV Framework App");
 FWStr<63> gLongName("Orvane Framework Application");
 
-FWAlertFunction gUserAlert = nullptr;
+const FWUserAlertServices* gUserAlerts = nullptr;
 
-// Reports go to the framework's alert dialog when the controls are linked, else to the message box.
+// The framework's alert dialog when the controls are linked; it needs the application's frame
+// window, so anything shown before that exists goes to the message box.
+const FWUserAlertServices* UserAlerts() { return gUserAlerts && gApp && FW_GetFrameWindow() ? gUserAlerts : nullptr; }
+
 void ShowAlert(const char* sentence) {
-    if (gUserAlert) gUserAlert(sentence);
+    if (const FWUserAlertServices* alerts = UserAlerts()) alerts->showSentence(sentence);
     else MessageBoxA(FW_GetFrameWindow(), sentence, "", MB_OK | MB_ICONWARNING);
 }
+
+// The picture of the question and about alerts.
+constexpr int32_t kQuestionPicture = 142;
 
 void SetStandardCursor(int16_t kind) {
     const char* name = kind == 1 ? IDC_WAIT : kind == 2 ? IDC_IBEAM : IDC_ARROW;
@@ -74,7 +80,7 @@ void FW_SetProgramArguments(int argc, const char* const* argv) {
 
 const std::vector<std::string>& FW_GetProgramArguments() { return gArguments; }
 
-void FW_SetUserAlert(FWAlertFunction alert) { gUserAlert = alert; }
+void FW_SetUserAlertServices(const FWUserAlertServices* services) { gUserAlerts = services; }
 
 bool FW_StartFramework() {
     FW_GetClipboard();
@@ -172,7 +178,8 @@ void FWApp::ShowAbout() {
     FWDynamicString text;
     GetLongName(text);
     text.AppendCString("\r\rBuilt on the framework's application core.");
-    MessageBoxA(FW_GetFrameWindow(), text.GetText(), "", MB_OK | MB_ICONINFORMATION);
+    if (const FWUserAlertServices* alerts = UserAlerts()) alerts->ask(text.GetText(), kQuestionPicture, nullptr, nullptr, nullptr);
+    else MessageBoxA(FW_GetFrameWindow(), text.GetText(), "", MB_OK | MB_ICONINFORMATION);
 }
 
 void FWApp::GetShortName(FWString& name) { name.AssignString(gShortName); }
@@ -260,7 +267,14 @@ bool FWApp::CloseCommand() {
         FWDynamicString title;
         document->GetTitle(title);
         std::string question = "Save changes to \"" + std::string(title.GetText()) + "\"?";
-        switch (MessageBoxA(FW_GetFrameWindow(), question.c_str(), "", MB_YESNOCANCEL | MB_ICONWARNING)) {
+        int answer;
+        if (const FWUserAlertServices* alerts = UserAlerts()) {
+            const int32_t pressed = alerts->ask(question.c_str(), kQuestionPicture, "Save", "Cancel", "Don't Save");
+            answer = pressed == 2 ? IDYES : pressed == 4 ? IDNO : IDCANCEL;
+        } else {
+            answer = MessageBoxA(FW_GetFrameWindow(), question.c_str(), "", MB_YESNOCANCEL | MB_ICONWARNING);
+        }
+        switch (answer) {
         case IDYES:
             // The changes are kept unless they reached the file.
             if (!SaveCommand()) return false;

@@ -99,10 +99,17 @@ private:
 void FW_SetProgramArguments(int argc, const char* const* argv);
 const std::vector<std::string>& FW_GetProgramArguments();
 
-// The alert box that shows the reports' sentences from FW_StartFramework on. The controls install
-// their alert dialog here during static initialisation; without one the window layer's message box
-// shows the sentence. Null goes back to the message box.
-void FW_SetUserAlert(void (*alert)(const char* sentence));
+// The framework's alert box as the application core reaches it. The controls fill these in during
+// static initialisation; without them (or before the frame window exists) the window layer's
+// message box stands in. Null goes back to the message box.
+struct FWUserAlertServices {
+    // Shows the sentence as it is, with one "OK" button and the standard picture.
+    void (*showSentence)(const char* sentence);
+    // Shows the sentence with the picture and up to three buttons (null first label: "OK"; null or
+    // empty second or third label: no such button). Answers 2, 3 or 4 for the button pressed.
+    int32_t (*ask)(const char* sentence, int32_t pictureId, const char* first, const char* second, const char* third);
+};
+void FW_SetUserAlertServices(const FWUserAlertServices* services);
 bool FW_StartFramework();
 void FW_RunApplication(FWApp* app);
 FWApp* FW_GetApp();                   // ends the program when there is none

@@ -63,6 +63,7 @@ void FWAppWindow::Initialise(int32_t kind) {
 
 FWAppWindow::~FWAppWindow() {
     Stop();
+    if (document) document->ForgetWindow(this);
     // The views still ask their window about the key view while they go.
     viewMngr.DeleteViewTree();
     if (FWApp* app = FW_FindApp()) app->RemoveWindow(this);
@@ -113,8 +114,13 @@ void FWAppWindow::JoinDocumentOrApplication(FWDocument* newDocument) {
 }
 
 void FWAppWindow::SetDocument(FWDocument* newDocument) {
+    if (document && document != newDocument) document->ForgetWindow(this);
     document = newDocument;
-    if (FWApp* app = FW_FindApp(); app && !inApplicationList) {
+    if (document) {
+        // The document joins the window to its own list and to the application's.
+        document->AddWindow(this);
+        inApplicationList = true;
+    } else if (FWApp* app = FW_FindApp(); app && !inApplicationList) {
         app->AddWindow(this);
         inApplicationList = true;
     }

@@ -98,6 +98,8 @@ public:
     virtual void MouseLeave();
     bool CanActivate() override { return GetKind() != kFWPopupWindowKind; }
     virtual bool CanClose() { return true; }
+    // The document's question to its other windows: true when the window brought itself up to date.
+    virtual bool UpdateSelf() { return false; }
     virtual bool IsSelectable() { return selectable && GetKind() != kFWPopupWindowKind; }
     virtual bool IsResizable() { return resizable; }
     virtual bool IsDraggable() { return draggable; }

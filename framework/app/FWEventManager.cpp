@@ -225,7 +225,8 @@ void FW_TranslateMessage(MSG& message, FWEvent& event, bool& keepWaiting) {
         event.window = window;
         event.message = message.message == WM_LBUTTONDBLCLK || message.message == WM_RBUTTONDBLCLK ? 1 : 0;
         if (message.message == WM_RBUTTONDOWN || message.message == WM_RBUTTONDBLCLK) event.modifiers |= kFWModContext;
-        SetFocus(message.hwnd);
+        // While a modal dialog is up, a click elsewhere must not take the keyboard from it.
+        if (FW_GetModalCount() == 0 || window == FW_GetCurrentModalDialog()) SetFocus(message.hwnd);
         if (window->IsSelectable() && FW_GetModalCount() == 0) window->Select();
         if (event.localPoint.v < 0) {
             FWRect strip = window->GetClientRect();

@@ -8,29 +8,11 @@
 #include "framework/app/FWView.h"
 #include "framework/app/FWWin32App.h"
 #include "framework/app/IdleDeleter.h"
-#include "framework/util/FWTree.h"
 
 namespace {
 const FWDialogButton* RoleOf(const FWView* view) { return dynamic_cast<const FWDialogButton*>(view); }
 
-// Visible, shown, enabled and without a disabled ancestor.
-bool IsOperable(const FWView* view) {
-    if (!view || !view->IsVisible() || !view->IsShown()) return false;
-    for (const FWView* v = view; v; v = v->GetParent())
-        if (v->IsDisabled()) return false;
-    return true;
-}
-
-// The first view of the window's tree, in pre-order, that carries the mark.
-FWView* FindMarked(FWAppWindow* window, bool (FWView::*marked)() const) {
-    auto* views = dynamic_cast<FWViewWindow*>(window);
-    FWView* root = views ? views->GetRootView() : nullptr;
-    if (!root) return nullptr;
-    PreorderTraversal<FWView> walk;
-    for (FWView* v = walk.Start(root); v; v = walk.Next())
-        if ((v->*marked)()) return v;
-    return nullptr;
-}
+bool IsOperable(const FWView* view) { return FWView::IsActive(view); }
 
 bool IsReturn(const FWEvent& event) { return event.GetCharCode() == kFWCharReturn; }
 bool IsEscape(const FWEvent& event) {
@@ -66,8 +48,8 @@ void FWModalDialog::Hide() {
     FWAppWindow::Hide();
 }
 
-FWView* FWModalDialog::GetDefaultButton() { return FindMarked(this, &FWView::IsDefaultButton); }
-FWView* FWModalDialog::GetCancelButton() { return FindMarked(this, &FWView::IsCancelButton); }
+FWView* FWModalDialog::GetDefaultButton() { return ViewMngr().GetDefaultButton(); }
+FWView* FWModalDialog::GetCancelButton() { return ViewMngr().GetCancelButton(); }
 
 FWRect FWModalDialog::GetStandardRect(int16_t width, int16_t height) {
     FWRect screen;
@@ -86,7 +68,9 @@ bool FWModalDialog::RunModal() {
     FWEventDispatcher* dispatcher = FW_GetEventDispatcher();
     FWEventHandler* previousTarget = dispatcher->SetTargetHandler(this);
     FWAppWindow* previousActive = dispatcher->ActivateWindow(this);
-    while (!done) {
+    // A quit that gets through while the dialog is up ends it as a cancel would, rather than
+    // leaving the loop waiting for events that no longer come.
+    while (!done && !FW_GetEventManager()->IsQuitRequested()) {
         // A fresh event each time, so nothing of the last one survives into the next.
         FWEvent event;
         try {
@@ -142,13 +126,13 @@ bool FWModalDialog::KeyDown(const FWEvent& event) {
 FWModelessDialog::FWModelessDialog(const FWRect& bounds, FWDocument* document)
     : FWAppWindow(kFWDocumentWindowKind, bounds, document) {}
 
-FWView* FWModelessDialog::GetDefaultButton() { return FindMarked(this, &FWView::IsDefaultButton); }
-FWView* FWModelessDialog::GetCancelButton() { return FindMarked(this, &FWView::IsCancelButton); }
+FWView* FWModelessDialog::GetDefaultButton() { return ViewMngr().GetDefaultButton(); }
+FWView* FWModelessDialog::GetCancelButton() { return ViewMngr().GetCancelButton(); }
 
 void FWModelessDialog::Close() {
     if (closing) return;
     closing = true;
-    if (auto* self = dynamic_cast<Dependable*>(this)) Dependable::NotifyDependents(self, 1);
+    Dependable::NotifyDependents(this, 1);
     new DeletePtr<FWModelessDialog>(this);
 }
 
@@ -172,6 +156,7 @@ bool FWModelessDialog::KeyDown(const FWEvent& event) {
     auto press = [](FWView* button) {
         if (FWEventHandler* next = button->GetNextHandler()) next->HandleControlHit(button);
     };
+    if (closing && (IsReturn(event) || IsEscape(event))) return true;
     if (IsReturn(event)) {
         FWView* button = GetDefaultButton();
         if (!button) return false;

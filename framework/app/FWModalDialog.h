@@ -32,6 +32,7 @@ public:
 
     // A rectangle of that size centred in the screen area, then raised by a sixth of its height.
     static FWRect GetStandardRect(int16_t width, int16_t height);
+    static void PlaceOnScreen(FWRect& rect, int16_t width, int16_t height) { rect = GetStandardRect(width, height); }
 
     bool IsDone() const { return done; }
     bool GetResult() const { return result; }

@@ -67,7 +67,10 @@ public:
 
     virtual void SetWindow(FWViewWindow* window);
     FWViewWindow* GetWindow() const { return window; }
-    virtual FWView* Duplicate() { return nullptr; }
+    // A new view of the same class in the same window, moved by the offset; null for the base.
+    virtual FWView* Duplicate(FWPoint /*offset*/) { return nullptr; }
+    // Restricts a resizing mode (1-9: horizontal and vertical parts, 9 neither) to what the view allows.
+    virtual int32_t AdjustMode(int32_t mode) const { return mode; }
     virtual FWRect GetBounds() const { return bounds; }
     virtual void SetBounds(const FWRect& r) { bounds = r; }
     FWRect& GetBoundsRef() { return bounds; }

@@ -5,22 +5,11 @@
 
 FWWindow* FW_NativeWindowOf(const FWView& view) { return dynamic_cast<FWWindow*>(view.GetWindow()); }
 
-FWViewDrawContext::FWViewDrawContext(FWWindow* window, const FWView& view) : FWDrawContext(window) {
-    if (!window) return;
-    FWPoint origin = view.GetOrigin();
-    viewOffsetH = origin.h;
-    viewOffsetV = origin.v;
-    window->SetOriginH(window->GetOriginH() + viewOffsetH);
-    window->SetOriginV(window->GetOriginV() + viewOffsetV);
-}
-
 void FW_DrawViewNow(FWView& view) {
     FWWindow* window = FW_NativeWindowOf(view);
     if (!window) return;
-    FWViewDrawContext context(window, view);
-    FWRect bounds = view.GetBounds();
-    context.SetClipRect(&bounds);
-    view.Draw(context);
+    FWDrawContext context(window);
+    view.DrawInWindow(context);
 }
 
 FWView* FW_FindViewByID(FWViewWindow* window, int32_t id) {
@@ -30,13 +19,6 @@ FWView* FW_FindViewByID(FWViewWindow* window, int32_t id) {
     for (FWView* v = walk.Start(root); v; v = walk.Next())
         if (v->GetID() == id) return v;
     return nullptr;
-}
-
-bool FW_IsViewOperable(const FWView& view) {
-    if (!view.IsVisible() || !view.IsShown()) return false;
-    for (const FWView* v = &view; v; v = v->GetParent())
-        if (v->IsDisabled()) return false;
-    return true;
 }
 
 DiskImage* FW_GetPlaceholderImage() {

@@ -74,23 +74,12 @@ private:
 // whose window has no native part).
 FWWindow* FW_NativeWindowOf(const FWView& view);
 
-// A context on the view's window whose coordinates are the view's own (its parent's coordinate
-// space, the ancestors' origins applied). The window's drawing origin is put back at the end.
-class FWViewDrawContext : public FWDrawContext {
-public:
-    FWViewDrawContext(FWWindow* window, const FWView& view);
-};
-
 // Draws the view at once into its window: origin moved, clipped to the view, Draw called. Nothing
 // for a view without a window.
 void FW_DrawViewNow(FWView& view);
 
 // The view with that ID in the window's tree (pre-order from the root, first match), or null.
 FWView* FW_FindViewByID(FWViewWindow* window, int32_t id);
-
-// True when the view, its window and every ancestor are visible and neither it nor an ancestor is
-// disabled: what a dialog asks of a button before it acts on it.
-bool FW_IsViewOperable(const FWView& view);
 
 // ---- pictures -----------------------------------------------------------------------------------
 

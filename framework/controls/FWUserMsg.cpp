@@ -64,9 +64,22 @@ int32_t CountBreaks(const char* text) {
 
 void ShowSentence(const char* sentence) { FW_ShowUserMsg("%s", sentence); }
 
-// The reports of the application core show their sentences in this alert whenever the controls
-// are part of the program.
-const bool gAlertBound = (FW_SetUserAlert(ShowSentence), true);
+int32_t Ask(const char* sentence, int32_t pictureId, const char* first, const char* second, const char* third) {
+    FWUserMsg alert("%s", sentence);
+    alert.iconId = pictureId;
+    alert.firstLabel = first;
+    alert.secondLabel = second;
+    alert.thirdLabel = third;
+    alert.RunModal();
+    Dependable::NotifyDependents(&alert, 1);
+    return alert.GetAnswer();
+}
+
+const FWUserAlertServices kAlertServices = {ShowSentence, Ask};
+
+// The reports, questions and about box of the application core use this alert whenever the
+// controls are part of the program.
+const bool gAlertBound = (FW_SetUserAlertServices(&kAlertServices), true);
 }  // namespace
 
 FWUserMsg::FWUserMsg(const char* format, ...) : FWModalDialog(FWRect(0, 0, 100, 100)), message(new char[kMessageCapacity]) {
@@ -126,12 +139,13 @@ void FWUserMsg::PrepareToRun() {
     FWRect frame(0, 0, int16_t(l.first.right + 10), int16_t(l.first.bottom + 5));
     frame.Grow(GetBorderWidth());
     frame.top = int16_t(frame.top - GetTitleHeight());
-    const FWRect placed = GetStandardRect(frame.Width(), frame.Height());
+    FWRect placed;
+    PlaceOnScreen(placed, frame.Width(), frame.Height());
     SetSize(placed.Width(), placed.Height());
     MoveTo(placed.left, placed.top);
 
-    auto* views = dynamic_cast<FWViewWindow*>(static_cast<FWAppWindow*>(this));
-    FWView* root = views ? views->GetRootView() : nullptr;
+    FWViewWindow* views = this;
+    FWView* root = GetRootView();
     if (!root) return;
     FWDynamicString text(message);
     auto* messageView = new StaticText(views, l.message, &text, StaticText::kWrapped);
@@ -195,7 +209,7 @@ bool FWUserMsg::KeyDown(const FWEvent& event) {
     }
     if (event.GetCharCode() == kFWCharEscape || (event.GetCharCode() == '.' && event.IsControlDown())) {
         // Escape counts as the second button when there is one to press.
-        if (FWView* cancel = GetCancelButton(); cancel && FW_IsViewOperable(*cancel)) answer = kSecondButton;
+        if (FWView::IsActive(GetCancelButton())) answer = kSecondButton;
     }
     return FWModalDialog::KeyDown(event);
 }
@@ -209,6 +223,6 @@ bool FW_ShowUserMsg(const char* format, ...) {
     va_end(arguments);
     FWUserMsg alert("%s", text);
     const bool answer = alert.RunModal();
-    if (auto* self = dynamic_cast<Dependable*>(static_cast<FWAppWindow*>(&alert))) Dependable::NotifyDependents(self, 1);
+    Dependable::NotifyDependents(&alert, 1);
     return answer;
 }

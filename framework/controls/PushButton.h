@@ -32,16 +32,15 @@ public:
     void SetBounds(const FWRect& rect) override;
     void Draw(FWDrawContext& context) override;
     // A short press: drawn pressed, 6 ticks, drawn released.
-    virtual void Flash();
+    void Flash() override;
     const char* GetClassName() const override { return "PushButton"; }
     void ReadFrom(SerialStream& s, FWViewWindow* readingWindow) override;
     void WriteTo(SerialStream& s) override;
     // A plain PushButton with the same title, picture and look, moved by the offset (OK and Cancel
     // buttons copy as plain buttons too).
-    using FWView::Duplicate;
-    FWView* Duplicate(FWPoint offset);
+    FWView* Duplicate(FWPoint offset) override;
     // The statements that re-create the button, the title written as a C string literal.
-    virtual void PrintSource(int32_t index, int32_t parentIndex, std::FILE* out);
+    void PrintSource(int32_t index, int32_t parentIndex, std::FILE* out) override;
 
     // Releases the current picture and looks up the new one ('argb', 'cicn', 'PICT', else the shared
     // placeholder; none for an id below 1). Neither lays out nor draws.
@@ -93,6 +92,7 @@ class OKButton : public PushButton, public FWDialogButton {
 public:
     OKButton() = default;
     OKButton(FWViewWindow* window, const FWRect& bounds, const FWString* title = nullptr);
+    using PushButton::Init;
     virtual void Init(FWViewWindow* window, const FWRect& bounds, const FWString* title);
     const char* GetClassName() const override { return "OKButton"; }
     Role GetDialogRole() const override { return Role::kConfirm; }
@@ -103,6 +103,7 @@ class CancelButton : public PushButton, public FWDialogButton {
 public:
     CancelButton() = default;
     CancelButton(FWViewWindow* window, const FWRect& bounds, const FWString* title = nullptr);
+    using PushButton::Init;
     virtual void Init(FWViewWindow* window, const FWRect& bounds, const FWString* title);
     const char* GetClassName() const override { return "CancelButton"; }
     Role GetDialogRole() const override { return Role::kCancel; }

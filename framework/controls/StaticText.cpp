@@ -35,9 +35,11 @@ void StaticText::SetBounds(const FWRect& rect) {
 void StaticText::SetText(const FWString& newText) {
     if (IsVisible() && IsShown()) {
         if (FWWindow* window = FW_NativeWindowOf(*this)) {
-            FWViewDrawContext context(window, *this);
+            FWDrawContext context(window);
+            EnterLocalCoordinates(context);
             FWRect bounds = GetBounds();
             context.EraseRectWithColor(&bounds, FW_GetStandardColor(0));
+            LeaveLocalCoordinates(context);
         }
     }
     text.AssignString(newText);

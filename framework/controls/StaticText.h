@@ -27,11 +27,10 @@ public:
     const char* GetClassName() const override { return "StaticText"; }
     void ReadFrom(SerialStream& s, FWViewWindow* readingWindow) override;
     void WriteTo(SerialStream& s) override;
-    using FWView::Duplicate;
-    FWView* Duplicate(FWPoint offset);
+    FWView* Duplicate(FWPoint offset) override;
     // A label is never resized by a handle.
-    int32_t AdjustMode(int32_t) const { return 9; }
-    virtual void PrintSource(int32_t index, int32_t parentIndex, std::FILE* out);
+    int32_t AdjustMode(int32_t) const override { return 9; }
+    void PrintSource(int32_t index, int32_t parentIndex, std::FILE* out) override;
 
     // Erases the old text when the label is shown, then takes the new text and its bounds; does not draw.
     void SetText(const FWString& text);

@@ -16,6 +16,7 @@ struct ShaderInstance;
 inline constexpr uint32_t kShadeCode = FourCC("SHDE");
 enum ShadeError : int32_t {
     kShadeAttributeTableFull = 1,   // a facet needs more attribute entries than the frame set-up counted
+    kShadeLightMapResultsMemory = 2,
 };
 
 // The shading stage's names for the scene records it reads.
@@ -159,10 +160,11 @@ using ShadeRows = uint32_t**;
 
 // Item words: 0 nothing to shade; even, a facet of the frame's facet table not yet shaded; odd, handled
 // (outside layered mode the final colour word with bit 0 set; in layered mode the facet's word plus 1).
-// A 32-bit word cannot hold a facet's address, so it holds the facet's number in the table shifted left
-// by 2, which keeps the two low bits free for marks.
-uint32_t Shade_ItemOfFacet(RenderFacet* facet);   // numbers the facet on first use in the frame
-RenderFacet* Shade_FacetOfItem(uint32_t item);     // the two low bits are ignored; null for 0 or a stale number
+// A 32-bit word cannot hold a facet's address, so it holds the facet's number in the band loop's facet table
+// (Scan_FacetOfCell) shifted left by 2, which keeps the two low bits free for marks. Without that table (a band
+// made by hand) the shading stage numbers facets itself on first use.
+uint32_t Shade_ItemOfFacet(RenderFacet* facet);
+RenderFacet* Shade_FacetOfItem(uint32_t item);     // the two low bits are ignored; null for 0 or an unknown number
 void Shade_ResetFacetTable();                      // before every frame
 
 // The shading context of the frame render, re-targeted at every band.
@@ -175,6 +177,7 @@ struct ShadeContext {
     float upParameters[2];
     float facetColour[4];           // alpha, red, green, blue
     RenderFacet* facet;
+    uint32_t facetWord;             // the item word that names the facet in this frame
     RenderObject* object;
     float* motionRow;               // three 32-bit values per pixel of the current row, or null
     uint8_t* leftSlot;
@@ -243,6 +246,7 @@ struct ShadeFrame {
     int32_t auxiliaryChannel[3];    // channel index, negative when off
     float** auxiliaryCoverage;      // row pointers, or null
     float** auxiliaryRows[3][3];    // per channel: weight, first and second data value
+    float auxiliaryWindow[4];       // position window of the auxiliary images: minimum x, maximum x, minimum y, maximum y
     uint8_t* coverageMask;          // the buffer the samples' coverage masks are written into
     float* lightMapResults;
 };
@@ -293,6 +297,9 @@ void Shade_LayerBehindBlocks(ShadeContext* context);
 void Shade_LayerBehindCoveredBlocks(ShadeContext* context);
 
 void Shade_ShadeBand(ShadeContext* context, bool firstLayer);
+// The frame values shading reads, from the frame's settings, lights and set-up buffers; once per frame render,
+// before its first band, with the coverage-mask buffer the band loop gives the samples.
+void Shade_PrepareFrameValues(const uint8_t* coverageMask);
 void Shade_ShadeFacets(ShadeContext* context, bool firstLayer);
 void Shade_FillFlatColours(ShadeContext* context);
 

@@ -439,6 +439,20 @@ TEST_F(BandRenderTest, DepthRowsFollowTheFacetPlaneAndWidenTheRangeByTheirEnds) 
     EXPECT_FLOAT_EQ(gImageOutput.farDepth, 5.5f);
 }
 
+TEST_F(BandRenderTest, PerSampleShadingKeepsTheColoursOfUnlitFacets) {
+    // At a shading level with normals every covered sub-sample goes through the shading kernel; a facet that is
+    // not lit keeps its own colour, packed without dither to the same bytes.
+    Frame(4, kNoAntiAliasing, 8, 8, 0, 255, 1);
+    ASSERT_GE(gFrame.renderLevel, 2u);
+    RenderGroup* g = Group({{{{-3, -3, 2}, {3, -3, 2}, {3, 3, 2}, {-3, 3, 2}}, {255, 200, 30, 7}}});
+    g->shadingLevel = 1;
+    std::vector<uint32_t> px = Render();
+    ASSERT_EQ(px.size(), 64u) << KeptMessage();
+    EXPECT_TRUE(gShadeFrame.perSampleShading);
+    EXPECT_EQ(px[0], kNothing);
+    EXPECT_EQ(px[4 * 8 + 4], 0xffc81e07u);
+}
+
 TEST_F(BandRenderTest, LayerPassesStopAtTheLimit) {
     // A see-through layered square in front of an opaque one: the first pass marks the opaque square for the
     // next pass, which draws it again and clears the mark; a limit of one pass leaves the mark standing.

@@ -2,6 +2,7 @@
 // routines and the kernel; the flat fill; host cancel; facet preparation's attribute table.
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,8 +11,11 @@
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Light.h"
+#include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Shade.h"
+#include "renderengine/tests/EngineTestSupport.h"
 
 namespace {
 
@@ -72,7 +76,9 @@ protected:
         table.resize(64);
         gFacetAttributeTable = table.data();
         gFacetAttributeCapacity = uint32_t(table.size());
-        Shade_ResetFacetTable();
+        savedFacets = gFacetTable;
+        numbered.assign(1, nullptr);
+        gFacetTable = FacetTable{numbered.data(), 0};
         object = std::make_unique<RenderGroup>();
         object->aaGrid = 1;
         object->aaGridFloat = 1.0f;
@@ -88,7 +94,7 @@ protected:
         gFacetAttributeCapacity = 0;
         gBlock = nullptr;
         gGeneratorState = savedGenerator;
-        Shade_ResetFacetTable();
+        gFacetTable = savedFacets;
         Err_ResetJobErrors();
     }
     void SetGrid(uint32_t s) {
@@ -116,7 +122,21 @@ protected:
         f->firstRow = 0;
         f->lastRow = 1 << 20;
         f->screenPlane[2] = 5.0;
+        numbered.push_back(f);
+        gFacetTable = FacetTable{numbered.data(), uint32_t(numbered.size() - 1)};
         return f;
+    }
+    // The item word that names the facet: its number in the frame's facet table, shifted left by 2.
+    uint32_t ItemOf(const RenderFacet* f) const {
+        for (size_t n = 1; n < numbered.size(); ++n)
+            if (numbered[n] == f) return Scan_CellOfNumber(uint32_t(n));
+        return 0;
+    }
+    // Prepares the facet directly, as the facet loop would.
+    void Prepare(RenderFacet* f) {
+        context->facet = f;
+        context->facetWord = ItemOf(f);
+        Shade_PrepareFacet(context.get());
     }
     // Writes the facet's word into the item words it covers (as the hidden-surface pass would).
     void Cover(Band& band, RenderFacet* f) {
@@ -124,7 +144,7 @@ protected:
         const int32_t rect[6] = {band.top, band.left, band.top + band.height, band.left + band.width, band.width, band.height};
         Scan_SetUpFacetInterpolation(f, &scan, rect);
         Scan_SetUpFacetEdges(f, &scan);
-        uint32_t word = Shade_ItemOfFacet(f);
+        uint32_t word = ItemOf(f);
         for (int32_t y = band.top; y < band.top + band.height; ++y) {
             int32_t first, last;
             if (!Scan_FacetSpanOnLine(&scan, y, &first, &last)) continue;
@@ -145,6 +165,8 @@ protected:
     std::unique_ptr<ShadeContext> context;
     std::vector<std::unique_ptr<double[]>> vertices;
     std::vector<std::unique_ptr<RenderFacet>> facets;
+    std::vector<RenderFacet*> numbered;
+    FacetTable savedFacets{};
 };
 
 uint32_t ColourWord(const uint8_t bytes[4]) {
@@ -198,7 +220,22 @@ TEST_F(BandShadingTest, PerSampleShadingStoresPackedColoursMarkedAsShaded) {
             if (x == 15 && y == 0) expected = 0x7FFF0000;
             EXPECT_EQ(band.Item(x, y), expected) << x << "," << y;
         }
-    EXPECT_EQ(band.Item(3, 11), Shade_ItemOfFacet(last));
+    EXPECT_EQ(band.Item(3, 11), ItemOf(last));
+}
+
+TEST_F(BandShadingTest, EachFrameNumbersItsFacetsAnew) {
+    Facet({{-0.5, -0.5}, {3.5, -0.5}, {3.5, 0.5}, {-0.5, 0.5}}, kRed);   // takes number 1 in the first frame
+    RenderFacet* second = Facet({{-0.5, -0.5}, {3.5, -0.5}, {3.5, 0.5}, {-0.5, 0.5}}, kBlue);
+    for (int frame = 0; frame < 2; ++frame) {
+        // The second frame numbers the facets the other way round.
+        if (frame == 1) std::swap(numbered[1], numbered[2]);
+        Band band(0, 0, 4, 1);
+        band.Target(context.get());
+        Cover(band, second);
+        Shade_ShadeBand(context.get(), true);
+        ASSERT_FALSE(Err_Aborted());
+        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(band.Item(x, 0), ColourWord(kBlue) | 1u) << frame;
+    }
 }
 
 TEST_F(BandShadingTest, KernelPacksWithFixedRoundingOrDitherAndTheOutputCurve) {
@@ -305,14 +342,45 @@ TEST_F(BandShadingTest, BlocksSpreadOneResultWithAlphaParityAndMaskTheirCoverage
     RenderFacet* g = Facet({{-0.5, -0.5}, {1.5, -0.5}, {1.5, 1.5}, {-0.5, 1.5}}, kRed);
     Cover(second, g);
     std::memset(mask, 0xAA, sizeof mask);
-    context->facet = g;
-    Shade_PrepareFacet(context.get());
+    Prepare(g);
     Scan_SetUpFacetEdges(g, &context->scan);
     Shade_FacetCoveredBlocks(context.get());
     EXPECT_EQ(mask[0], 0x0F);
     EXPECT_EQ(context->sample.coverage, 1.0f);
     EXPECT_EQ(second.Item(0, 0), ColourWord(kRed) | 1u);
     EXPECT_EQ(second.Item(2, 0), 0u);
+}
+
+TEST_F(BandShadingTest, BlocksBehindALayerCompositeOncePerStartingPair) {
+    // A 2 x 2 block behind a layer: three sub-samples start from the same colour and filter words and one from
+    // others. The block is shaded once (one dither draw), composited twice (once per distinct pair), and the
+    // three alike end with identical words.
+    SetGrid(2);
+    object->aaGrid = 2;
+    object->aaGridFloat = 2.0f;
+    gShadeFrame.layeredMode = true;
+    gShadeFrame.dither = true;
+    Band band(0, 0, 2, 2);
+    band.Target(context.get());
+    RenderFacet* f = Facet({{-0.5, -0.5}, {1.5, -0.5}, {1.5, 1.5}, {-0.5, 1.5}}, kRed);
+    Cover(band, f);
+    const uint8_t front[4] = {128, 10, 10, 10}, passing[4] = {255, 128, 128, 128};
+    const uint8_t otherFront[4] = {64, 0, 0, 0}, otherPassing[4] = {255, 200, 200, 200};
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 2; ++x) {
+            bool other = x == 1 && y == 1;
+            band.colour[y][x] = ColourWord(other ? otherFront : front);
+            band.filter[y][x] = ColourWord(other ? otherPassing : passing);
+        }
+    gGeneratorState = 7;
+    Shade_ShadeBand(context.get(), false);
+    ASSERT_FALSE(Err_Aborted());
+    EXPECT_EQ(gGeneratorState, 7u * 1103515245u + 12345u);   // one kernel call for the block
+    EXPECT_EQ(band.colour[0][0], band.colour[0][1]);
+    EXPECT_EQ(band.colour[0][0], band.colour[1][0]);
+    EXPECT_EQ(band.filter[0][0], band.filter[1][0]);
+    EXPECT_NE(band.colour[1][1], band.colour[0][0]);
+    EXPECT_NE(band.colour[0][0], ColourWord(front));
 }
 
 TEST_F(BandShadingTest, LayersStoreFinishedSamplesAndCompositeBehind) {
@@ -346,6 +414,15 @@ TEST_F(BandShadingTest, LayersStoreFinishedSamplesAndCompositeBehind) {
         EXPECT_EQ(band.item[0][x], 0u) << x;
     }
     EXPECT_FLOAT_EQ(context->sample.coverage, (0.299f * 128 + 0.587f * 128 + 0.114f * 128) / 255.0f);
+
+    // Depth frames record the facet seen at each sub-sample in the colour rows instead of a colour.
+    gShadeFrame.zBufferMode = true;
+    Cover(band, f);
+    Shade_ShadeBand(context.get(), true);
+    for (int32_t x = 0; x < 4; ++x) {
+        EXPECT_EQ(band.colour[0][x], ItemOf(f)) << x;
+        EXPECT_EQ(band.item[0][x], 0u) << x;
+    }
 }
 
 TEST_F(BandShadingTest, FacetPreparationWritesTheAttributeTableInOrder) {
@@ -395,6 +472,44 @@ TEST_F(BandShadingTest, FacetPreparationWritesTheAttributeTableInOrder) {
     EXPECT_EQ(result[0], 255);
     EXPECT_GT(result[1], 200);
     EXPECT_LT(result[2], 40);
+}
+
+TEST_F(BandShadingTest, NeighbourCacheServesOnlyTheSameFacetAndBlocksLightAtTheirOrigin) {
+    // A reflection map that is not in use for these facets still turns the neighbour cache on.
+    MapListEntry reflection{};
+    reflection.header.kind = 1;
+    object->attachments = &reflection.header;
+    object->shadingLevel = 2;
+    object->aaGrid = 2;
+    object->aaGridFloat = 2.0f;
+    object->attributes.alpha4 = 1.0f;
+    SetGrid(1);
+    std::vector<uint8_t> slots(65 * 64, 0);
+    gShadeFrame.neighbourSlots = slots.data();
+    gShadeFrame.neighbourSlotBytes = 64;
+    gShadeFrame.neighbourSlotCount = 65;
+    RenderFacet* near = Facet({{0.5, 0.5}, {15.5, 0.5}, {0.5, 15.5}}, kRed);
+    RenderFacet* far = Facet({{0.5, 0.5}, {15.5, 0.5}, {0.5, 15.5}}, kBlue);
+    far->screenPlane[2] = 9.0;
+
+    Prepare(near);
+    ASSERT_EQ(context->neighbourCacheOn, 1);
+    // Shaded at (5, 2) for the block at (4, 2): lighting works at the block origin, maps at the sample.
+    Shade_ShadeSample(context.get(), 5, 2, 4, 2);
+    EXPECT_EQ(context->sample.position[0], 4.0);
+    EXPECT_EQ(context->sample.mapPosition[0], 5.0);
+
+    // The next block to the right belongs to another facet: its left neighbour is computed on its own plane.
+    Prepare(far);
+    Shade_ShadeSample(context.get(), 6, 2, 6, 2);
+    EXPECT_EQ(context->leftMiss, 1);
+    EXPECT_EQ(context->sample.leftPosition[0], 4.0);
+    EXPECT_EQ(context->sample.leftPosition[2], 9.0);
+    // One more block of the same facet finds its left neighbour in the cache.
+    Shade_ShadeSample(context.get(), 8, 2, 8, 2);
+    EXPECT_EQ(context->leftMiss, 0);
+    EXPECT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    object->attachments = nullptr;
 }
 
 TEST_F(BandShadingTest, MotionVectorsAreStoredOnceAndOnlyAboveTheThreshold) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "renderengine/internal/Ctrl.h"
+#include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Shade.h"
 
 namespace {
@@ -428,6 +429,51 @@ TEST_F(FacetInterpolationTest, FootprintOfAnEdgeOnPlaneAndMirroredObjects) {
     EXPECT_FALSE(Shade_IsNotMirrored(object.get()));
     object->transform[0] = 1.0;              // the cached answer stands
     EXPECT_FALSE(Shade_IsNotMirrored(object.get()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapImagePosition, TilingModesAndTheCropGiveThePixelPosition) {
+    ShadeFrame saved = gShadeFrame;
+    gShadeFrame.auxiliaryWindow[0] = 0.0f, gShadeFrame.auxiliaryWindow[1] = 1000.0f;
+    gShadeFrame.auxiliaryWindow[2] = 0.0f, gShadeFrame.auxiliaryWindow[3] = 1000.0f;
+    MapImage image{};
+    image.cropRect[1] = 100;   // left
+    image.cropRect[2] = 50;    // bottom
+    image.cropWidth = 8.0f;
+    image.cropHeight = 8.0f;
+    struct Case {
+        uint32_t mode;
+        float u;
+        float column;   // before the crop offset
+    };
+    const Case cases[] = {
+        {2, -0.25f, 7.75f}, {2, 8.0f, 0.0f}, {2, 9.5f, 1.5f}, {5, 9.5f, 1.5f},
+        {3, 9.0f, 6.0f}, {3, 15.0f, 0.0f},
+        {1, -3.0f, 0.0f}, {1, 20.0f, 7.0f},
+        {0, 20.0f, 20.0f},
+    };
+    for (const Case& c : cases) {
+        image.uTiling = c.mode;
+        float u = c.u, v = 1.0f;
+        Map_ImagePosition(&image, &u, &v);
+        EXPECT_EQ(u, 100.0f + c.column) << "mode " << c.mode << " u " << c.u;
+        EXPECT_EQ(v, 49.0f);   // v = 1 is the crop's last row
+    }
+    // Mirror of 15.5 is -0.5, which the window raises to its minimum.
+    image.uTiling = 3;
+    image.cropRect[1] = 0;
+    float u = 15.5f, v = 1.0f;
+    Map_ImagePosition(&image, &u, &v);
+    EXPECT_EQ(u, 0.0f);
+    // Coordinates snap to multiples of 1/1024.
+    image.uTiling = 0;
+    u = 1.0f + 1.0f / 4096.0f;
+    Map_ImagePosition(&image, &u, &v);
+    EXPECT_EQ(u, 1.0f);
+    gShadeFrame = saved;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A frame's scene between its records and its bands: the reset, the groups sorted and pruned, the maps counted
 // and the group attachments reordered, the buffers the bands read, and the displacement of held-back groups.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "renderengine/internal/Anio.h"
 #include "renderengine/internal/Arena.h"
 #include "renderengine/internal/Cacb.h"
 #include "renderengine/internal/Clip.h"
@@ -18,8 +20,11 @@
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/PostPasses.h"
 #include "renderengine/internal/Rec.h"
+#include "renderengine/internal/Rfac.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Scal.h"
+#include "renderengine/internal/Shade.h"
 #include "renderengine/internal/World.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
@@ -195,6 +200,10 @@ TEST_F(FrameSetUpTest, SetUpSizesTheShadingBuffersAndTheMotionStoreOnlyWithMotio
         ASSERT_EQ(gFrameSetUp.shadingBufferBytes, (40u + 4) * 40);
         for (uint64_t i = 0; i < gFrameSetUp.shadingBufferBytes; ++i) ASSERT_EQ(gFrameSetUp.shadingBuffer[i], 0);
         EXPECT_EQ(Arena_BlockSize(gFrameSetUp.layerTable), 10u * 20);
+        EXPECT_EQ(gShadeFrame.neighbourSlots, gFrameSetUp.shadingBuffer);
+        EXPECT_EQ(gShadeFrame.neighbourSlotBytes, 40u);
+        EXPECT_EQ(gShadeFrame.neighbourSlotCount, 44u);
+        EXPECT_EQ(reinterpret_cast<void*>(gShadeFrame.motionRows), reinterpret_cast<void*>(gMotionStore.rows));
 
         if (!c.motion) {
             EXPECT_EQ(gMotionStore.rows, nullptr);
@@ -211,6 +220,8 @@ TEST_F(FrameSetUpTest, SetUpSizesTheShadingBuffersAndTheMotionStoreOnlyWithMotio
         }
         RFRM_EndFrame();
         EXPECT_EQ(gMotionStore.rows, nullptr);
+        EXPECT_EQ(gShadeFrame.motionRows, nullptr);
+        EXPECT_EQ(gShadeFrame.neighbourSlots, nullptr);
     }
 }
 
@@ -266,9 +277,12 @@ TEST_F(FrameSetUpTest, ResetStartsTheFrameFromItsDefaults) {
 
 // --- Displacement by a procedural shader ------------------------------------------------------------------------
 
-// Displaces along x by the x of the shader point it is given.
+// Displaces along x by the x of the shader point it is given; keeps the view direction of each call.
+std::vector<std::array<float, 3>> gViews;
 void DisplaceByPointX(ShaderCallRecord* call) {
     EXPECT_EQ(call->optionWord, kShaderOptionDisplacement);
+    const float* view = static_cast<const ShadeSample*>(call->sample)->view;
+    gViews.push_back({view[0], view[1], view[2]});
     call->displacement[0] = call->texturePoint[0];
     call->displacement[1] = call->displacement[2] = 0.0f;
 }
@@ -305,8 +319,13 @@ TEST_F(FrameSetUpTest, ShadersDisplaceVerticesInTheirFrameOneAfterTheOther) {
     off->library = nullptr;
     displacing(1.0f);
 
+    gViews.clear();
     CLCS_Displace(g);
     ASSERT_FALSE(Err_Aborted());
+    ASSERT_EQ(gViews.size(), 4u);
+    const float r = float(std::sqrt(26.0));   // towards the camera from (1, 0, 5)
+    EXPECT_FLOAT_EQ(gViews[0][0], -1.0f / r);
+    EXPECT_FLOAT_EQ(gViews[0][2], -5.0f / r);
 
     // First pass: point x = 2 x 1 (3), amount 0.5: z grows by 1 (3). Second pass, from the moved vertices
     // (object z now 1 and 3, x unchanged): z grows by 2 (6).
@@ -316,6 +335,155 @@ TEST_F(FrameSetUpTest, ShadersDisplaceVerticesInTheirFrameOneAfterTheOther) {
         EXPECT_EQ(p[0], j == 0 ? 1.0 : 3.0);
         EXPECT_EQ(p[2], expectedZ[j]) << j;
     }
+}
+
+// --- Displacement by texture maps ------------------------------------------------------------------------------------
+
+class TextureDisplacementTest : public FrameSetUpTest {
+protected:
+    uint64_t Budget() const override { return uint64_t(8) << 20; }
+    void SetUp() override {
+        FrameSetUpTest::SetUp();
+        for (int i = 0; i < 256; ++i) ByteToUnit[i] = float(i) / 255.0f;
+        gSettings.cacheMemory = -32768;
+        gPageFile = ANIO_OpenPageFile(nullptr, nullptr);
+        CACB_Init();
+        CACB_OpenPageFile();
+        CACB_AddBuffers(4);
+    }
+    void TearDown() override {
+        CACB_FlushPages();
+        CACB_ClosePageFile();
+        ANIO_DisposeFile(gPageFile);
+        gPageFile = nullptr;
+        FrameSetUpTest::TearDown();
+    }
+
+    // A map over a 64 x 64 image whose every byte is the level, planar, unit scales, its frame the identity.
+    MapListEntry* LevelMap(RenderGroup* g, uint8_t level, float displacement) {
+        const std::vector<uint8_t> pixels(64 * 64 * 4, level);
+        MapListEntry* m = Map(g, 0, kMapApplies | kMapDisplaces);
+        CacheExtent* extent = CACB_AcquireExtent(1);
+        auto* table = static_cast<PageEntry*>(Arena_AllocateLasting(sizeof(PageEntry)));
+        CACB_InitPageEntries(table, extent->offset, 1);
+        CACB_StoreRows(table, 1, pixels.data(), 64 * 4, 64);
+        MapImage& image = m->image;
+        image.pageTables[0] = table;
+        image.faceCount = 1;
+        const int32_t rect[6] = {0, 0, 64, 64, 64, 64};
+        std::memcpy(image.imageRect, rect, sizeof rect);
+        std::memcpy(image.cropRect, rect, sizeof rect);
+        image.cropWidth = image.cropHeight = 64.0f;
+        image.pixelSize = 32;
+        image.pagesAcross = 1;
+        image.sampleCount = 1;
+        image.sampleStep = image.sampleWeight = 1.0f;
+        image.sampleSpread = 1.5f;
+        m->uScale = m->vScale = m->wScale = 1.0f;
+        m->opacity = m->strength = 1.0f;
+        m->placementFactor = m->minimumFootprint = 1.0f;
+        m->footprint[0] = m->footprint[1] = 1.0f;
+        for (int i = 0; i < 9; i += 4) m->frameMatrix[i] = m->normalMatrix[i] = 1.0f;
+        m->displacement = displacement;
+        return m;
+    }
+};
+
+TEST_F(TextureDisplacementTest, MapsMoveVerticesAndTheirBlurPositionsAlongTheirDirection) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint8_t, float>> maps;   // level, displacement amount
+        double shift;                                  // along the planar map's direction, -z here
+    };
+    const Case cases[] = {
+        {"level 0 gives nothing", {{0, 0.5f}}, 0.0},
+        {"full level by half", {{255, 0.5f}}, -0.5},
+        {"two maps add up", {{255, 0.5f}, {255, 0.25f}}, -0.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GRPR_ResetGroups();
+        RenderGroup* g = Group(1u << 23, 1.0f, 0, 0);     // the blur position follows the vertex
+        GRPR_SettleGroup(g, 0);
+        ASSERT_NE(g->renderFlags & kGroupBlurSlot, 0u);
+        ASSERT_EQ(g->renderFlags & kGroupTextureSlot, 0u);
+        Rec_SetIdentity4d(g->inverseTransform);
+        const double points[2][3] = {{2.0, 3.0, 1.0}, {5.0, 7.0, 2.0}};
+        for (const auto& point : points) {
+            auto* p = static_cast<double*>(CLCS_AppendVertex(g));
+            ASSERT_NE(p, nullptr);
+            std::memcpy(p, point, sizeof point);
+            float* blur = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(p) + g->blurOffset);
+            for (int i = 0; i < 3; ++i) blur[i] = float(point[i]);
+        }
+        for (const auto& [level, amount] : c.maps) LevelMap(g, level, amount);
+
+        CLCS_Displace(g);
+        ASSERT_FALSE(Err_Aborted());
+
+        for (uint32_t j = 0; j < 2; ++j) {
+            auto* p = static_cast<double*>(CLCS_VertexAt(g, j));
+            const float* blur = reinterpret_cast<const float*>(reinterpret_cast<uint8_t*>(p) + g->blurOffset);
+            EXPECT_EQ(p[0], points[j][0]);
+            EXPECT_EQ(p[1], points[j][1]);
+            EXPECT_NEAR(p[2], points[j][2] + c.shift, 1e-6);
+            EXPECT_NEAR(blur[2], float(points[j][2] + c.shift), 1e-6);
+        }
+    }
+}
+
+// --- The band's shading context and rows -----------------------------------------------------------------------------
+
+TEST_F(FrameSetUpTest, BandRowsComeForEveryBufferOfABandIndexOrForNone) {
+    gFrame.sampleRect.width = 2568;   // a 4 x 4 grid: 642 pixels
+    gFrame.gridShift = 2;
+    constexpr uint32_t kRows = 3;
+    void** rows[4];
+    BandRecord band{};
+    band.outputBufferCount = 4;
+    const uint32_t elementBytes[4] = {12, 4, 0x7FFFFFFF, 1};   // the third cannot be had
+    for (int k = 0; k < 4; ++k) {
+        rows[k] = static_cast<void**>(Arena_Allocate(kRows * sizeof(void*)));
+        std::memset(rows[k], 0, kRows * sizeof(void*));
+        band.outputBuffers[k] = {elementBytes[k], rows[k]};
+    }
+    band.outputBufferCount = 2;
+    ASSERT_TRUE(RRTN_AllocateBandRows(&band, 1));
+    EXPECT_EQ(Arena_BlockSize(rows[0][1]), 642u * 12);
+    EXPECT_EQ(Arena_BlockSize(rows[1][1]), 642u * 4);
+    EXPECT_EQ(rows[0][0], nullptr);
+
+    band.outputBufferCount = 4;
+    EXPECT_FALSE(RRTN_AllocateBandRows(&band, 2));
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(rows[k][2], nullptr) << k;
+    EXPECT_NE(rows[0][1], nullptr);                   // an earlier band index keeps its rows
+    EXPECT_FALSE(Err_Aborted());                      // the band loop decides; nothing is reported
+}
+
+TEST_F(FrameSetUpTest, TheShadingContextStartsFromTheFrame) {
+    RFRM_SetRenderOptions(4, 3, 2, 8, 6, 0, 255, 1.0f);
+    gLights.sceneAmbient[0] = 0.25f;
+    gLights.ambientSum[2] = 0.5f;
+    uint8_t mask = 0;
+    BandRecord band{};
+    band.coverageMask = &mask;
+    RRTN_InitShadingContext(&band);
+    ASSERT_FALSE(Err_Aborted());
+    ASSERT_NE(band.context, nullptr);
+    const ShadeContext& c = *band.context;
+    const ShadeSample& s = c.sample;
+    EXPECT_EQ(s.surfaceValues, &c.surfaceValues);
+    EXPECT_EQ(s.parentSample, nullptr);
+    EXPECT_EQ(s.alpha, 1.0f);
+    EXPECT_EQ(s.transmissionFilter[1], 1.0f);
+    EXPECT_EQ(s.normal[2], 1.0f);
+    EXPECT_EQ(s.upNormal[2], 1.0f);
+    EXPECT_EQ(s.coverageMask, &mask);
+    const int32_t sampleRect[6] = {-16, -20, 16, 20, 40, 32};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(c.bandRect[i], sampleRect[i]) << i;
+    EXPECT_EQ(c.ambient[0], 0.25f);
+    EXPECT_EQ(c.lightTestFloats[2], 0.5f);
+    EXPECT_NE(c.lightAccess, 0);
 }
 
 }  // namespace

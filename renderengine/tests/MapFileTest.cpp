@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Helpers.h"
 #include "renderengine/internal/MapFile.h"
+#include "renderengine/internal/Light.h"
 #include "renderengine/internal/Maps.h"
+#include "renderengine/internal/Shade.h"
 #include "renderengine/internal/World.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
@@ -633,6 +636,67 @@ TEST_F(MapFileTest, AnImagePlaneLoadsItsPictureOfTheSequenceAsAStandAloneMap) {
     EXPECT_EQ(uint8_t(t[3] * 255.0f + 0.5f), 1);
     EXPECT_FALSE(Map_FetchTexelColor(&plane.image, 2, 0, t));
     TRTN_ReleaseWorldMap(&plane);
+}
+
+TEST_F(MapFileTest, ALightsProjectorBecomesItsProjectedMapAndTintsTheLight) {
+    Write("gel.img", NativeFile({Tagged24(4, 4, 200)}));
+    LightProjector projector{};
+    projector.file = Open("gel.img");
+    const int16_t rect[4] = {0, 0, 4, 4};
+    std::memcpy(projector.rect, rect, sizeof rect);
+    projector.offset[0] = projector.offset[1] = 0.5f;
+    projector.scale[0] = projector.scale[1] = 0.5f;
+    projector.projectionValue = 1.0f;
+    projector.scaleValue = 0.25f;
+    projector.samples = 5;
+    projector.inverseSamples = 0.2f;
+    projector.inverseSamplesSquared = 0.04f;
+    projector.sampleSpread = 37.5f;
+    projector.index = 1;
+    for (int i = 0; i < 16; i += 5) projector.transform[i] = 1.0f;
+    LightRecord light{};
+    light.projector = &projector;
+    gLights = FrameLights{};
+    gLights.first = &light;
+
+    ASSERT_TRUE(TRTN_FindOrAddMap(&projector));
+    ASSERT_NE(light.projectedMap, nullptr);
+    EXPECT_EQ(gLights.projecting, &light);
+    EXPECT_EQ(light.projectedMapSlot, 1);
+    EXPECT_TRUE(TRTN_LoadMapRecord(&projector, nullptr, nullptr));
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+
+    // A point of the projector's space seen in perspective: u = 2 + 2 x / z, v = 2 + 2 y / z in texels.
+    MapListEntry* map = light.projectedMap;
+    map->coords[0] = 0.75f;
+    map->coords[1] = 0.25f;
+    map->coords[2] = 1.0f;
+    Map_ProjectAtSample(map, false, false);
+    EXPECT_FLOAT_EQ(map->coords[0], 3.5f);
+    EXPECT_FLOAT_EQ(map->coords[1], 2.5f);
+    float results[2][4] = {}, surface[59] = {};
+    MapShadingView view{};
+    view.surface = surface;
+    view.lightMapResults = results;
+    light.colourAtPoint[0] = light.colourAtPoint[1] = light.colourAtPoint[2] = 1.0f;
+    light.lit = 1;
+    MapLightView gel{map, light.projectedMapSlot, light.colourAtPoint, 1.0f, &light.lit};
+    Map_EvaluateLightMap(&view, &gel);
+    Map_ApplyLightMap(&view, &gel);
+    // Texel (3, 2) is image pixel (3, 1): red 200, green 3, blue 1.
+    EXPECT_FLOAT_EQ(light.colourAtPoint[0], ByteToUnit[200]);
+    EXPECT_FLOAT_EQ(light.colourAtPoint[1], ByteToUnit[3]);
+    EXPECT_FLOAT_EQ(light.colourAtPoint[2], ByteToUnit[1]);
+    EXPECT_EQ(light.lit, 1);
+    // At a ray hit the coordinates come projected already; the light's entry of the sample gets the texel.
+    auto sample = std::make_unique<ShadeSample>();
+    float hitResults[2][4] = {};
+    sample->lightMapResults = &hitResults[0][0];
+    Shade_EvaluateLightMap(sample.get(), &light);
+    EXPECT_FLOAT_EQ(hitResults[1][1], ByteToUnit[200]);
+    EXPECT_FLOAT_EQ(hitResults[1][3], ByteToUnit[1]);
+    TRTN_ReleaseMapRecord(&projector);
+    gLights = FrameLights{};
 }
 
 TEST_F(MapFileTest, RowDecodersSkipRowsAboveTheRectangleAndStoreOnlyItsColumns) {

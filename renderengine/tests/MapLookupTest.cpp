@@ -2,6 +2,7 @@
 // a map by kind, and the evaluation of a map at a shading point.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Grpr.h"
 #include "renderengine/internal/Maps.h"
+#include "renderengine/internal/Shade.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {
@@ -336,14 +339,25 @@ TEST_F(MapLookupTest, AMirrorRayLeavingThePlaneReachesTheMapOnlyWhenBothSidesRef
     m.flags = 0;
     for (int i = 0; i < 16; ++i) m.placement[i] = i % 5 == 0 ? 1.0f : 0.0f;
     m.placement[14] = -5.0f;   // the mirror plane lies at z = 5 in camera space
-    const float n[3] = {0.0f, 0.0f, 1.0f};
+    m.placement[12] = -1.0f;
     uint32_t face = 6;
-    // A point in front of the mirror looking away from it.
-    float x = 0.0f, y = 0.0f, z = 1.0f;
-    EXPECT_FALSE(Map_ProjectReflected(&m, &face, n, &x, &y, &z));
+    // From the point (0, 0, 8), 3 in front of the plane in map space, a normal across the view sends the ray on
+    // along +z, away from the plane.
+    const float across[3] = {1.0f, 0.0f, 0.0f};
+    float x = 0.0f, y = 0.0f, z = 8.0f;
+    EXPECT_FALSE(Map_ProjectReflected(&m, &face, across, &x, &y, &z));
     m.flags |= kMapNoSlab;
-    x = 0.0f, y = 0.0f, z = 1.0f;
-    EXPECT_TRUE(Map_ProjectReflected(&m, &face, n, &x, &y, &z));
+    x = 0.0f, y = 0.0f, z = 8.0f;
+    EXPECT_TRUE(Map_ProjectReflected(&m, &face, across, &x, &y, &z));
+    // A tilted normal reflects the view into (-0.6, 0, -0.8): from map point (-1, 0, 3) the ray meets the plane
+    // at x = -1 - 0.6 x 3.75.
+    m.flags = 0;
+    const float tilted[3] = {0.31622777f, 0.0f, 0.9486833f};
+    x = 0.0f, y = 0.0f, z = 8.0f;
+    EXPECT_TRUE(Map_ProjectReflected(&m, &face, tilted, &x, &y, &z));
+    EXPECT_NEAR(x, -3.25f, 1e-5f);
+    EXPECT_NEAR(y, 0.0f, 1e-6f);
+    EXPECT_EQ(face, 0u);
 }
 
 // --- Blending and applying -------------------------------------------------------------------------------------------
@@ -527,6 +541,16 @@ TEST_F(MapLookupTest, ClipMapsScaleTransmissionAndLeaveItOutsideTheMap) {
     m.coords[0] = -20.0f;
     Map_EvaluateCurrent(&view);
     EXPECT_EQ(transmission, 1.0f);
+    // The clip test: inside the map the value 0.2 is below the clip value; far outside it there is no texel.
+    for (uint8_t bilinear : {0, 1}) {
+        m.image.bilinear = bilinear;
+        m.coords[0] = 2.0f;
+        EXPECT_FALSE(Map_PassesClipTest(&m));
+        for (float far : {3.0e30f, -3.0e30f}) {
+            m.coords[0] = far;
+            EXPECT_TRUE(Map_PassesClipTest(&m));
+        }
+    }
 }
 
 TEST_F(MapLookupTest, OldStyleCodesPaintAndScaleSurfaceGroups) {
@@ -644,6 +668,33 @@ TEST_F(MapLookupTest, ReflectionsAddTheirEnvironmentByStrength) {
     // A ray hit with the screen projection adds nothing.
     Map_EvaluateReflectionAtHit(&view);
     EXPECT_NEAR(reflected[0], 0.5f * ByteToUnit[255], 1e-6f);
+}
+
+TEST_F(MapLookupTest, TheShadingSampleReachesTheMapsThroughItsOwnFields) {
+    auto context = std::make_unique<ShadeContext>();
+    auto object = std::make_unique<RenderGroup>();
+    AttributeBlock surface{};
+    ShadeSample& s = context->sample;
+    s.surfaceValues = &surface;
+    s.object = object.get();
+    // A shader's map value and colour applied by kind: kind 10 moves the surface colour halfway to red.
+    const float valueAndColour[4] = {0.5f, 1.0f, 0.0f, 0.0f};
+    Map_ApplyValueByKind(context.get(), valueAndColour, 10);
+    EXPECT_FLOAT_EQ(surface.rgb1[0], 0.5f);
+    EXPECT_FLOAT_EQ(surface.rgb1[1], 0.0f);
+
+    // The object's wrap bits take u into [0, 1) before the lookup: u = 3.25 reads crop column 0 of a 1-wide map.
+    MapListEntry m = Map(Image(1, 1, {Argb(255, 0, 255, 0)}));
+    m.flags = kMapApplies | kMapInterpolated | kMapNoSlab;
+    m.coords[0] = 3.25f;
+    m.coords[1] = 0.5f;
+    m.footprint[0] = m.footprint[1] = 0.1f;
+    m.placementFactor = 0.1f;
+    s.currentMap = &m;
+    object->mapFlags = 0x4000000u;
+    Map_EvaluateAtSample(&s, false, false, nullptr);
+    EXPECT_FLOAT_EQ(m.coords[0], 0.25f);
+    EXPECT_FLOAT_EQ(surface.rgb1[1], ByteToUnit[255]);
 }
 
 }  // namespace

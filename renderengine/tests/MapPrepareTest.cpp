@@ -241,6 +241,21 @@ TEST_F(MapPrepareTest, ScalesOffsetsTilingAndFacesFollowThePlacement) {
     EXPECT_FLOAT_EQ(map->uScale, 0.5f);   // 20 x 0.5, relative to the crop of 20
 }
 
+TEST_F(MapPrepareTest, OverrideValuesComeOnlyFromAMapsOwnAttributeRecord) {
+    MapRecord p = Placement(kWood, 0x0303, 0x100);   // old style, alpha code 3, colour code 3
+    attributes = gDefaultAttributes;                  // a record of its own: non-zero first word
+    MapListEntry* map = Prepare(p);
+    ASSERT_NE(map, nullptr);
+    EXPECT_NE(map->overrideValues, nullptr);
+    EXPECT_NE(map->flags & kMapOverrides, 0u);
+    attributes.kindWord = 0x7FFF;                     // none given
+    map = Prepare(p);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->overrideValues, nullptr);
+    EXPECT_EQ(map->flags & kMapOverrides, 0u);
+    EXPECT_EQ(map->header.kind, 0);                   // still a surface map
+}
+
 TEST_F(MapPrepareTest, ARefilledRecordWhoseMapIsNowDroppedStaysInTheListAndLoadsNothing) {
     MapRecord p = Placement(kWood);
     MapListEntry* map = Prepare(p);

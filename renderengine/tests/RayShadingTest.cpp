@@ -1,14 +1,20 @@
 // Rays that shading asks for: shadow rays through transparent and range-limited blockers, area-light probes, the
 // media a sample starts in, a shader's own ray, the shading of ray hits, and refraction through a glass slab.
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "renderengine/internal/Cmra.h"
+#include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Rayt.h"
+#include "renderengine/internal/Shade.h"
 #include "renderengine/internal/World.h"
 #include "renderengine/tests/RayTestScene.h"
 
@@ -315,6 +321,43 @@ TEST_F(RayShadingTest, AHitOnAFacetsBackFacesTheRayAndSmoothNormalsAgainstTheFac
     EXPECT_NEAR(ray.sample.normal[2], expected[2] / length, 1e-5);
 }
 
+TEST_F(RayShadingTest, FogCoversHitsByTheirEyeDistanceAndGlowMapsSeeBlackWhereRaysMiss) {
+    BeginFrame(1);
+    gWorld.fogStart = 1000.0f;   // every distance lies before the start: the amount is the start amount
+    gWorld.fogColour[0] = 0.5f, gWorld.fogColour[1] = 0.25f, gWorld.fogColour[2] = 0.0f;
+    struct Case {
+        float amount;
+        bool glowMap;
+        float colour0;
+    };
+    const Case cases[] = {
+        {1.0f, false, 0.5f},                       // exactly 1 replaces the colour
+        {0.999f, false, 0.2f + 0.999f * 0.3f},     // a trace of it is left
+        {1.0f, true, 0.0f},                        // glow maps fog to black
+        {0.5f, true, 0.1f},
+        {0.0f, false, 0.2f},
+    };
+    int32_t savedGlow = gCtrl.glowLayer;
+    for (const Case& c : cases) {
+        gWorld.fogAmountStart = c.amount;
+        gCtrl.glowLayer = c.glowMap ? 1 : 0;
+        ShadeSample s{};
+        s.viewDistance = 10.0f;
+        s.colour[0] = 0.2f;
+        RAYT_ApplyFogToHit(&s);
+        EXPECT_FLOAT_EQ(s.colour[0], c.colour0) << c.amount << " " << c.glowMap;
+    }
+    // A miss during a glow-map render is black with full coverage, whatever the sky.
+    gCtrl.glowLayer = 1;
+    RayRecord ray = raytest::Ray({0, 0, 0}, {0, 0, 1}, 10);
+    ray.sample.alpha = 0.0f;
+    ray.sample.colour[1] = 0.7f;
+    RAYT_ShadeMiss(&ray);
+    EXPECT_EQ(ray.sample.alpha, 1.0f);
+    EXPECT_EQ(ray.sample.colour[1], 0.0f);
+    gCtrl.glowLayer = savedGlow;
+}
+
 // --- Refraction through a glass slab ----------------------------------------------------------------------------
 
 class GlassSlabTest : public RayShadingTest {
@@ -418,6 +461,7 @@ protected:
         gCamera.generalProjection = false;
         gCamera.projectionScaleInverse = 1.0;
         gFrame.grid = 4;
+        gFrame.gridShift = 2;
         gFrame.sampleRect = EngineRect{0, 0, 16, 16, 16, 16};
         gLights.rayShadowIds = 1;
     }
@@ -440,6 +484,7 @@ protected:
         s.coverageMask = coverage;
         s.subSampleFactor = 4.0f;
         s.x = s.y = 1.5f;
+        s.sampleId[0] = s.sampleId[1] = 3;   // any sub-sample of the pixel
         std::memcpy(s.leftNormal, normal, sizeof s.leftNormal);   // a flat floor
         std::memcpy(s.upNormal, normal, sizeof s.upNormal);
         return s;
@@ -524,4 +569,196 @@ TEST_F(RayShadingTest, AFrameWithoutSubsamplesOrLightsNeedsNoCachesAndNoScratch)
     EXPECT_EQ(gRayt.cacheRows, 8u);
     ASSERT_NE(gRayt.shadowRows, nullptr);
     EXPECT_NE(gRayt.pool[0].sample.lightMapResults, nullptr);
+}
+
+// --- The band's shading kernel with the ray tracer --------------------------------------------------------------
+
+// Samples shaded by the band's kernel through a parallel camera of scale 1 (sub-sample (x, y) looks along z from
+// (x, y, 0)); there are no lights. The mirror is a lit square at z = 5 whose colour is what its reflection brings.
+class KernelTest : public RayShadingTest {
+protected:
+    void SetUp() override {
+        RayShadingTest::SetUp();
+        savedCamera = gCamera;
+        savedShade = gShadeFrame;
+        gCamera.parallel = true;
+        gCamera.generalProjection = false;
+        gCamera.projectionScale = gCamera.projectionScaleInverse = 1.0;
+        gCamera.pixelRatio = gCamera.pixelRatioInverse = 1.0;
+        gCamera.nearDistance = 0.1;
+        gFrame.grid = 1;
+        gFrame.gridShift = 0;
+        gFrame.gridMask = 0;
+        gFrame.sampleWeight = 1.0f;
+        gFrame.sampleRect = EngineRect{-8, -8, 8, 8, 16, 16};
+        gShadeFrame = ShadeFrame{};
+        gShadeFrame.perSampleShading = true;
+        gShadeFrame.coverageMask = mask;
+        gShadeFrame.facetTotal = 1;
+        table.resize(64);
+        gFacetAttributeTable = table.data();
+        gFacetAttributeCapacity = uint32_t(table.size());
+        context = std::make_unique<ShadeContext>();
+    }
+    void TearDown() override {
+        gCamera = savedCamera;
+        gShadeFrame = savedShade;
+        gFacetAttributeTable = nullptr;
+        gFacetAttributeCapacity = 0;
+        RayShadingTest::TearDown();
+    }
+    void MakeMirror() {
+        mirror = Group({Square(8, 5)});
+        mirror->shadingLevel = 2;
+        mirror->renderFlags |= 0x200;   // lit after its secondary rays
+        SurfaceValues& v = mirror->attributes;
+        v = SurfaceValues{};
+        v.rgb5[0] = v.rgb5[1] = v.rgb5[2] = 1.0f;
+        v.alpha1 = v.alpha2 = v.alpha4 = 1.0f;
+        v.value2 = 1.0f;
+        FacetRecord* f = CLCS_FacetAt(mirror, 0);
+        f->screenPlane[2] = 5.0;
+        f->colour[0] = 255;   // opaque and black: its own colour adds nothing
+    }
+    uint32_t Shade(uint32_t recursion, bool reflects) {
+        mirror->shadeFlags = reflects ? kSampleReflects : 0;
+        RAYT_BeginFrame(recursion, 10);
+        EXPECT_FALSE(Err_Aborted());
+        context = std::make_unique<ShadeContext>();   // a fresh frame: the object's flags are read again
+        context->facet = CLCS_FacetAt(mirror, 0);
+        Shade_PrepareFacet(context.get());
+        EXPECT_EQ(context->lit, 1);
+        Shade_ShadeSample(context.get(), 1, 1, 1, 1);
+        EXPECT_FALSE(Err_Aborted());
+        EXPECT_EQ(gRayt.depth, 0u);
+        return context->resultColour;
+    }
+    static uint8_t Channel(uint32_t word, int k) { return uint8_t(word >> (8 * k)); }
+
+    FrameCamera savedCamera{};
+    ShadeFrame savedShade{};
+    uint8_t mask[64] = {};
+    std::vector<FacetAttribute> table;
+    RenderGroup* mirror = nullptr;
+    std::unique_ptr<ShadeContext> context;
+};
+
+TEST_F(KernelTest, WithoutRayRecordsAReflectingSurfaceShadesAsOneThatDoesNotReflect) {
+    MakeMirror();
+    uint32_t plain = Shade(0, false);
+    EXPECT_EQ(Shade(0, true), plain);
+    uint32_t traced = Shade(2, true);
+    EXPECT_NE(traced, plain);
+    // The mirror faces the camera: its reflection looks back into the sky, the background colour.
+    EXPECT_NEAR(Channel(traced, 1), 51, 1);
+    EXPECT_NEAR(Channel(traced, 2), 102, 1);
+    EXPECT_NEAR(Channel(traced, 3), 204, 1);
+}
+
+// --- A glass ball in front of a red and blue wall -----------------------------------------------------------------
+
+// Camera-space triangles of a sphere: an octahedron whose faces are split `levels` times, pushed onto the sphere.
+std::vector<std::vector<Point>> Ball(const Point& centre, double radius, int levels) {
+    using Tri = std::array<Point, 3>;
+    auto unit = [](Point p) {
+        double l = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        return Point{p[0] / l, p[1] / l, p[2] / l};
+    };
+    const Point axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    std::vector<Tri> tris;
+    for (int x : {0, 1})
+        for (int y : {2, 3})
+            for (int z : {4, 5}) tris.push_back({axes[x], axes[y], axes[z]});
+    for (int l = 0; l < levels; ++l) {
+        std::vector<Tri> finer;
+        for (const Tri& t : tris) {
+            auto mid = [&](int a, int b) {
+                return unit({(t[a][0] + t[b][0]) / 2, (t[a][1] + t[b][1]) / 2, (t[a][2] + t[b][2]) / 2});
+            };
+            Point ab = mid(0, 1), bc = mid(1, 2), ca = mid(2, 0);
+            finer.push_back({t[0], ab, ca});
+            finer.push_back({ab, t[1], bc});
+            finer.push_back({ca, bc, t[2]});
+            finer.push_back({ab, bc, ca});
+        }
+        tris.swap(finer);
+    }
+    std::vector<std::vector<Point>> facets;
+    for (const Tri& t : tris) {
+        std::vector<Point> f;
+        for (const Point& p : t)
+            f.push_back({centre[0] + radius * p[0], centre[1] + radius * p[1], centre[2] + radius * p[2]});
+        facets.push_back(f);
+    }
+    return facets;
+}
+
+TEST_F(KernelTest, AGlassBallShowsTheWallBehindItUpsideDown) {
+    // The wall: red on the left, blue on the right, seen in ambient light only.
+    RenderGroup* wall = Group({{{-16, -16, 20}, {0, -16, 20}, {0, 16, 20}, {-16, 16, 20}},
+                               {{0, -16, 20}, {16, -16, 20}, {16, 16, 20}, {0, 16, 20}}});
+    wall->shadingLevel = 2;
+    wall->renderFlags |= 0x200;
+    wall->attributes = SurfaceValues{};
+    wall->attributes.alpha1 = wall->attributes.alpha2 = wall->attributes.alpha4 = 1.0f;
+    const uint8_t red[4] = {255, 230, 40, 40}, blue[4] = {255, 40, 40, 230};
+    std::memcpy(CLCS_FacetAt(wall, 0)->colour, red, 4);
+    std::memcpy(CLCS_FacetAt(wall, 1)->colour, blue, 4);
+    // The ball: clear glass of index 1.5, smooth.
+    const Point centre = {0, 0, 10};
+    RenderGroup* glass = Group(Ball(centre, 6, 3), true);
+    glass->shadingLevel = 2;
+    glass->renderFlags |= kTransparent;
+    glass->shadeFlags = kSampleRefracts;
+    glass->attributes = SurfaceValues{};
+    glass->attributes.alpha1 = glass->attributes.alpha2 = 1.0f;
+    glass->attributes.value2 = 1.5f;
+    for (uint32_t i = 0; i < glass->facetCount; ++i) {
+        FacetRecord* f = CLCS_FacetAt(glass, i);
+        f->colour[0] = 255;
+        for (int k = 0; k < 3; ++k) {
+            auto* v = static_cast<uint8_t*>(f->vertices[k]);
+            const double* p = RAYT_VertexPosition(v);
+            float n[3];
+            for (int c = 0; c < 3; ++c) n[c] = float((p[c] - centre[size_t(c)]) / 6.0);
+            std::memcpy(v + glass->normalOffset, n, sizeof n);
+        }
+    }
+    // Every facet's depth plane for the parallel camera: z = a x + b y + c.
+    for (RenderGroup* g : {wall, glass})
+        for (uint32_t i = 0; i < g->facetCount; ++i) {
+            FacetRecord* f = CLCS_FacetAt(g, i);
+            const double* n = f->cameraPlane;
+            f->screenPlane[0] = -n[0] / n[2], f->screenPlane[1] = -n[1] / n[2], f->screenPlane[2] = -n[3] / n[2];
+        }
+    gLights.ambientSum[0] = gLights.ambientSum[1] = gLights.ambientSum[2] = 1.0f;
+    gFrame.sampleRect = EngineRect{-16, -16, 16, 16, 32, 32};
+    RAYT_BeginFrame(6, 10);
+    ASSERT_FALSE(Err_Aborted());
+
+    // Each pixel shades the facet a ray from the camera meets first, as the hidden-surface pass would find it.
+    std::string image = "P6\n32 32\n255\n";
+    for (int32_t y = -16; y < 16; ++y)
+        for (int32_t x = -16; x < 16; ++x) {
+            RayRecord ray = raytest::Ray({double(x), double(y), 0}, {0, 0, 1}, gRayt.sceneSize);
+            ASSERT_TRUE(RAYT_FindNearestHit(&ray)) << x << "," << y;
+            context = std::make_unique<ShadeContext>();
+            context->facet = ray.trace.hitFacet;
+            Shade_PrepareFacet(context.get());
+            Shade_ShadeSample(context.get(), x, y, x, y);
+            ASSERT_FALSE(Err_Aborted());
+            for (int k = 1; k <= 3; ++k) image.push_back(char(Channel(context->resultColour, k)));
+        }
+    EXPECT_EQ(gRayt.depth, 0u);
+    enginetest::WriteAllBytes(folder / "glass_ball.ppm", std::vector<uint8_t>(image.begin(), image.end()));
+    auto golden = enginetest::ReadAllBytes(std::filesystem::path(std::getenv("SUITE_SOURCE_DIR")) /
+                                           "renderengine/tests/golden/glass_ball.ppm");
+    EXPECT_TRUE(std::vector<uint8_t>(image.begin(), image.end()) == golden) << "differs from the reviewed image";
+    if (std::getenv("RAYT_KEEP_RENDER") != nullptr)
+        enginetest::WriteAllBytes(std::getenv("RAYT_KEEP_RENDER"), std::vector<uint8_t>(image.begin(), image.end()));
+    // Through the ball's middle the wall's halves swap sides.
+    auto at = [&](int32_t x, int32_t y, int k) { return uint8_t(image[size_t(13 + ((y + 16) * 32 + x + 16) * 3 + k)]); };
+    EXPECT_GT(at(-2, 0, 2), at(-2, 0, 0));   // left of centre: blue
+    EXPECT_GT(at(2, 0, 0), at(2, 0, 2));     // right of centre: red
+    EXPECT_GT(at(-12, 0, 0), at(-12, 0, 2)); // beside the ball: the wall as it is
 }

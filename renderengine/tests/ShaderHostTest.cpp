@@ -3,17 +3,26 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "renderengine/internal/Anio.h"
 #include "renderengine/internal/Arena.h"
+#include "renderengine/internal/Cacb.h"
+#include "renderengine/internal/Cmra.h"
+#include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
+#include "renderengine/internal/Grpr.h"
+#include "renderengine/internal/Light.h"
+#include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rplg.h"
 #include "renderengine/internal/Scal.h"
 #include "renderengine/internal/Shade.h"
+#include "renderengine/internal/World.h"
 #include "renderengine/tests/ControlFileBuilder.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
@@ -135,6 +144,29 @@ TEST_F(ShaderHostTest, LibraryIsCalledInOrderWithFilteredWordsAndItsColourBlends
               "Shade option=2000 attribute=400009\n"
               "Finish\n");
     EXPECT_EQ(instance->libraryFile, nullptr);
+}
+
+TEST_F(ShaderHostTest, AFrameStartsItsGroupsShadersWithItsMapsAndFinishesThemAtItsEnd) {
+    Parameters p{0x1, 0x2000, {1.0f, 0.5f, 0.25f}, 0.0f, {0, 0, 0}};
+    ShaderInstance* instance = Create(kIndexShader, p);
+    ASSERT_NE(instance, nullptr);
+    Log();
+    GRPR_ResetGroups();
+    CTRL_ResetLights();
+    gWorld.otherPlanes = gWorld.kind2Planes = nullptr;
+    RenderGroup* group = GRPR_NewGroup(-1, nullptr, false);
+    ASSERT_NE(group, nullptr);
+    group->attachments = group->attachmentsTail = &instance->header;
+    CACB_Init();
+
+    RFRM_ReadMaps(1);
+    EXPECT_FALSE(Err_Aborted());
+    EXPECT_EQ(Log(), "Initialize data=1\n");
+    EXPECT_NE(instance->call.initialised, 0);
+    RFRM_ReleaseMaps();
+    EXPECT_EQ(Log(), "Finish\n");
+    EXPECT_EQ(instance->call.initialised, 0);
+    GRPR_ResetGroups();
 }
 
 TEST_F(ShaderHostTest, LibraryLoadsOncePerJobAndIsSharedByInstances) {
@@ -278,6 +310,74 @@ TEST_F(ShaderHostTest, GradientPerturbsTheNormalThroughTheFrame) {
     EXPECT_FLOAT_EQ(n[0], -0.70710677f);
     EXPECT_FLOAT_EQ(n[2], 0.70710677f);
     SCAL_FinishInstance(instance);
+}
+
+// Shader records on an object's map list, run by the shading kernel: a shader that takes over the lighting runs
+// once, and a second one that also wants it finds the lighting taken and does not run.
+TEST_F(ShaderHostTest, KernelRunsShaderRecordsUntilOneTakesOverTheLighting) {
+    const FrameCamera savedCamera = gCamera;
+    const ShadeFrame savedFrame = gShadeFrame;
+    gCamera.parallel = true;
+    gCamera.generalProjection = false;
+    gCamera.projectionScale = gCamera.projectionScaleInverse = 1.0;
+    gCamera.unprojectX = gCamera.unprojectY = 1.0;
+    for (int i = 0; i < 256; ++i) ByteToUnit[i] = float(i) * (1.0f / 255.0f);
+    gShadeFrame = ShadeFrame{};
+    std::vector<FacetAttribute> table(64);
+    gFacetAttributeTable = table.data();
+    gFacetAttributeCapacity = uint32_t(table.size());
+
+    const Parameters takesLighting{0x1, 0x2000 | 0x1, {1.0f, 0.5f, 0.25f}, 0.0f, {0, 0, 0}};
+    ShaderInstance* first = Create(kIndexShader, takesLighting);
+    ShaderInstance* second = Create(kIndexShader, takesLighting);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    SCAL_InitializeInstance(&owner, first);
+    SCAL_InitializeInstance(&owner, second);
+    // A placement whose homogeneous row gives w = 0 sends the coordinates to the origin.
+    first->call.projective = 1;
+    std::memset(first->call.placement, 0, sizeof first->call.placement);
+    first->call.placement[0] = first->call.placement[5] = first->call.placement[10] = 1.0f;
+    first->call.texturePoint[0] = 9.0f;
+
+    auto object = std::make_unique<RenderGroup>();
+    object->shadingLevel = 2;          // lit
+    object->aaGrid = 1;
+    object->aaGridFloat = 1.0f;
+    object->renderFlags = 0x200;       // lit after its secondary rays
+    object->attributes.alpha4 = 1.0f;  // opaque
+    Rec_SetIdentity4d(object->inverseTransform);
+    object->attachments = owner.mapList;
+    double v[3][3] = {{0.5, 0.5, 5.0}, {7.5, 0.5, 5.0}, {0.5, 7.5, 5.0}};
+    FacetRecord facet{};
+    facet.flags = 2;
+    facet.group = object.get();
+    facet.colour[0] = 255;
+    for (int i = 0; i < 3; ++i) facet.vertices[i] = v[i];
+    facet.screenPlane[2] = 5.0;
+    auto context = std::make_unique<ShadeContext>();
+    context->facet = &facet;
+    Log();
+    Shade_PrepareFacet(context.get());
+    ASSERT_EQ(context->lit, 1);
+    Shade_ShadeSample(context.get(), 3, 2, 3, 2);
+    EXPECT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+
+    EXPECT_EQ(Log(), "Shade option=2001 attribute=400009\n");
+    for (float c : first->call.texturePoint) EXPECT_EQ(c, 0.0f);
+    // The shader's colour stands: no lights are added after it.
+    const uint8_t expected[4] = {255, 255, 128, 64};
+    uint32_t word;
+    std::memcpy(&word, expected, 4);
+    EXPECT_EQ(context->resultColour, word);
+
+    object->attachments = nullptr;
+    SCAL_FinishInstance(first);
+    SCAL_FinishInstance(second);
+    gFacetAttributeTable = nullptr;
+    gFacetAttributeCapacity = 0;
+    gShadeFrame = savedFrame;
+    gCamera = savedCamera;
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // the registered creators.
 #include "framework/controls/PushButton.h"
 
+#include "framework/app/ImageBuffer.h"
 #include "framework/app/ObjectFactory.h"
 #include "framework/controls/ControlSupport.h"
 #include "ControlsFixture.h"
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -58,7 +60,7 @@ TEST_F(ButtonTest, PicturesFallBackThroughTheTypesToThePlaceholder) {
     ASSERT_NE(FW_GetPlaceholderImage(), nullptr);
     PushButton missing(nullptr, FWRect(0, 0, 40, 30), nullptr, 999);
     EXPECT_EQ(missing.GetImage(), FW_GetPlaceholderImage());
-    PushButton pictureOnly(nullptr, FWRect(0, 0, 40, 30), nullptr, 300);
+    PushButton pictureOnly(nullptr, FWRect(0, 0, 40, 30), nullptr, 301);
     ASSERT_NE(pictureOnly.GetImage(), nullptr);
     EXPECT_NE(pictureOnly.GetImage(), FW_GetPlaceholderImage()) << "found as 'PICT' after 'argb' and 'cicn'";
     missing.SetImage(0);
@@ -174,6 +176,54 @@ TEST_F(ButtonTest, PrintedSourceEscapesTheTitle) {
               "\t\trect.Set(1, 2, 41, 32);\n"
               "\t\tstring.Set(\"Say \\\"hi\\\" \\\\ now\");\n"
               "\t\tviewArray[3] = new PushButton(window, rect, &string, 7);\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The red, green and blue of an image pixel as 0xRRGGBB.
+uint32_t RGB(const ImageBuffer& image, int h, int v) {
+    const uint8_t* p = image.PixelAt(v, h);
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+uint32_t RGB(FWColor32 c) { return uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue; }
+
+TEST_F(ButtonTest, FacesAreDrawnInTheStandardColours) {
+    struct Case {
+        const char* name;
+        int32_t style;
+        bool pressed, disabled, isDefault;
+        std::vector<std::tuple<int, int, uint32_t>> pixels;   // h, v, colour
+    };
+    auto standard = [](int32_t i) { return RGB(FW_GetStandardColor(i)); };
+    const uint32_t black = 0, untouched = 0;
+    const std::vector<Case> cases = {
+        {"bevelled", PushButton::kBevelled, false, false, false,
+         {{30, 15, standard(0)}, {5, 0, black}, {2, 1, standard(1)}, {0, 0, untouched}}},
+        {"bevelled pressed", PushButton::kBevelled, true, false, false,
+         {{30, 15, standard(5)}, {5, 0, black}, {2, 1, standard(2)}}},
+        {"bevelled disabled", PushButton::kBevelled, false, true, false, {{5, 0, standard(10)}}},
+        {"flat", PushButton::kFlat, false, false, false, {{30, 15, standard(0)}, {5, 0, black}, {0, 0, untouched}}},
+        {"default ring", PushButton::kBevelled, false, false, true,
+         {{0, 15, standard(1)}, {59, 15, standard(2)}, {58, 15, standard(5)}, {8, 3, black}, {30, 15, standard(0)}}},
+        {"no frame", 2, false, false, false, {{30, 15, untouched}, {5, 0, untouched}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PushButton button(nullptr, FWRect(0, 0, 60, 30), nullptr, 0);
+        button.SetFrameStyle(c.style);
+        button.SetPressed(c.pressed);
+        button.SetDisabled(c.disabled);
+        if (c.isDefault) button.MakeDefaultButton();
+        ImageBuffer image(FWRect(0, 0, 60, 30), 32, 0);
+        FWDrawContext context(&image);
+        const FWColor32 before = context.GetForeColor();
+        button.Draw(context);
+        EXPECT_EQ(context.GetForeColor(), before) << "the context's colours are put back";
+        for (const auto& [h, v, colour] : c.pixels) EXPECT_EQ(RGB(image, h, v), colour) << "at " << h << ", " << v;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "framework/app/FWApp.h"
 #include "framework/app/FWAppWindow.h"
+#include "framework/app/FWEventDispatcher.h"
+#include "framework/app/FWIdle.h"
 #include "framework/app/FWWin32App.h"
 #include "framework/util/SerialStream.h"
 #include "platform/win32/Win32.h"
@@ -14,11 +16,24 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+// Runs its function each time it fires, inside whatever event loop is running.
+class CallbackTimer : public FWIdleTimer {
+public:
+    explicit CallbackTimer(std::function<void()> f) : function(std::move(f)) {}
+    void Fire() override {
+        ++fired;
+        if (function) function();
+    }
+    std::function<void()> function;
+    int fired = 0;
+};
 
 class ControlsTest : public ::testing::Test {
 protected:
@@ -61,6 +76,30 @@ protected:
         step.left = left;
         step.polls = polls;
         return step;
+    }
+
+    // Translates and dispatches every queued message, as the main loop would.
+    static void Deliver() {
+        FWEventDispatcher* dispatcher = FW_GetEventDispatcher();
+        FWEvent event;
+        while (dispatcher->PollEvent(event)) dispatcher->Dispatch(event);
+    }
+
+    // A click (press and release) at a point of the window's content.
+    static void Click(FWWindow& window, int h, int v) {
+        POINT p = ScreenOf(window, FWPoint(int16_t(h), int16_t(v)));
+        Win32Test::ClickAt(p.x, p.y);
+    }
+
+    static void Type(int vk) {
+        Win32Test::KeyDown(vk);
+        Win32Test::KeyUp(vk);
+    }
+
+    static FWEvent KeyEvent(uint8_t character, uint16_t modifiers = 0) {
+        FWEvent event(kFWKeyDownEvent, nullptr, modifiers);
+        event.message = character;
+        return event;
     }
 
     std::string Path(const char* name) const { return (folder / name).string(); }

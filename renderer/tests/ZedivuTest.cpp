@@ -1,0 +1,224 @@
+// The renderer front end: its mode decision, preferences, counted texts and the node's status block, and the
+// program itself run as a render node and a user would run it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "farm/comm/Comm_SharedMem.h"
+#include "framework/tarvik/Env_Init.h"
+#include "framework/tarvik/FS_FileSystem.h"
+#include "renderer/CamApp.h"
+#include "renderer/Ss_StatusBlockAccess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path MakeFolder(const char* name) {
+    fs::path folder = fs::temp_directory_path() / (std::string("zedivu-") + name + "-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST(ZedivuModes, ChosenFromTheControlFileAndTheNode) {
+    struct Case {
+        bool controlFile, node, request;
+        int32_t mode;
+    } cases[] = {
+        {true, false, false, kCamLocalMode},
+        {true, true, false, kCamLocalMode},   // a left-over control file with a node that asks for nothing
+        {true, true, true, kCamNodeMode},
+        {false, true, false, kCamNodeMode},
+        {false, false, false, kCamIdleMode},
+        {false, false, true, kCamIdleMode},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Cam_DecideMode(c.controlFile, c.node, c.request), c.mode)
+            << c.controlFile << c.node << c.request;
+}
+
+TEST(ZedivuCountedText, KeepsAtMost255CharactersAndTurnsTheRing) {
+    const std::string longText(300, 'x');
+    unsigned char own[256];
+    EXPECT_EQ(Str_CToCounted(longText.c_str(), own), own);
+    EXPECT_EQ(own[0], 255);
+    EXPECT_EQ(own[255], 'x');
+    unsigned char* first = Str_CToCounted("a", nullptr);
+    for (int i = 0; i < 19; ++i) EXPECT_NE(Str_CToCounted("b", nullptr), first);
+    EXPECT_EQ(Str_CToCounted("c", nullptr), first);   // the 21st use takes the first buffer again
+    EXPECT_EQ(first[0], 1);
+    EXPECT_EQ(first[1], 'c');
+}
+
+class ZedivuPreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = MakeFolder("prefs");
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        Env_Initialize();
+        Cam_PreferencesRef(path);
+        FWDynamicString text;
+        FS_GetNativePath(path, text);
+        file = text.GetText();
+    }
+    void TearDown() override {
+        Env_Terminate();
+        fs::remove_all(folder);
+    }
+    fs::path folder;
+    FS_Path path;
+    fs::path file;
+};
+
+TEST_F(ZedivuPreferencesTest, OnlyTheirOwnVersionIsReadAndAChangeWritesItFresh) {
+    const std::vector<std::vector<uint8_t>> refused = {
+        {'C', 'P', 'R', 'F', 0, 0, 0, 2, 0, 0, 1, 0},   // version 2
+        {'X', 'P', 'R', 'F', 0, 0, 0, 1, 0, 0, 1, 0},   // another first word
+        {'C', 'P', 'R', 'F', 0, 0, 0, 1, 0, 0},         // cut short
+    };
+    for (const auto& bytes : refused) {
+        WriteBytes(file, bytes);
+        Cam_SetMemoryMegabytes(7);
+        Cam_ReadPreferences();
+        EXPECT_EQ(Cam_GetMemoryMegabytes(), 128u);
+    }
+    WriteBytes(file, {'C', 'P', 'R', 'F', 0, 0, 0, 1, 0, 0, 1, 0});
+    Cam_ReadPreferences();
+    EXPECT_EQ(Cam_GetMemoryMegabytes(), 256u);
+    Cam_SetMemoryMegabytes(300);
+    Cam_WritePreferences();
+    EXPECT_EQ(ReadBytes(file), (std::vector<uint8_t>{'C', 'P', 'R', 'F', 0, 0, 0, 1, 0, 0, 1, 0x2C}));
+}
+
+TEST(ZedivuStatusBlock, AttachClearsTheAnswersAndChecksTheNodesFormat) {
+    const int32_t id = 20000 + int32_t(getpid() % 10000);
+    Ss_StatusBlock node(id);
+    ASSERT_TRUE(node.HasBlock());
+    node.SetRenderFinished(true);
+    const unsigned char old[] = "\x03old";
+    node.SetError(5, 6, 7, old);
+    {
+        // A node that is not attached may hold any format byte.
+        node.Memory().GetData()[Ss_StatusBlock::kNodeFormat] = 9;
+        Ss_StatusBlockAccess access(id);
+        ASSERT_TRUE(access.HasBlock());
+        EXPECT_NO_THROW(access.Attach());
+        EXPECT_FALSE(node.IsRenderFinished());
+        int32_t number = 1, library = 1, kind = 1;
+        std::string message = "x";
+        node.GetError(&number, &library, &kind, &message);
+        EXPECT_EQ(number, 0);
+        EXPECT_EQ(message, "");
+        EXPECT_TRUE(node.IsCameraAttached());
+        // A whole 255-character text fits its field.
+        unsigned char text[256];
+        Str_CToCounted(std::string(255, 's').c_str(), text);
+        access.SetStatusText(text);
+        EXPECT_EQ(node.GetStatusText(), std::string(255, 's'));
+    }
+    node.SetNodeAttached(true);
+    Ss_StatusBlockAccess other(id);
+    EXPECT_THROW(other.Attach(), Ss_ExceptionX);
+    node.Memory().GetData()[Ss_StatusBlock::kNodeFormat] = Ss_StatusBlock::kFormat;
+    EXPECT_NO_THROW(other.Attach());
+}
+
+// The program run in a folder of its own with a copy of its resource file, as a render node or a user starts
+// it; answers its exit status, or -1 when it was still running after the time given (it is then stopped).
+class ZedivuProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = MakeFolder("program");
+        const fs::path built = fs::path(std::getenv("SUITE_BINARY_DIR")) / "renderer";
+        // Under a name of its own, so that tests looking for a running "Zedivu" never see this one.
+        fs::copy_file(built / "Zedivu", folder / "ZedivuUnderTest");
+        fs::copy_file(built / "Zedivu.rsrc", folder / "ZedivuUnderTest.rsrc");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    int Run(int seconds, std::string* output) {
+        const fs::path log = folder / "output.txt";
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("SUITE_WINDOWS", "headless", 1);
+            setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+            std::FILE* out = std::freopen(log.c_str(), "w", stdout);
+            if (out == nullptr || dup2(fileno(stdout), 2) < 0) _exit(90);
+            const std::string program = (folder / "ZedivuUnderTest").string();
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(91);
+        }
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(child, &status, WNOHANG) == child) {
+                std::ifstream in(log);
+                *output = std::string(std::istreambuf_iterator<char>(in), {});
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -1;
+    }
+    fs::path folder;
+};
+
+TEST_F(ZedivuProgramTest, ALocalRunThatCannotRenderSaysWhyAndQuits) {
+    WriteBytes(folder / "Zedivu.ccn", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'o', 'b'});
+    std::string output;
+    ASSERT_EQ(Run(60, &output), 0) << output;
+    EXPECT_NE(output.find("Zedivu Error: "), std::string::npos) << output;
+}
+
+TEST_F(ZedivuProgramTest, WithNothingToRenderTheProgramWaitsForFiles) {
+    std::string output;
+    EXPECT_EQ(Run(3, &output), -1) << output;
+}
+
+TEST_F(ZedivuProgramTest, ANodeHearsOfAFailedRenderAndTheProgramEnds) {
+    Ss_StatusBlock node;
+    ASSERT_TRUE(node.HasBlock());
+    node.AttachNode();
+    node.SetRenderRequest(true);
+    WriteBytes(folder / "Zedivu.ccn", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'o', 'b'});
+    std::string output;
+    ASSERT_EQ(Run(60, &output), 0) << output;
+    int32_t number = 0, library = 0, kind = 0;
+    std::string message;
+    node.GetError(&number, &library, &kind, &message);
+    EXPECT_NE(number, 0);
+    EXPECT_FALSE(message.empty());
+    EXPECT_FALSE(node.IsRenderFinished());
+    EXPECT_FALSE(node.IsRenderRequested());   // the request was taken
+    EXPECT_FALSE(node.IsCameraAttached());    // detached at exit
+    node.SetNodeAttached(false);
+}
+
+}  // namespace
