@@ -27,8 +27,7 @@ namespace {
 
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
-    kPendingProjection = 900, kPendingMapLoader = 900, kPendingGlowPass = 905,
-    kPendingSurfaceSteps = 903, kPendingVolume = 906,
+    kPendingProjection = 900, kPendingMapLoader = 900, kPendingSurfaceSteps = 903,
 };
 
 
@@ -81,23 +80,7 @@ void RAYT_PrepareObjectSample(ShadeSample*) {}
 
 float Shade_AccumulateVolumeSample(GlowRecord*, float*, float, float, float, float, float) { return 0.0f; }
 
-VolumeElement* Shade_FrameVolumeElements() { return nullptr; }
-
-void Shade_GlowBandBehind(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 1, nullptr); }
-
-void Shade_GlowBandFirst(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 0, nullptr); }
-
-void Shade_GlowPixelsBehind(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 3, nullptr); }
-
-void Shade_GlowPixelsFirst(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 2, nullptr); }
-
 void Shade_PrepareSurfaceColors(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 2, nullptr); }
-
-bool Shade_VolumeAlongSegment(VolumeElement*, const void*, int32_t, float*, float*, float*, float*, double, double,
-                              double, double, double, double) {
-    Err_ReportInternal(FourCC("SHDE"), kPendingVolume, 0, nullptr);
-    return false;
-}
 
 void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}
 

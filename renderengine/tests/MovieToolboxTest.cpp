@@ -19,19 +19,11 @@
 
 namespace {
 
+using enginetest::Shell;
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -222,9 +214,9 @@ TEST_F(MovieToolboxTest, SoundTracksAreCopiedIntoTheFlattenedMovie) {
     const fs::path movie = folder / "m.mov";
     Append(folder / "a.ovd", movie);
     ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
-    Shell("ffmpeg -v error -f lavfi -i sine=frequency=440:duration=0.5 -c:a pcm_s16le " + Quote(folder / "s.wav"));
-    ASSERT_TRUE(fs::exists(folder / "s.wav"));
-    EngineFile* sound = Open(folder / "s.wav");
+    Shell("sox -n -r 22050 -c 1 -b 16 " + Quote(folder / "s.aiff") + " synth 0.5 sine 440 2>&1");
+    ASSERT_TRUE(fs::exists(folder / "s.aiff"));
+    EngineFile* sound = Open(folder / "s.aiff");
     EngineFile* target = Open(movie);
     QTUT_AddSoundAndFlatten(&sound, &target, 1);
     ANIO_DisposeFile(sound);
@@ -240,6 +232,21 @@ TEST_F(MovieToolboxTest, SoundTracksAreCopiedIntoTheFlattenedMovie) {
     ANIO_DisposeFile(target);
     ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
     EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " + Quote(movie)), "video\naudio\n");
+}
+
+TEST_F(MovieToolboxTest, AJpegMovieAppendedTwiceKeepsOneTrackWithEveryFrameAndItsTiming) {
+    settings.words[0] = FourCC("jpeg");
+    const int32_t w = 32, h = 16;
+    WriteFrames(folder / "a.ovd", w, h, {Flat(w, h, Pixel_Make(255, 200, 0, 0)), Flat(w, h, Pixel_Make(255, 0, 0, 200))});
+    Append(folder / "a.ovd", folder / "j.mov");
+    Append(folder / "a.ovd", folder / "j.mov");
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_EQ(Shell("ffprobe -v error -count_frames -show_entries stream=codec_type,codec_tag_string,nb_read_frames,time_base "
+                    "-of default=nw=1 " + Quote(folder / "j.mov")),
+              "codec_type=video\ncodec_tag_string=jpeg\ntime_base=1/3000\nnb_read_frames=4\n");
+    EXPECT_EQ(Shell("ffprobe -v error -select_streams v -show_entries packet=pts,duration -of csv=p=0 " +
+                    Quote(folder / "j.mov")),
+              "0,100\n100,100\n200,100\n300,100\n");
 }
 
 TEST_F(MovieToolboxTest, AnimatedTexturesWrapAroundTheMovieDuration) {
