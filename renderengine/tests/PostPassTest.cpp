@@ -764,6 +764,16 @@ TEST_F(PostPassTest, APanoramaMovieHoldsTheTilesAndTheSceneTrack) {
     for (size_t i = 0; i < size_t(H * rows); ++i)
         for (int c = 0; c < 3; ++c)
             ASSERT_EQ(uint8_t(rgb[i * 3 + size_t(c)]), native[0].pixels[i * 4 + 1 + size_t(c)]) << i;
+
+    // A codec without an encoder stops the job; neither the output nor the temporary movie is left behind.
+    gCtrl.movieSettings.words[0] = FourCC("zzzz");
+    make(folder / "none.mov");
+    EXPECT_EQ(gJobErrors.libraryCode, kQvrwCode);
+    EXPECT_EQ(gJobErrors.number, 32);
+    Err_ResetJobErrors();
+    EXPECT_FALSE(fs::exists(folder / "none.mov"));
+    for (const auto& entry : fs::recursive_directory_iterator(folder / "cache"))
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
 }
 
 // --- Object movies -------------------------------------------------------------------------------------------
