@@ -118,21 +118,35 @@ void ReadProjector(LightRecord* light) {
     light->projector = p;
 }
 
-void ReadVolumeShape(LightVolume* v) {
-    v->shapeFlags = U32();
-    for (float& value : v->shapeValues) value = F32();
-    for (int32_t& word : v->shapeWords) word = int32_t(U32());
-    for (double& m : v->shapeMatrix) m = F64();
+// The noise settings: flags, gain, noise amount, exponent, minimum density, marble amplitude, noise amplitude,
+// phase (turns), noise steps, maximum steps, first octaves, further octaves, then the noise space.
+void ReadVolumeShape(VolumeRecord* v) {
+    v->noiseFlags = U32();
+    v->noiseGain = F32();
+    v->noiseThreshold = F32();
+    v->noiseExponent = F32();
+    v->minimumDensity = F32();
+    v->marbleAmplitude = F32();
+    v->noiseAmplitude = F32();
+    v->phase = F32();
+    v->noiseSteps = int32_t(U32());
+    v->maximumNoiseSteps = int32_t(U32());
+    v->firstOctaves = int32_t(U32());
+    v->octaves = int32_t(U32());
+    for (double& m : v->noiseSpace) m = F64();
     double product[16];
     std::memcpy(product, gCamera.viewInverse, sizeof product);
-    Mat4_Multiply(product, v->shapeMatrix);
-    std::memcpy(v->shapeMatrix, product, sizeof product);
-    v->shapeWords[3] += v->shapeWords[2];
-    if (v->shapeWords[0] == 0 || v->shapeWords[1] <= 0 || v->shapeWords[3] <= 0) v->flags &= ~(1u << 22);
+    Mat4_Multiply(product, v->noiseSpace);
+    std::memcpy(v->noiseSpace, product, sizeof product);
+    v->octaves += v->firstOctaves;
+    Vol_PrepareNoise(v);
+    if (v->noiseSteps == 0 || v->maximumNoiseSteps <= 0 || v->octaves <= 0) v->flags &= ~kVolumeNoise;
 }
 
+// A glow (number 1) or volume (number 0) record. The first colour gives the outer alpha and the inner colour,
+// the second the outer colour; the larger distance is the outer radius.
 void ReadVolume(LightRecord* light, int number) {
-    LightVolume* v = NewRecord<LightVolume>(kCtrlVolumeMemory);
+    VolumeRecord* v = NewRecord<VolumeRecord>(kCtrlVolumeMemory);
     if (v == nullptr) return;
     uint32_t f = light->flags;
     auto copy = [&](int volumeBit, int lightBit) {
@@ -143,63 +157,66 @@ void ReadVolume(LightRecord* light, int number) {
     copy(29, number == 1 ? 28 : 27);
     copy(31, number == 1 ? 31 : -1);
     copy(20, number == 1 ? 22 : 21);
-    for (float* colour : {v->colour1, v->colour2})
-        for (int i = 0; i < 4; ++i) colour[i] = float(BFIO_ReadByte(In())) / 255.0f;
+    uint8_t first[4], second[4];
+    BFIO_ReadBytes(In(), first, 4);
+    BFIO_ReadBytes(In(), second, 4);
+    v->outerAlpha = float(first[0]) / 255.0f;
     for (int i = 0; i < 3; ++i) {
-        v->hsv1[i] = v->colour1[1 + i];
-        v->hsv2[i] = v->colour2[1 + i];
+        v->innerColour[i] = v->innerHSV[i] = float(first[1 + i]) / 255.0f;
+        v->outerColour[i] = v->outerHSV[i] = float(second[1 + i]) / 255.0f;
     }
-    Color_RGBToHSV(&v->hsv1[0], &v->hsv1[1], &v->hsv1[2]);
-    Color_RGBToHSV(&v->hsv2[0], &v->hsv2[1], &v->hsv2[2]);
-    if (v->hsv2[1] == 0.0f) {
-        v->hsv2[0] = v->hsv1[0];
-    } else if (v->hsv1[1] == 0.0f) {
-        v->hsv1[0] = v->hsv2[0];
+    Color_RGBToHSV(&v->innerHSV[0], &v->innerHSV[1], &v->innerHSV[2]);
+    Color_RGBToHSV(&v->outerHSV[0], &v->outerHSV[1], &v->outerHSV[2]);
+    if (v->outerHSV[1] == 0.0f) {
+        v->outerHSV[0] = v->innerHSV[0];
+    } else if (v->innerHSV[1] == 0.0f) {
+        v->innerHSV[0] = v->outerHSV[0];
     } else {
-        float d = v->hsv1[0] - v->hsv2[0];
-        if (d >= 3.0f) v->hsv2[0] += 6.0f;
-        else if (d < -3.0f) v->hsv1[0] += 6.0f;
+        float d = v->innerHSV[0] - v->outerHSV[0];
+        if (d >= 3.0f) v->outerHSV[0] += 6.0f;
+        else if (d < -3.0f) v->innerHSV[0] += 6.0f;
     }
-    v->distance1 = F32();
-    v->distance2 = F32();
-    if (v->distance1 < v->distance2) std::swap(v->distance1, v->distance2);
+    v->outerRadius = F32();
+    v->innerRadius = F32();
+    if (v->outerRadius < v->innerRadius) std::swap(v->outerRadius, v->innerRadius);
+    // The gradient exponent's sign and zero, with the density's sign, choose the kind.
+    v->gradientExponent = F32();
     v->density = F32();
-    v->density2 = F32();
-    if (v->density == 0.0f) {
-        v->flags |= 1u << 26;
+    if (v->gradientExponent == 0.0f) {
+        v->flags |= kVolumeSurfaceRing;
     } else {
-        if (v->density < 0.0f) {
-            v->density = -v->density;
-            if (v->density2 < 0.0f) {
-                v->density2 = -v->density2;
-                v->flags |= 1u << 24;
+        if (v->gradientExponent < 0.0f) {
+            v->gradientExponent = -v->gradientExponent;
+            if (v->density < 0.0f) {
+                v->density = -v->density;
+                v->flags |= kVolumeEndsAtSurface;
             } else {
-                v->flags |= 1u << 25;
+                v->flags |= kVolumeSurfaceGlow;
             }
         }
-        if (v->density != 1.0f) {
-            v->flags |= 1u << 27;
-            if (v->density > 1.0f) v->flags |= 1u << 28;
-            else v->density = 1.0f / v->density;
+        if (v->gradientExponent != 1.0f) {
+            v->flags |= kVolumeShapedGradient;
+            if (v->gradientExponent > 1.0f) v->flags |= kVolumePowerGradient;
+            else v->gradientExponent = 1.0f / v->gradientExponent;
         }
     }
-    if (Bit(v->flags, 20)) {
+    if ((v->flags & kVolumeSaturation) != 0) {
         float value = F32();
         if (value > 0.0f) {
-            v->falloffInverse = 1.0f / value;
-            v->falloffSquared = value * value;
+            v->inverseSaturationLength = 1.0f / value;
+            v->saturationLengthSquared = value * value;
         } else {
-            v->flags &= ~(1u << 20);
+            v->flags &= ~kVolumeSaturation;
         }
     }
-    v->countValue = 1.0f;
-    if (Bit(v->flags, 23)) {
-        v->count = U32();
-        v->countValue = F32();
-        if (v->countValue != 1.0f) v->flags |= 1u << 21;
+    v->shadowExponent = 1.0f;
+    if ((v->flags & kVolumeShadowed) != 0) {
+        v->samples = int32_t(U32());
+        v->shadowExponent = F32();
+        if (v->shadowExponent != 1.0f) v->flags |= kVolumeShadowExponent;
     }
-    if (!gFrame.shadows || !Bit(light->flags, 4) || v->count == 0) v->flags &= ~(1u << 23);
-    if (Bit(v->flags, 22)) ReadVolumeShape(v);
+    if (!gFrame.shadows || !Bit(light->flags, 4) || v->samples == 0) v->flags &= ~kVolumeShadowed;
+    if ((v->flags & kVolumeNoise) != 0) ReadVolumeShape(v);
     if ((light->falloffFlags & 1) != 0) {
         Arena_Free(v);
         return;
@@ -431,6 +448,7 @@ void CTRL_ReadLights() {
     uint8_t ambient[4];
     BFIO_ReadBytes(In(), ambient, 4);
     for (int i = 0; i < 3; ++i) gLights.sceneAmbient[i] = float(ambient[1 + i]) / 255.0f;
+    Vol_BuildFrameElements();
 }
 
 // The light list as the shading stage reads it.

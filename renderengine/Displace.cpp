@@ -154,6 +154,12 @@ void CLCS_DisplaceByShader(RenderGroup* g, ShaderInstance* shader) {
         if (slots.normal) std::memcpy(sample.normal, FloatSlot(v, g->normalOffset), sizeof sample.normal);
         else sample.normal[0] = sample.normal[1] = 0.0f, sample.normal[2] = 1.0f;
         std::memcpy(sample.position, position, sizeof sample.position);
+        double length = std::sqrt(position[0] * position[0] + position[1] * position[1] + position[2] * position[2]);
+        if (gCamera.parallel || length == 0.0) {
+            sample.view[0] = sample.view[1] = 0.0f, sample.view[2] = -1.0f;
+        } else {
+            for (int k = 0; k < 3; ++k) sample.view[k] = float(-position[k] / length);
+        }
         // A shader that declines the point (beyond its falloff) leaves no displacement behind.
         call.displacement[0] = call.displacement[1] = call.displacement[2] = 0.0f;
         SCAL_ShadeDisplacement(shader, context);

@@ -27,8 +27,7 @@ namespace {
 
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
-    kPendingProjection = 900, kPendingMapLoader = 900, kPendingGlowPass = 905,
-    kPendingSurfaceSteps = 903, kPendingVolume = 906,
+    kPendingProjection = 900, kPendingMapLoader = 900, kPendingSurfaceSteps = 903,
 };
 
 
@@ -55,7 +54,6 @@ void Geom_FacetTexture(RenderGroup*, FacetRecord*) { Err_ReportInternal(kHostCod
 
 void Geom_MotionStep(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 2, nullptr); }
 
-
 void Pix_ApplyLayer(uint32_t* colour, uint32_t layer) {
     uint32_t A = Pixel_Byte(*colour, 0), ch[3] = {Pixel_Byte(*colour, 1), Pixel_Byte(*colour, 2), Pixel_Byte(*colour, 3)};
     uint32_t a = Pixel_Byte(layer, 0);
@@ -80,27 +78,7 @@ void RAYT_PrepareObjectSample(ShadeSample*) {}
 
 float Shade_AccumulateVolumeSample(GlowRecord*, float*, float, float, float, float, float) { return 0.0f; }
 
-void Shade_EvaluateLightMap(ShadeSample*, LightRecord*) {
-    Err_ReportInternal(FourCC("TRTN"), kPendingMapLoader, 5, nullptr);
-}
-
-VolumeElement* Shade_FrameVolumeElements() { return nullptr; }
-
-void Shade_GlowBandBehind(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 1, nullptr); }
-
-void Shade_GlowBandFirst(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 0, nullptr); }
-
-void Shade_GlowPixelsBehind(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 3, nullptr); }
-
-void Shade_GlowPixelsFirst(ShadeContext*) { Err_ReportInternal(kShadeCode, kPendingGlowPass, 2, nullptr); }
-
 void Shade_PrepareSurfaceColors(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 2, nullptr); }
-
-bool Shade_VolumeAlongSegment(VolumeElement*, const void*, int32_t, float*, float*, float*, float*, double, double,
-                              double, double, double, double) {
-    Err_ReportInternal(FourCC("SHDE"), kPendingVolume, 0, nullptr);
-    return false;
-}
 
 void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}
 

@@ -290,6 +290,7 @@ void RFRM_ResetScene() {
     w.greatestDepth = 0.0;
 
     CLCS_ResetFrameClipping();
+    Hook_FrameStart();
     SCAL_ClearInstanceList();
 }
 

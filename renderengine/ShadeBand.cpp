@@ -3,6 +3,7 @@
 // per sample.
 #include <cstring>
 
+#include "renderengine/internal/Arena.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/PStr.h"
@@ -48,6 +49,7 @@ FacetRoutine ChooseRoutine(const ShadeContext* context, bool firstLayer) {
 }  // namespace
 
 void Shade_ShadeBand(ShadeContext* context, bool firstLayer) {
+    if (context->sample.lightMapResults == nullptr) context->sample.lightMapResults = gShadeFrame.lightMapResults;
     bool glows = gShadeFrame.lightGlows;
     if (glows) {
         ReportStage(context, "Shading Glows", 160, 192);
@@ -136,6 +138,17 @@ void Shade_PrepareFrameValues(const uint8_t* coverageMask) {
     // The auxiliary images' position window: the frame's image.
     frame.auxiliaryWindow[0] = 0.0f, frame.auxiliaryWindow[1] = float(f.width - 1);
     frame.auxiliaryWindow[2] = 0.0f, frame.auxiliaryWindow[3] = float(f.height - 1);
+    // One (weight, red, green, blue) result per light-map slot for the band's samples.
+    int32_t slots = 0;
+    for (const LightRecord* light = gLights.projecting; light != nullptr; light = light->nextProjecting)
+        if (light->projectedMapSlot + 1 > slots) slots = light->projectedMapSlot + 1;
+    frame.lightMapResults = nullptr;
+    if (slots > 0) {
+        const int64_t bytes = int64_t(slots) * 4 * int64_t(sizeof(float));
+        frame.lightMapResults = static_cast<float*>(Arena_Allocate(uint64_t(bytes)));
+        if (frame.lightMapResults == nullptr) Err_ReportOutOfMemory(kShadeCode, kShadeLightMapResultsMemory, bytes, nullptr);
+        else std::memset(frame.lightMapResults, 0, size_t(bytes));
+    }
     gFacetAttributeTable = reinterpret_cast<FacetAttribute*>(gFrameSetUp.layerTable);
     gFacetAttributeCapacity = gFrameSetUp.layerTable == nullptr ? 0 : uint32_t(gFrameSetUp.layerWords);
 }

@@ -83,3 +83,13 @@ void Map_ApplyValueByKind(ShadeContext* context, const float* valueAndColour, in
     float record[4] = {valueAndColour[0], valueAndColour[1], valueAndColour[2], valueAndColour[3]};
     Map_ApplyKind(ViewOf(&context->sample), record, uint32_t(mapKindWord));
 }
+
+// A projecting light's map at the point its coordinates already hold (a ray hit): the one-point footprint of the
+// map's placement, filtered into the sample's entry for the light.
+void Shade_EvaluateLightMap(ShadeSample* sample, LightRecord* light) {
+    MapListEntry* map = light->projectedMap;
+    if (map == nullptr) return;
+    map->footprint[0] = map->footprint[1] = map->placementFactor;
+    const MapLightView view = LightViewOf(light);
+    Map_EvaluateLightMap(ViewOf(sample), &view);
+}

@@ -6,6 +6,7 @@
 #include "renderengine/RastrelPlugIn.h"
 #include "renderengine/internal/EngineCommon.h"
 #include "renderengine/internal/Shdo.h"
+#include "renderengine/internal/Vol.h"
 
 struct EngineFile;
 struct MapListEntry;
@@ -29,20 +30,8 @@ struct LightProjector {
     LightProjector* next;
 };
 
-struct LightVolume {
-    uint32_t flags;
-    float colour1[4], colour2[4];  // alpha, red, green, blue as 0..1
-    float hsv1[3], hsv2[3];
-    float distance1, distance2;
-    float density, density2;
-    float falloffInverse, falloffSquared;
-    uint32_t count;
-    float countValue;
-    uint32_t shapeFlags;
-    float shapeValues[7];
-    int32_t shapeWords[4];
-    double shapeMatrix[16];
-};
+// The scene input's name for a light's glow or volume record.
+using LightVolume = VolumeRecord;
 
 // A light's lens effect: the flare plug-in, its settings and the flare's state for the frame.
 struct LensEffectRecord {
@@ -132,6 +121,7 @@ struct FrameLights {
     LightProjector* projectors;
     LightRecord* lensEffects;
     LightRecord* projecting;       // lights that project a map, linked through nextProjecting
+    VolumeElement* volumeElements; // lights with a glow or a volume, in list order
     uint32_t shadowLights, rayShadowIds, projectorCount, lensEffectCount, glowLensEffects, visibleLensEffects;
     bool lightVolumesOn, glowPassOn, screenEffectsOn, rayShadows;
 };

@@ -16,6 +16,7 @@ struct ShaderInstance;
 inline constexpr uint32_t kShadeCode = FourCC("SHDE");
 enum ShadeError : int32_t {
     kShadeAttributeTableFull = 1,   // a facet needs more attribute entries than the frame set-up counted
+    kShadeLightMapResultsMemory = 2,
 };
 
 // The shading stage's names for the scene records it reads.
@@ -339,6 +340,10 @@ void RAYT_PrepareObjectSample(ShadeSample* sample);
 void RLOP_ResetSurfaceValues(ShadeContext* context);
 void RLOP_AddLayerBehind(uint32_t* colour, uint32_t* filter, uint32_t newColour, uint32_t newFilter);
 void SHDO_SetReceiverPlanes(int32_t vertexCount, const double points[4][3], bool receiver);
+// The glows and volume lights seen between the near item's surface (or the eye, for 0) and the far item's surface
+// (or far away, for 0) at sub-sample (x, y): a colour word of alpha 255 and a grey filter word; false (both 0)
+// when none is seen.
+bool Shade_GlowSample(uint32_t farItem, uint32_t nearItem, double x, double y, uint32_t* colour, uint32_t* filter);
 // The glow pass over the band, per sub-sample (s = 1) or per pixel, for the first layer or a layer behind.
 void Shade_GlowBandFirst(ShadeContext* context);
 void Shade_GlowBandBehind(ShadeContext* context);
@@ -364,7 +369,8 @@ void Map_ImagePosition(const MapImage* image, float* u, float* v);
 
 // --- What the ray tracer needs of the shading stage -------------------------------------------------------------
 
-struct LightVolume;
+struct VolumeRecord;
+using LightVolume = VolumeRecord;
 struct MapListHeader;
 
 // An entry of the frame's list of volume elements: flag 8 a volume light, 4 a volume glow (the glow record's

@@ -33,20 +33,12 @@
 
 namespace {
 
+using enginetest::Shell;
+
 namespace fs = std::filesystem;
 using enginetest::KeptMessage;
 using Point = std::array<double, 3>;   // sample column, sample row, depth value
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 struct Facet {
     std::vector<Point> points;
@@ -437,6 +429,20 @@ TEST_F(BandRenderTest, DepthRowsFollowTheFacetPlaneAndWidenTheRangeByTheirEnds) 
     for (int j = 0; j < 8; ++j) EXPECT_FLOAT_EQ(value(1, j), 4.0f + float(j - 4) * 0.5f) << j;
     EXPECT_FLOAT_EQ(gImageOutput.nearDepth, 0.0f);   // the range starts at 0 and only widens
     EXPECT_FLOAT_EQ(gImageOutput.farDepth, 5.5f);
+}
+
+TEST_F(BandRenderTest, PerSampleShadingKeepsTheColoursOfUnlitFacets) {
+    // At a shading level with normals every covered sub-sample goes through the shading kernel; a facet that is
+    // not lit keeps its own colour, packed without dither to the same bytes.
+    Frame(4, kNoAntiAliasing, 8, 8, 0, 255, 1);
+    ASSERT_GE(gFrame.renderLevel, 2u);
+    RenderGroup* g = Group({{{{-3, -3, 2}, {3, -3, 2}, {3, 3, 2}, {-3, 3, 2}}, {255, 200, 30, 7}}});
+    g->shadingLevel = 1;
+    std::vector<uint32_t> px = Render();
+    ASSERT_EQ(px.size(), 64u) << KeptMessage();
+    EXPECT_TRUE(gShadeFrame.perSampleShading);
+    EXPECT_EQ(px[0], kNothing);
+    EXPECT_EQ(px[4 * 8 + 4], 0xffc81e07u);
 }
 
 TEST_F(BandRenderTest, LayerPassesStopAtTheLimit) {

@@ -11,9 +11,11 @@
 #include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Light.h"
+#include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Shade.h"
+#include "renderengine/tests/EngineTestSupport.h"
 
 namespace {
 
@@ -470,6 +472,44 @@ TEST_F(BandShadingTest, FacetPreparationWritesTheAttributeTableInOrder) {
     EXPECT_EQ(result[0], 255);
     EXPECT_GT(result[1], 200);
     EXPECT_LT(result[2], 40);
+}
+
+TEST_F(BandShadingTest, NeighbourCacheServesOnlyTheSameFacetAndBlocksLightAtTheirOrigin) {
+    // A reflection map that is not in use for these facets still turns the neighbour cache on.
+    MapListEntry reflection{};
+    reflection.header.kind = 1;
+    object->attachments = &reflection.header;
+    object->shadingLevel = 2;
+    object->aaGrid = 2;
+    object->aaGridFloat = 2.0f;
+    object->attributes.alpha4 = 1.0f;
+    SetGrid(1);
+    std::vector<uint8_t> slots(65 * 64, 0);
+    gShadeFrame.neighbourSlots = slots.data();
+    gShadeFrame.neighbourSlotBytes = 64;
+    gShadeFrame.neighbourSlotCount = 65;
+    RenderFacet* near = Facet({{0.5, 0.5}, {15.5, 0.5}, {0.5, 15.5}}, kRed);
+    RenderFacet* far = Facet({{0.5, 0.5}, {15.5, 0.5}, {0.5, 15.5}}, kBlue);
+    far->screenPlane[2] = 9.0;
+
+    Prepare(near);
+    ASSERT_EQ(context->neighbourCacheOn, 1);
+    // Shaded at (5, 2) for the block at (4, 2): lighting works at the block origin, maps at the sample.
+    Shade_ShadeSample(context.get(), 5, 2, 4, 2);
+    EXPECT_EQ(context->sample.position[0], 4.0);
+    EXPECT_EQ(context->sample.mapPosition[0], 5.0);
+
+    // The next block to the right belongs to another facet: its left neighbour is computed on its own plane.
+    Prepare(far);
+    Shade_ShadeSample(context.get(), 6, 2, 6, 2);
+    EXPECT_EQ(context->leftMiss, 1);
+    EXPECT_EQ(context->sample.leftPosition[0], 4.0);
+    EXPECT_EQ(context->sample.leftPosition[2], 9.0);
+    // One more block of the same facet finds its left neighbour in the cache.
+    Shade_ShadeSample(context.get(), 8, 2, 8, 2);
+    EXPECT_EQ(context->leftMiss, 0);
+    EXPECT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    object->attachments = nullptr;
 }
 
 TEST_F(BandShadingTest, MotionVectorsAreStoredOnceAndOnlyAboveTheThreshold) {

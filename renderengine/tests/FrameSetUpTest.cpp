@@ -1,5 +1,6 @@
 // A frame's scene between its records and its bands: the reset, the groups sorted and pruned, the maps counted
 // and the group attachments reordered, the buffers the bands read, and the displacement of held-back groups.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -276,9 +277,12 @@ TEST_F(FrameSetUpTest, ResetStartsTheFrameFromItsDefaults) {
 
 // --- Displacement by a procedural shader ------------------------------------------------------------------------
 
-// Displaces along x by the x of the shader point it is given.
+// Displaces along x by the x of the shader point it is given; keeps the view direction of each call.
+std::vector<std::array<float, 3>> gViews;
 void DisplaceByPointX(ShaderCallRecord* call) {
     EXPECT_EQ(call->optionWord, kShaderOptionDisplacement);
+    const float* view = static_cast<const ShadeSample*>(call->sample)->view;
+    gViews.push_back({view[0], view[1], view[2]});
     call->displacement[0] = call->texturePoint[0];
     call->displacement[1] = call->displacement[2] = 0.0f;
 }
@@ -315,8 +319,13 @@ TEST_F(FrameSetUpTest, ShadersDisplaceVerticesInTheirFrameOneAfterTheOther) {
     off->library = nullptr;
     displacing(1.0f);
 
+    gViews.clear();
     CLCS_Displace(g);
     ASSERT_FALSE(Err_Aborted());
+    ASSERT_EQ(gViews.size(), 4u);
+    const float r = float(std::sqrt(26.0));   // towards the camera from (1, 0, 5)
+    EXPECT_FLOAT_EQ(gViews[0][0], -1.0f / r);
+    EXPECT_FLOAT_EQ(gViews[0][2], -5.0f / r);
 
     // First pass: point x = 2 x 1 (3), amount 0.5: z grows by 1 (3). Second pass, from the moved vertices
     // (object z now 1 and 3, x unchanged): z grows by 2 (6).

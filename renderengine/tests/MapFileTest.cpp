@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "renderengine/internal/MapFile.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Maps.h"
+#include "renderengine/internal/Shade.h"
 #include "renderengine/internal/World.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
@@ -686,6 +688,13 @@ TEST_F(MapFileTest, ALightsProjectorBecomesItsProjectedMapAndTintsTheLight) {
     EXPECT_FLOAT_EQ(light.colourAtPoint[1], ByteToUnit[3]);
     EXPECT_FLOAT_EQ(light.colourAtPoint[2], ByteToUnit[1]);
     EXPECT_EQ(light.lit, 1);
+    // At a ray hit the coordinates come projected already; the light's entry of the sample gets the texel.
+    auto sample = std::make_unique<ShadeSample>();
+    float hitResults[2][4] = {};
+    sample->lightMapResults = &hitResults[0][0];
+    Shade_EvaluateLightMap(sample.get(), &light);
+    EXPECT_FLOAT_EQ(hitResults[1][1], ByteToUnit[200]);
+    EXPECT_FLOAT_EQ(hitResults[1][3], ByteToUnit[1]);
     TRTN_ReleaseMapRecord(&projector);
     gLights = FrameLights{};
 }

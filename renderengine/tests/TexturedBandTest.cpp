@@ -16,6 +16,7 @@
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Shade.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
@@ -97,7 +98,7 @@ protected:
         table.resize(64);
         gFacetAttributeTable = table.data();
         gFacetAttributeCapacity = uint32_t(table.size());
-        Shade_ResetFacetTable();
+        savedFacets = gFacetTable;
         gLights = FrameLights{};
 
         enginetest::WriteAllBytes(folder / "picture.img", NativePicture());
@@ -143,7 +144,7 @@ protected:
         gShadeFrame = savedShade;
         gFacetAttributeTable = nullptr;
         gFacetAttributeCapacity = 0;
-        Shade_ResetFacetTable();
+        gFacetTable = savedFacets;
         CACB_FreeRecords();
         CACB_FlushPages();
         CACB_ClosePageFile();
@@ -189,7 +190,10 @@ protected:
         FacetScan scan{};
         Scan_SetUpFacetInterpolation(&facet, &scan, rect);
         Scan_SetUpFacetEdges(&facet, &scan);
-        uint32_t word = Shade_ItemOfFacet(&facet);
+        // The frame's facet table numbers the quad 1; the item words name it by that number.
+        FacetRecord* numbered[2] = {nullptr, &facet};
+        gFacetTable = FacetTable{numbered, 1};
+        uint32_t word = Scan_CellOfNumber(1);
         for (int32_t y = 0; y < h; ++y) {
             item[y][w] = 0x7FFFFFFF;
             item[y][w + 1] = 0;
@@ -200,16 +204,17 @@ protected:
             for (int32_t x = first; x <= last; ++x) item[y][x] = word;
         }
         Shade_ShadeBand(context.get(), true);
+        gFacetTable = FacetTable{};
         std::vector<uint32_t> words;
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) words.push_back(item[y][x]);
-        Shade_ResetFacetTable();
         return words;
     }
 
     FrameCamera savedCamera;
     FrameSettings savedFrame;
     ShadeFrame savedShade;
+    FacetTable savedFacets{};
     uint8_t mask[512] = {};
     std::vector<FacetAttribute> table;
     MapListEntry map{};

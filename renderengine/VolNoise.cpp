@@ -1,0 +1,95 @@
+// The engine's value noise over its noise lattice: a smooth (quadratic B-spline) and a trilinear basis, and the
+// two octave sums built on them.
+#include <cmath>
+#include <cstdint>
+
+#include "renderengine/internal/Cmra.h"
+#include "renderengine/internal/Vol.h"
+
+namespace {
+
+constexpr uint32_t kStepX = 74809041u, kStepY = 113448903u, kStepZ = 184734183u;
+
+struct Cell {
+    int32_t i;
+    float f;
+};
+
+Cell CellOf(float v) {
+    const double d = v;
+    const int32_t i = int32_t(d >= 0.0 ? d : d - 0.999999999);
+    return {i, float(d - double(i))};
+}
+
+float Entry(uint32_t index) { return NoiseLattice[index & 4095u]; }
+
+uint32_t Index(int32_t i, int32_t j, int32_t k) {
+    return uint32_t(i) * kStepX + uint32_t(j) * kStepY + uint32_t(k) * kStepZ;
+}
+
+void Weights(float f, float w[3]) {
+    w[0] = 0.5f - f + f * f * 0.5f;
+    w[1] = f + 0.5f - f * f;
+    w[2] = f * f * 0.5f;
+}
+
+}  // namespace
+
+float Noise_Value3(float x, float y, float z) {
+    if (NoiseLattice == nullptr) return 0.5f;
+    const Cell cx = CellOf(x), cy = CellOf(y), cz = CellOf(z);
+    float wx[3], wy[3], wz[3];
+    Weights(cx.f, wx);
+    Weights(cy.f, wy);
+    Weights(cz.f, wz);
+    float sum = 0.0f;
+    for (int c = 0; c < 3; ++c) {
+        float plane = 0.0f;
+        for (int b = 0; b < 3; ++b) {
+            float row = 0.0f;
+            for (int a = 0; a < 3; ++a) row += wx[a] * Entry(Index(cx.i + a, cy.i + b, cz.i + c));
+            plane += wy[b] * row;
+        }
+        sum += wz[c] * plane;
+    }
+    return sum;
+}
+
+float Noise_Linear3(float x, float y, float z) {
+    if (NoiseLattice == nullptr) return 0.5f;
+    const Cell cx = CellOf(x), cy = CellOf(y), cz = CellOf(z);
+    float plane[2];
+    for (int c = 0; c < 2; ++c) {
+        float row[2];
+        for (int b = 0; b < 2; ++b) {
+            const float e0 = Entry(Index(cx.i, cy.i + b, cz.i + c));
+            const float e1 = Entry(Index(cx.i + 1, cy.i + b, cz.i + c));
+            row[b] = e0 + cx.f * (e1 - e0);
+        }
+        plane[c] = row[0] + cy.f * (row[1] - row[0]);
+    }
+    return plane[0] + cz.f * (plane[1] - plane[0]);
+}
+
+float Noise_Fractal(float x, float y, float z, float gain, float amplitude, int32_t firstOctaves, int32_t octaves) {
+    float sum = 0.5f;
+    for (int32_t i = 0; i < octaves; ++i) {
+        const float v = i < firstOctaves ? Noise_Value3(x, y, z) : Noise_Linear3(x, y, z);
+        sum += (v - 0.5f) * amplitude;
+        x *= 2.0f, y *= 2.0f, z *= 2.0f;
+        amplitude *= gain;
+    }
+    return sum;
+}
+
+float Noise_Marble(float x, float y, float z, float gain, float start, float amplitude, float frequency,
+                   int32_t firstOctaves, int32_t octaves) {
+    float sum = start - 6.0f * amplitude;
+    for (int32_t i = 0; i < octaves; ++i) {
+        const float v = i < firstOctaves ? Noise_Value3(x, y, z) : Noise_Linear3(x, y, z);
+        sum += v * amplitude;
+        x *= 2.0f, y *= 2.0f, z *= 2.0f;
+        amplitude *= gain;
+    }
+    return std::fabs(std::sin(sum * frequency));
+}
