@@ -202,6 +202,12 @@ TEST_F(SceneInputTest, DefaultFrameShowsDerivedValuesAndLightsInTheHostsDump) {
     // The frame renders: the job succeeds, and a finished job takes its control file away.
     EXPECT_TRUE(has("errorNumber 0")) << out;
     EXPECT_FALSE(fs::exists(Control()));
+    // Its image, read by the independent reader: one run-length coded 640 x 480 frame of 24 colour bits with
+    // alpha, on the world's red background.
+    std::string reader = std::string(std::getenv("SUITE_SOURCE_DIR")) + "/renderengine/tests/read_native_image.py";
+    std::string image = Shell("/usr/bin/python3 " + reader + " " + (folder / "job" / "frame.ovd").string() + " 2>&1");
+    EXPECT_NE(image.find("count 1\nframe 24 0 8 1 640 480 "), std::string::npos) << image.substr(0, 300);
+    EXPECT_NE(image.find("\npalette ff0000\n"), std::string::npos) << image.substr(0, 300);
 }
 
 TEST_F(SceneInputTest, BadSceneRecordsGiveTheirErrorsAndKeepTheControlFile) {
