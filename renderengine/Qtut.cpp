@@ -273,11 +273,6 @@ bool ReadMovieAtom(const Bytes& b, MovieModel* m) {
     return haveVideo && m->mediaScale != 0 && m->movieScale != 0;
 }
 
-static void AppendMatrix(Bytes& b) {
-    const uint32_t matrix[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
-    for (uint32_t v : matrix) Append32(b, v);
-}
-
 static void AppendCountedName(Bytes& b, const char* name, size_t field) {
     const size_t n = std::min(std::strlen(name), field - 1);
     b.push_back(uint8_t(n));
@@ -336,39 +331,11 @@ Bytes BuildMovieAtom(const MovieModel& m, uint32_t stamp) {
     EndAtom(b, a);
 
     const size_t trak = BeginAtom(b, FourCC("trak"));
-    a = BeginFullAtom(b, FourCC("tkhd"), m.trackFlags);
-    Append32(b, stamp);
-    Append32(b, stamp);
-    Append32(b, m.videoTrackId);
-    Append32(b, 0);
-    Append32(b, trackDuration);
-    AppendZeros(b, 8);
-    Append16(b, 0);              // layer
-    Append16(b, 0);              // alternate group
-    Append16(b, 0);              // volume: none for video
-    Append16(b, 0);
-    AppendMatrix(b);
-    Append32(b, uint32_t(m.width) << 16);
-    Append32(b, uint32_t(m.height) << 16);
-    EndAtom(b, a);
-    const size_t edts = BeginAtom(b, FourCC("edts"));
-    a = BeginFullAtom(b, FourCC("elst"), 0);
-    Append32(b, 1);
-    Append32(b, trackDuration);
-    Append32(b, 0);
-    Append32(b, 0x10000);
-    EndAtom(b, a);
-    EndAtom(b, edts);
+    AppendTrackHeader(b, m.trackFlags, stamp, m.videoTrackId, trackDuration, m.width, m.height);
+    AppendEditList(b, trackDuration);
 
     const size_t mdia = BeginAtom(b, FourCC("mdia"));
-    a = BeginFullAtom(b, FourCC("mdhd"), 0);
-    Append32(b, stamp);
-    Append32(b, stamp);
-    Append32(b, m.mediaScale);
-    Append32(b, uint32_t(mediaDuration));
-    Append16(b, 0);
-    Append16(b, 0);
-    EndAtom(b, a);
+    AppendMediaHeader(b, stamp, m.mediaScale, uint32_t(mediaDuration));
     a = BeginFullAtom(b, FourCC("hdlr"), 0);
     Append32(b, FourCC("mhlr"));
     Append32(b, FourCC("vide"));
