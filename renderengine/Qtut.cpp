@@ -130,42 +130,21 @@ bool QTUT_ReadNativeFrame(EngineFile* source, QtutPixelMap* map, bool composite,
 
 // --- Movie atoms -----------------------------------------------------------------------------------------------
 
-namespace {
+namespace qtmovie {
 
-struct Sample {
-    uint64_t offset;
-    uint32_t size;
-    uint32_t duration;
-    uint32_t description;   // 1-based
-    bool sync;
-};
-
-// The video track of an engine movie, and the movie atom's other tracks kept as they are.
-struct MovieModel {
-    uint32_t movieScale = 600;
-    uint32_t mediaScale = 0;
-    int32_t width = 0, height = 0;
-    uint32_t graphicsMode = 0x40;
-    std::vector<Bytes> descriptions;   // whole sample description entries
-    std::vector<Sample> samples;
-    std::vector<Bytes> otherTracks;
-    uint32_t nextTrackId = 2;
-    uint32_t videoTrackId = 1;
-};
-
-bool ReadWhole(std::FILE* f, int64_t at, Bytes* out, size_t n) {
+static bool ReadWhole(std::FILE* f, int64_t at, Bytes* out, size_t n) {
     out->resize(n);
     return fseeko(f, off_t(at), SEEK_SET) == 0 && std::fread(out->data(), 1, n, f) == n;
 }
 
-std::vector<Atom> ChildrenOf(const Bytes& b, const Atom& parent, size_t headerExtra = 0) {
+static std::vector<Atom> ChildrenOf(const Bytes& b, const Atom& parent, size_t headerExtra = 0) {
     std::vector<Atom> out;
     if (!Children(b, parent.at + 8 + headerExtra, parent.at + parent.size, &out)) out.clear();
     return out;
 }
 
 // Reads the sample tables of a video track; false when they do not hold together.
-bool ReadSampleTables(const Bytes& b, const Atom& stbl, MovieModel* m) {
+static bool ReadSampleTables(const Bytes& b, const Atom& stbl, MovieModel* m) {
     const std::vector<Atom> t = ChildrenOf(b, stbl);
     const Atom* stsd = Find(t, FourCC("stsd"));
     const Atom* stts = Find(t, FourCC("stts"));
@@ -259,6 +238,10 @@ bool ReadMovieAtom(const Bytes& b, MovieModel* m) {
             m->nextTrackId = Get32(&b[a.at + 104]);
             continue;
         }
+        if (a.type == FourCC("udta")) {
+            m->userData.assign(b.begin() + long(a.at), b.begin() + long(a.at + a.size));
+            continue;
+        }
         if (a.type != FourCC("trak")) continue;
         const std::vector<Atom> trak = ChildrenOf(b, a);
         const Atom* tkhd = Find(trak, FourCC("tkhd"));
@@ -275,6 +258,7 @@ bool ReadMovieAtom(const Bytes& b, MovieModel* m) {
         if (tkhd == nullptr || tkhd->size < 92 || mdhd == nullptr || mdhd->size < 24 || minf == nullptr) return false;
         if (b[tkhd->at + 8] != 0 || b[mdhd->at + 8] != 0) return false;   // the engine writes version 0 only
         m->videoTrackId = Get32(&b[tkhd->at + 20]);
+        m->trackFlags = Get32(&b[tkhd->at + 8]) & 0xFFFFFF;
         m->width = int32_t(Get32(&b[tkhd->at + 84]) >> 16);
         m->height = int32_t(Get32(&b[tkhd->at + 88]) >> 16);
         m->mediaScale = Get32(&b[mdhd->at + 20]);
@@ -288,12 +272,12 @@ bool ReadMovieAtom(const Bytes& b, MovieModel* m) {
     return haveVideo && m->mediaScale != 0 && m->movieScale != 0;
 }
 
-void AppendMatrix(Bytes& b) {
+static void AppendMatrix(Bytes& b) {
     const uint32_t matrix[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
     for (uint32_t v : matrix) Append32(b, v);
 }
 
-void AppendCountedName(Bytes& b, const char* name, size_t field) {
+static void AppendCountedName(Bytes& b, const char* name, size_t field) {
     const size_t n = std::min(std::strlen(name), field - 1);
     b.push_back(uint8_t(n));
     b.insert(b.end(), name, name + n);
@@ -324,7 +308,7 @@ Bytes VideoDescription(uint32_t codec, int32_t width, int32_t height, int32_t de
     return d;
 }
 
-uint64_t MediaDuration(const MovieModel& m) {
+static uint64_t MediaDuration(const MovieModel& m) {
     uint64_t total = 0;
     for (const Sample& s : m.samples) total += s.duration;
     return total;
@@ -351,7 +335,7 @@ Bytes BuildMovieAtom(const MovieModel& m, uint32_t stamp) {
     EndAtom(b, a);
 
     const size_t trak = BeginAtom(b, FourCC("trak"));
-    a = BeginFullAtom(b, FourCC("tkhd"), 15);   // enabled, in movie, preview and poster
+    a = BeginFullAtom(b, FourCC("tkhd"), m.trackFlags);
     Append32(b, stamp);
     Append32(b, stamp);
     Append32(b, m.videoTrackId);
@@ -472,17 +456,65 @@ Bytes BuildMovieAtom(const MovieModel& m, uint32_t stamp) {
     EndAtom(b, mdia);
     EndAtom(b, trak);
     for (const Bytes& t : m.otherTracks) b.insert(b.end(), t.begin(), t.end());
+    b.insert(b.end(), m.userData.begin(), m.userData.end());
     EndAtom(b, moov);
     return b;
 }
 
 uint32_t MovieStamp() { return uint32_t(std::time(nullptr) + 2082844800u); }   // seconds since 1904
 
+}  // namespace qtmovie
+
+using namespace qtmovie;
+
+namespace {
+
 struct FileCloser {
     void operator()(std::FILE* f) const {
         if (f != nullptr) std::fclose(f);
     }
 };
+
+}  // namespace
+
+// --- Pictures ----------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Reads a whole picture file; the open failure is reported as openNumber, a file too short to hold a
+// picture's frame as frameNumber.
+bool ReadPicture(EngineFile* file, int32_t openNumber, int32_t frameNumber, Bytes* data, int16_t frame[4]) {
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(PathOf(file), "rb"));
+    if (!f) {
+        Report(openNumber, errno, file);
+        return false;
+    }
+    if (fseeko(f.get(), 0, SEEK_END) != 0) {
+        Report(openNumber, errno, file);
+        return false;
+    }
+    const off_t length = ftello(f.get());
+    if (length < 0 || !ReadWhole(f.get(), 0, data, size_t(length))) {
+        Report(openNumber, errno, file);
+        return false;
+    }
+    if (!QTUT_PictureFrame(data->data(), data->size(), frame)) {
+        Report(frameNumber, kQtutPictureDamaged, file);
+        return false;
+    }
+    return true;
+}
+
+// Whether the source is a picture: by its type, or by the version 2 opcode where a picture's first opcode
+// lies in a file that does not open as a native image.
+bool IsPicture(EngineFile* source) {
+    const uint32_t type = ANIO_TypeFromName(source);
+    if (type == FourCC("PICT") || type == FourCC(".PIC")) return true;
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(PathOf(source), "rb"));
+    Bytes head;
+    if (!f || !ReadWhole(f.get(), 0, &head, 526)) return false;
+    return Get16(&head[0]) != 5 && Get32(&head[522]) == 0x001102FF;
+}
 
 }  // namespace
 
@@ -494,17 +526,23 @@ void QTUT_AppendFramesToMovie(const MovieSettings* settings, EngineFile* source,
     const uint32_t codec = settings->words[0];
     const int32_t depth = int32_t(settings->words[1]);
     const double fps = double(settings->words[4]) / 65536.0;
-    // Source: a native image file of one or more frames. A picture source needs the picture reader.
-    const uint32_t sourceType = ANIO_TypeFromName(source);
-    if (sourceType == FourCC("PICT") || sourceType == FourCC(".PIC")) {
-        Err_ReportSystem(kQtutCode, 43, 0, source);
+    // Source: a picture of one frame, or a native image file of one or more frames.
+    const bool picture = IsPicture(source);
+    Bytes pictureData;
+    int16_t pictureFrame[4] = {};
+    int32_t frames = 0;
+    if (picture) {
+        if (ReadPicture(source, 42, 43, &pictureData, pictureFrame)) frames = 1;
+    } else if (BFIO_Open(source)) {
+        ImageFileHeader fileHeader{};
+        Rec_ReadFileHeader(Rec_BufferedSource(source), &fileHeader);
+        if (!Failed() && fileHeader.version != 5) Err_ReportInternal(kQtutCode, 44, fileHeader.version, source);
+        frames = Failed() ? 0 : fileHeader.imageCount;
+    }
+    if (Failed()) {
+        if (!picture) BFIO_Close(source);
         return;
     }
-    if (!BFIO_Open(source)) return;
-    ImageFileHeader fileHeader{};
-    Rec_ReadFileHeader(Rec_BufferedSource(source), &fileHeader);
-    if (!Failed() && fileHeader.version != 5) Err_ReportInternal(kQtutCode, 44, fileHeader.version, source);
-    const int32_t frames = Failed() ? 0 : fileHeader.imageCount;
     QtutProgress record{progress, reference, 0.0f, frames > 0 ? 1.0f / float(frames) : 1.0f};
 
     // The movie: extended when it is one of the engine's, else made anew.
@@ -552,7 +590,9 @@ void QTUT_AppendFramesToMovie(const MovieSettings* settings, EngineFile* source,
     }
     // The frame size: the first image's in a new movie, else the video track's.
     ImageHeader first{};
-    if (!Failed() && created) {
+    if (!Failed() && created && picture) {
+        for (int i = 0; i < 4; ++i) first.rect[i] = pictureFrame[i];
+    } else if (!Failed() && created) {
         // The first image's header, through a second reader so the frames are read from the start.
         EngineFile* probe = ANIO_CloneFile(source);
         if (probe == nullptr) {
@@ -564,6 +604,8 @@ void QTUT_AppendFramesToMovie(const MovieSettings* settings, EngineFile* source,
             BFIO_Close(probe);
         }
         ANIO_DisposeFile(probe);
+    }
+    if (!Failed() && created) {
         model.width = int32_t(first.rect[3]) - first.rect[1];
         model.height = int32_t(first.rect[2]) - first.rect[0];
         if (!Failed() && model.width < 1) Err_ReportInternal(kQtutCode, 49, model.width, source);
@@ -605,7 +647,16 @@ void QTUT_AppendFramesToMovie(const MovieSettings* settings, EngineFile* source,
     QtutPixelMap map{buffer, rowBytes, model.width, model.height};
     std::vector<uint8_t> sample;
     for (int32_t k = 0; k < frames && !Failed(); ++k) {
-        if (!QTUT_ReadNativeFrame(source, &map, depth != 32, &record)) break;
+        if (picture) {
+            // The picture's frame at the buffer's origin; what it does not cover stays clear.
+            std::memset(buffer, 0, size_t(rowBytes) * size_t(model.height));
+            const int32_t result = QTUT_DrawPicture(pictureData.data(), pictureData.size(), buffer, rowBytes,
+                                                    model.width, model.height, 255, &record, nullptr);
+            if (result != 0) Report(70, result, source);
+            if (Failed()) break;
+        } else if (!QTUT_ReadNativeFrame(source, &map, depth != 32, &record)) {
+            break;
+        }
         bool key = true;
         const int32_t error = Media_EncodeFrame(encoder, buffer, size_t(rowBytes), &sample, &key);
         if (error != kMediaCodecNoError) {
@@ -626,7 +677,7 @@ void QTUT_AppendFramesToMovie(const MovieSettings* settings, EngineFile* source,
     }
     Media_CloseFrameEncoder(encoder);
     Arena_Free(buffer);
-    BFIO_Close(source);
+    if (!picture) BFIO_Close(source);
     // Finishing: the media data header covers everything up to the movie atom at the end.
     if (!Failed() && out != nullptr) {
         fseeko(out, 0, SEEK_END);
@@ -765,12 +816,21 @@ bool QTUT_LoadImageFile(EngineFile* file, const int16_t rect[4], uint8_t* buffer
     return !Failed();
 }
 
-bool QTUT_LoadPictFile(EngineFile* file, const int16_t[4], uint8_t*, int64_t, int32_t* depth, QtutProgressFn, void*) {
+bool QTUT_LoadPictFile(EngineFile* file, const int16_t rect[4], uint8_t* buffer, int64_t rowBytes, int32_t* depth,
+                       QtutProgressFn progress, void* reference) {
     *depth = 24;
     if (!QTUT_StartQuickTime(nullptr)) return false;
-    // Pictures are decoded by the map loader's own picture reader; the toolbox path has none.
-    Report(27, kMediaNoImporter, file);
-    return false;
+    Bytes data;
+    int16_t frame[4];
+    if (!ReadPicture(file, 24, 25, &data, frame)) return false;
+    // Pixels of rasters without alpha keep a clear alpha byte, so the depth answer follows the picture.
+    QtutProgress record{progress, reference, 0.0f, 1.0f};
+    const int32_t result = QTUT_DrawPicture(data.data(), data.size(), buffer, rowBytes, RectWidth(rect),
+                                            RectHeight(rect), 0, &record, nullptr);
+    if (result != 0) Report(27, result, file);
+    if (Failed()) return false;
+    *depth = QTUT_HasAlpha(rect, buffer, rowBytes, nullptr) ? 32 : 24;
+    return !Failed();
 }
 
 bool QTUT_LoadMovieFrame(EngineFile* file, const int16_t rect[4], uint8_t* buffer, int64_t rowBytes, double seconds,

@@ -378,8 +378,7 @@ void QVRW_MakePanorama(EngineFile* source, EngineFile* output) {
     Arena_Free(strip.pixels);
     if (!Failed()) {
         SetStage(3, 0, 0x40);
-        // The VR movie needs the movie layer's tile compressor and VR atoms, which this build lacks.
-        if (toMovie) Err_ReportInternal(kQvrwCode, 900, 0, output);
+        if (toMovie) QVRW_WritePanoramaMovie(&panorama, output);
         else if (toPict) QVRW_WritePanoramaPict(&panorama, output);
         else QVRW_WritePanoramaImage(&panorama, output);
     }

@@ -81,6 +81,7 @@ void RAYT_BeginFrame(uint32_t recursionLimit, uint32_t leafThreshold) {
     gRayt.cacheRows = 0;
     gRayt.secondaryRows = nullptr;
     gRayt.shadowRows = nullptr;
+    gRayt.shadowRays = 0;
     uint64_t records = uint64_t(recursionLimit) + 1;
     auto* pool = static_cast<RayRecord*>(Arena_Allocate(records * sizeof(RayRecord)));
     if (pool == nullptr) {

@@ -131,6 +131,7 @@ bool RAYT_CastShadowRay(ShadeSample* sample, LightRecord* light, const double po
                         float colour[3]) {
     RayRecord* ray = RAYT_ShadowRay();
     if (ray == nullptr) return true;
+    ++gRayt.shadowRays;
     double target[3], d[3];
     for (int k = 0; k < 3; ++k) target[k] = targetIn[k], d[k] = target[k] - point[k];
     bool reach = (light->flags & kLightShadowReach) != 0;

@@ -5,6 +5,7 @@
 
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
+#include "renderengine/internal/EngineMath.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Helpers.h"
 #include "renderengine/internal/Lens.h"
@@ -28,6 +29,8 @@ constexpr uint32_t kObjectFilterFromColour = 0x40000;
 constexpr uint32_t kObjectOpacityHere = 0x80000;
 constexpr uint32_t kFacetOwnColour = 0x80;
 constexpr uint32_t kWrapsU = 0x4000000, kWrapsV = 0x8000000;   // third flag word
+constexpr uint32_t kVertexBumpMatrices = 0x40000000;              // third flag word
+constexpr uint32_t kShaderBendsNormal = 0x10000;
 constexpr uint32_t kShaderLights = 0x1;
 constexpr uint32_t kShaderTransmissionGate = 0x40000;
 
@@ -110,6 +113,18 @@ void TexturePoint(const RayRecord* ray, const HitCorners& h, bool unwrap, float 
     for (int k = 0; k < 3; ++k) point[k] = h.w[0] * corners[k][0] + h.w[1] * corners[k][1] + h.w[2] * corners[k][2];
 }
 
+// The corners' bump matrices interpolated at the hit; false when the object's vertices carry none.
+bool BumpMatrix(const RayRecord* ray, const HitCorners& h, float out[9]) {
+    const RenderGroup* object = ray->trace.hitFacet->group;
+    if ((object->renderFlags & kGroupTextureSlot) == 0 || (object->mapFlags & kVertexBumpMatrices) == 0) return false;
+    for (int k = 0; k < 9; ++k) out[k] = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float* m = reinterpret_cast<const float*>(static_cast<const uint8_t*>(h.corner[i]) + object->bumpOffset);
+        for (int k = 0; k < 9; ++k) out[k] += h.w[i] * m[k];
+    }
+    return true;
+}
+
 // Steps shared by hits and shadow hits: the point, the segment's distance, the view vector, the normal and the
 // colours. Answers whether the sample faces the ray's origin.
 bool FillSurfacePoint(RayRecord* ray, const HitCorners& h) {
@@ -181,7 +196,7 @@ bool FillSurfacePoint(RayRecord* ray, const HitCorners& h) {
 // A shader instance run on a ray hit. The shader host works on a shading context: the ray's sample and surface
 // are copied into one for the call and back afterwards (a shader's own rays start from the copy).
 void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* surface, const float texturePoint[3],
-               bool copyInstance) {
+               const float* frame, bool copyInstance) {
     ShaderInstance copy;
     ShaderInstance* run = instance;
     if (copyInstance) {
@@ -202,8 +217,10 @@ void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* sur
     ShaderCallRecord& call = run->call;
     void* savedSample = call.sample;
     void* savedSurface = call.surface;
-    float savedPoint[3];
+    float savedPoint[3], savedFrame[9];
     std::memcpy(savedPoint, call.texturePoint, sizeof savedPoint);
+    std::memcpy(savedFrame, call.frame, sizeof savedFrame);
+    if (frame != nullptr) std::memcpy(call.frame, frame, sizeof call.frame);
     call.sample = &context->sample;
     call.surface = &context->surfaceValues;
     std::memcpy(call.texturePoint, texturePoint, sizeof call.texturePoint);
@@ -218,6 +235,7 @@ void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* sur
     call.sample = savedSample;
     call.surface = savedSurface;
     std::memcpy(call.texturePoint, savedPoint, sizeof savedPoint);
+    std::memcpy(call.frame, savedFrame, sizeof savedFrame);
     RAYT_PopSampleCopy();
     *surface = context->surfaceValues;
     *sample = context->sample;
@@ -225,16 +243,48 @@ void RunShader(ShaderInstance* instance, ShadeSample* sample, SurfaceValues* sur
 }
 
 // The object's maps on a ray hit; answers whether the sample now counts as lit.
-bool RunMaps(RayRecord* ray, const float texturePoint[3]) {
+bool RunMaps(RayRecord* ray, const HitCorners& h, bool front, const float texturePoint[3]) {
     ShadeSample& s = ray->sample;
     RenderGroup* object = s.hitObject;
     bool lit = false;
+    bool cornersKnown = false;
+    float xs[3], ys[3], zs[3];
+    float bump[9];
+    bool hasBump = BumpMatrix(ray, h, bump);
     for (MapListHeader* map = object->attachments; map != nullptr && !Err_Aborted(); map = map->next) {
         switch (map->kind) {
-        case 0:
-            if ((ray->trace.hitFacet->flags & kFacetOwnColour) == 0) Map_SampleProjected(&s, map, nullptr);
+        case 0: {
+            auto* entry = reinterpret_cast<MapListEntry*>(map);
+            if ((entry->flags & kMapDropped) != 0 || (ray->trace.hitFacet->flags & kFacetOwnColour) != 0) break;
+            if (!cornersKnown) {
+                RAYT_FacetTextureCorners(object, h.corner[0], h.corner[1], h.corner[2], xs, ys, zs);
+                cornersKnown = true;
+            }
+            // A one-sided map skips facets that turn away from it; a map that projects by the facet's own
+            // direction picks its face for this facet (for the call only: the record serves the band's facet too).
+            bool flip = front != Shade_IsNotMirrored(object);
+            if ((entry->kindWord & 0x40) != 0 && !Map_FacetFacesMap(entry->normalMatrix, xs, ys, zs, flip)) break;
+            uint32_t projection = entry->projection;
+            if ((entry->flags & kMapTwoSidedSlab) != 0) {
+                float direction[3];
+                Map_FacetDirection(xs, ys, zs, direction, flip);
+                entry->projection = Map_ChooseProjection(entry, direction);
+            }
+            float frame[9];
+            if ((entry->flags & kMapBump) != 0) {
+                std::memcpy(frame, entry->frameMatrix, sizeof frame);
+                if (hasBump) {
+                    std::memcpy(frame, bump, sizeof frame);
+                    Math_MulMatrix3F(frame, entry->frameMatrix);
+                }
+            }
+            Map_SampleProjected(&s, map, (entry->flags & kMapBump) != 0 ? frame : nullptr);
+            entry->projection = projection;
             break;
-        case 1: Map_SampleReflection(&s, map); break;
+        }
+        case 1:
+            if ((reinterpret_cast<MapListEntry*>(map)->flags & kMapDropped) == 0) Map_SampleReflection(&s, map);
+            break;
         case 2: Map_ComputePixelFootprint(&s); break;
         case 3:
             if (!lit) Shade_PrepareSurfaceColors(&s);
@@ -242,8 +292,16 @@ bool RunMaps(RayRecord* ray, const float texturePoint[3]) {
             break;
         case kMapKindShader: {
             auto* instance = reinterpret_cast<ShaderInstance*>(map);
+            // A shader that bends the normal works in the frame of the interpolated bump matrix.
+            float frame[9];
+            const float* shaderFrame = nullptr;
+            if ((instance->call.optionWord & kShaderBendsNormal) != 0 && hasBump) {
+                std::memcpy(frame, bump, sizeof frame);
+                Math_MulMatrix3F(frame, instance->call.secondFrame);
+                shaderFrame = frame;
+            }
             if ((instance->call.optionWord & kShaderLights) == 0) {
-                RunShader(instance, &s, &ray->trace.surface, texturePoint, false);
+                RunShader(instance, &s, &ray->trace.surface, texturePoint, shaderFrame, false);
                 break;
             }
             if (lit) break;
@@ -251,7 +309,7 @@ bool RunMaps(RayRecord* ray, const float texturePoint[3]) {
             bool run = (instance->call.optionWord & kShaderTransmissionGate) == 0
                            ? RAYT_ShadeSecondaryRays(&s)
                            : Shade_ComputeTransmission(&s) && (object->renderFlags & kObjectLitBySecondary) == 0;
-            if (run) RunShader(instance, &s, &ray->trace.surface, texturePoint, false);
+            if (run) RunShader(instance, &s, &ray->trace.surface, texturePoint, shaderFrame, false);
             lit = true;
             break;
         }
@@ -355,7 +413,7 @@ void RAYT_ShadeHit(RayRecord* ray) {
     s.alpha = 1.0f;
     s.transmission = (object->renderFlags & kObjectFilterTransparency) != 0 ? 1.0f : trace.surface.alpha2;
 
-    FillSurfacePoint(ray, h);
+    bool front = FillSurfacePoint(ray, h);
 
     if ((facet->flags & kFacetOwnColour) == 0)
         for (LightRecord* light = gLights.projecting; light != nullptr && !Err_Aborted(); light = light->nextProjecting)
@@ -363,7 +421,7 @@ void RAYT_ShadeHit(RayRecord* ray) {
 
     float texturePoint[3] = {0.0f, 0.0f, 0.0f};
     if (object->attachments != nullptr && (facet->flags & kFacetOwnColour) == 0) TexturePoint(ray, h, true, texturePoint);
-    bool lit = RunMaps(ray, texturePoint);
+    bool lit = RunMaps(ray, h, front, texturePoint);
     if (!lit && !Err_Aborted()) {
         Shade_ApplyLightDependentOpacity(&s);
         if (RAYT_ShadeSecondaryRays(&s)) Shade_AccumulateLights(&s);
@@ -454,7 +512,7 @@ bool RAYT_ShadeShadowHit(RayRecord* ray, LightRecord* light) {
             } else if (map->kind == kMapKindShader) {
                 auto* instance = reinterpret_cast<ShaderInstance*>(map);
                 if ((instance->call.optionWord & kShaderLights) == 0)
-                    RunShader(instance, &s, &trace.surface, texturePoint, true);
+                    RunShader(instance, &s, &trace.surface, texturePoint, nullptr, true);
             }
         }
     }

@@ -107,7 +107,8 @@ void SplitAlong(int axis, const BspLeaf* source, BspLeaf* low, BspLeaf* high, Bs
     }
 }
 
-void PlaceChild(BspSplit* split, BspRef* slot, BspLeaf* child) {
+// A child with facets takes its slot and waits in its bucket; an empty one is kept for a later split.
+void PlaceChild(BspRef* slot, BspLeaf* child) {
     if (child->count != 0) {
         *slot = Bsp_Ref(child);
         Queue(child);
@@ -116,7 +117,6 @@ void PlaceChild(BspSplit* split, BspRef* slot, BspLeaf* child) {
         gRayt.freeLeaves = child;
         *slot = 0;
     }
-    (void)split;
 }
 
 // Splits the leaf in place (it becomes the high child). False, with the leaf untouched, when the split's
@@ -153,8 +153,8 @@ bool SplitLeaf(BspLeaf* leaf) {
     default: RAYT_SplitLeafZ(&source, second, leaf, split); break;
     }
     if (!Err_Aborted()) {
-        PlaceChild(split, &split->high, leaf);
-        PlaceChild(split, &split->low, second);
+        PlaceChild(&split->high, leaf);
+        PlaceChild(&split->low, second);
     }
     return true;
 }

@@ -122,6 +122,12 @@ void QVRW_WarpToCylinder(const PanoramaStrip* strip, Panorama* panorama);
 int64_t QVRW_PutImageHeader(EngineFile* file, int32_t width, int32_t height, uint32_t colour);
 void QVRW_WritePanoramaImage(const Panorama* panorama, EngineFile* output);
 void QVRW_WritePanoramaPict(const Panorama* panorama, EngineFile* output);
+// The panorama movie: the panorama compressed as 24 tiles into a temporary movie, which then becomes the
+// output's image track beside the scene track describing the panorama.
+void QVRW_WritePanoramaMovie(const Panorama* panorama, EngineFile* output);
+// Pan, tilt and zoom are 16.16 degrees; a zoom of 0 asks for the default field of view.
+void QVRW_BuildVrMovie(EngineFile* temporary, EngineFile* output, int32_t windowWidth, int32_t windowHeight,
+                       int32_t pan, int32_t tilt, int32_t zoom);
 // Pixels per panorama row for views h high (limited to 4092 for movies and PICT); panorama rows for w wide.
 int32_t QVRW_PanoramaRowPixels(int32_t viewHeight, bool limited);
 int32_t QVRW_PanoramaRows(int32_t viewWidth);

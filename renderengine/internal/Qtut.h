@@ -3,9 +3,12 @@
 // read as texture sources.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "renderengine/internal/EngineCommon.h"
+#include "renderengine/internal/MovieAtoms.h"
 
 struct EngineFile;
 struct MovieSettings;
@@ -64,6 +67,55 @@ bool QTUT_HasAlpha(const int16_t rect[4], const uint8_t* buffer, int64_t rowByte
 // Gives each pixel the largest of its red, green and blue as alpha; answers the rectangle row reached.
 int32_t QTUT_SetAlphaToMaxChannel(uint8_t* buffer, int64_t rowBytes, const int16_t rect[4], QtutProgressFn progress,
                                   void* reference);
+
+// --- Pictures ------------------------------------------------------------------------------------------------
+// A picture file held in memory: 512 bytes of file header, the picture's size word and frame, then the
+// version 2 opcodes.
+inline constexpr int32_t kQtutPictureDamaged = -2010;   // the media layer's answer for data it cannot decode
+// The picture's frame (top, left, bottom, right); false when the data is too short to hold it.
+bool QTUT_PictureFrame(const uint8_t* data, size_t size, int16_t frame[4]);
+// Draws the picture into width x height engine pixels, the frame's top left at the buffer's first pixel.
+// Pixels of rasters without an alpha plane get opaqueAlpha. Answers 0, the opcode refused (a positive
+// number: a picture version or an opcode this reader does not draw) or kQtutPictureDamaged. alphaPlane (may be
+// null) tells whether a raster carried alpha.
+int32_t QTUT_DrawPicture(const uint8_t* data, size_t size, uint8_t* buffer, int64_t rowBytes, int32_t width,
+                         int32_t height, uint8_t opaqueAlpha, QtutProgress* progress, bool* alphaPlane);
+
+// --- Movie atoms the engine writes itself ---------------------------------------------------------------------
+namespace qtmovie {
+
+struct Sample {
+    uint64_t offset;          // in the file
+    uint32_t size;
+    uint32_t duration;
+    uint32_t description;     // 1-based
+    bool sync;
+};
+
+// The video track of an engine movie, and the movie atom's other tracks and user data kept as they are.
+struct MovieModel {
+    uint32_t movieScale = 600;
+    uint32_t mediaScale = 0;
+    int32_t width = 0, height = 0;
+    uint32_t graphicsMode = 0x40;
+    std::vector<movieatoms::Bytes> descriptions;   // whole sample description entries
+    std::vector<Sample> samples;
+    std::vector<movieatoms::Bytes> otherTracks;    // whole 'trak' atoms
+    uint32_t nextTrackId = 2;
+    uint32_t videoTrackId = 1;
+    uint32_t trackFlags = 15;                      // enabled, in movie, in preview, in poster
+    movieatoms::Bytes userData;                    // a whole 'udta' atom, or empty
+};
+
+// Reads a movie atom ('moov' first); false when it is not a movie with a video track the engine can extend.
+bool ReadMovieAtom(const movieatoms::Bytes& atom, MovieModel* model);
+movieatoms::Bytes BuildMovieAtom(const MovieModel& model, uint32_t stamp);
+// A video sample description of the codec at the depth it declares.
+movieatoms::Bytes VideoDescription(uint32_t codec, int32_t width, int32_t height, int32_t depth, uint32_t temporal,
+                                   uint32_t spatial);
+uint32_t MovieStamp();   // now, in seconds since 1904
+
+}  // namespace qtmovie
 
 // --- Names the map loader uses for the same services -------------------------------------------------------------
 inline bool QTUT_ImporterBounds(EngineFile* file, int16_t rect[4]) { return QTUT_GetImageFileSize(file, rect); }

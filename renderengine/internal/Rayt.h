@@ -218,6 +218,7 @@ struct RayFrameState {
     SecondaryCacheEntry** secondaryRows;
     ShadowCacheEntry** shadowRows;
     RaySampleFields primary;   // the band sample's ray fields
+    uint64_t shadowRays;       // shadow rays cast in the frame
 };
 extern RayFrameState gRayt;
 

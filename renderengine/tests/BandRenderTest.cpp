@@ -33,20 +33,12 @@
 
 namespace {
 
+using enginetest::Shell;
+
 namespace fs = std::filesystem;
 using enginetest::KeptMessage;
 using Point = std::array<double, 3>;   // sample column, sample row, depth value
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 struct Facet {
     std::vector<Point> points;

@@ -1,6 +1,8 @@
 // Shared helpers of the engine tests.
 #include "renderengine/tests/EngineTestSupport.h"
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <fstream>
 #include <unistd.h>
@@ -53,6 +55,17 @@ void EngineJobTest::TearDown() {
     Err_ResetJobErrors();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
 }
 
 }  // namespace enginetest

@@ -14,6 +14,8 @@ std::filesystem::path MakeTempFolder(const std::string& name);
 std::vector<uint8_t> ReadAllBytes(const std::filesystem::path& path);
 void WriteAllBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 std::string KeptMessage();
+// Runs a shell command and answers what it wrote on its standard output.
+std::string Shell(const std::string& command);
 
 // Sets up the arena (4 MB unless told), clears the error state and the job's files; gives all back after.
 class EngineJobTest : public ::testing::Test {

@@ -32,21 +32,13 @@
 
 namespace {
 
+using enginetest::Shell;
+
 namespace fs = std::filesystem;
 using enginetest::ReadAllBytes;
 using enginetest::WriteAllBytes;
 using Bytes = std::vector<uint8_t>;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 Bytes FromHex(const std::string& hex) {
     Bytes out;

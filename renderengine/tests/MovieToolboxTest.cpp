@@ -19,19 +19,11 @@
 
 namespace {
 
+using enginetest::Shell;
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -75,6 +67,31 @@ void WriteFrames(const fs::path& path, int32_t w, int32_t h, const std::vector<s
 }
 
 std::vector<PixelWord> Flat(int32_t w, int32_t h, PixelWord p) { return std::vector<PixelWord>(size_t(w * h), p); }
+
+// Pixels of a repeatable pattern: every channel varies, alpha included when asked.
+std::vector<PixelWord> Pattern(int32_t w, int32_t h, uint32_t seed, bool alpha) {
+    std::vector<PixelWord> out;
+    uint32_t s = seed * 2654435761u + 7;
+    for (int32_t i = 0; i < w * h; ++i) {
+        s = s * 1103515245u + 12345u;
+        out.push_back(Pixel_Make(alpha ? uint8_t(s >> 4) : 255, uint8_t(s >> 24), uint8_t(s >> 12), uint8_t(i * 5 + seed)));
+    }
+    return out;
+}
+
+// A picture written by the engine's own PICT output at the given depth.
+void WriteEnginePict(EngineFile* file, int32_t bits, int32_t w, int32_t h, std::vector<PixelWord> pixels) {
+    Out_Reset();
+    gImageOutput.pict = true;
+    gImageOutput.bits = bits;
+    gImageOutput.frame = EngineRect{0, 0, h, w, w, h};
+    Out_BeginFrame(file);
+    std::vector<void*> rows;
+    for (int32_t y = 0; y < h; ++y) rows.push_back(&pixels[size_t(y) * size_t(w)]);
+    EngineRect band{0, 0, h, w, w, h};
+    Out_WriteBand(file, rows.data(), &band, true, false);
+    Out_EndFrame(file);
+}
 
 // The first decoded frame (or the one at index) as RGB24 bytes.
 Bytes DecodeFrame(const fs::path& movie, int index) {
@@ -197,9 +214,9 @@ TEST_F(MovieToolboxTest, SoundTracksAreCopiedIntoTheFlattenedMovie) {
     const fs::path movie = folder / "m.mov";
     Append(folder / "a.ovd", movie);
     ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
-    Shell("ffmpeg -v error -f lavfi -i sine=frequency=440:duration=0.5 -c:a pcm_s16le " + Quote(folder / "s.wav"));
-    ASSERT_TRUE(fs::exists(folder / "s.wav"));
-    EngineFile* sound = Open(folder / "s.wav");
+    Shell("sox -n -r 22050 -c 1 -b 16 " + Quote(folder / "s.aiff") + " synth 0.5 sine 440 2>&1");
+    ASSERT_TRUE(fs::exists(folder / "s.aiff"));
+    EngineFile* sound = Open(folder / "s.aiff");
     EngineFile* target = Open(movie);
     QTUT_AddSoundAndFlatten(&sound, &target, 1);
     ANIO_DisposeFile(sound);
@@ -215,6 +232,21 @@ TEST_F(MovieToolboxTest, SoundTracksAreCopiedIntoTheFlattenedMovie) {
     ANIO_DisposeFile(target);
     ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
     EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " + Quote(movie)), "video\naudio\n");
+}
+
+TEST_F(MovieToolboxTest, AJpegMovieAppendedTwiceKeepsOneTrackWithEveryFrameAndItsTiming) {
+    settings.words[0] = FourCC("jpeg");
+    const int32_t w = 32, h = 16;
+    WriteFrames(folder / "a.ovd", w, h, {Flat(w, h, Pixel_Make(255, 200, 0, 0)), Flat(w, h, Pixel_Make(255, 0, 0, 200))});
+    Append(folder / "a.ovd", folder / "j.mov");
+    Append(folder / "a.ovd", folder / "j.mov");
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_EQ(Shell("ffprobe -v error -count_frames -show_entries stream=codec_type,codec_tag_string,nb_read_frames,time_base "
+                    "-of default=nw=1 " + Quote(folder / "j.mov")),
+              "codec_type=video\ncodec_tag_string=jpeg\ntime_base=1/3000\nnb_read_frames=4\n");
+    EXPECT_EQ(Shell("ffprobe -v error -select_streams v -show_entries packet=pts,duration -of csv=p=0 " +
+                    Quote(folder / "j.mov")),
+              "0,100\n100,100\n200,100\n300,100\n");
 }
 
 TEST_F(MovieToolboxTest, AnimatedTexturesWrapAroundTheMovieDuration) {
@@ -301,4 +333,139 @@ TEST_F(MovieToolboxTest, AlphaPassesLookOnlyAtTheRectangle) {
     EXPECT_EQ(pixels[16], 50);
     EXPECT_EQ(pixels[8], 9);
     EXPECT_TRUE(QTUT_HasAlpha(rect, pixels, 12, nullptr));
+}
+
+// --- Pictures ------------------------------------------------------------------------------------------------------
+
+TEST_F(MovieToolboxTest, PicturesOfTheEngineAndOfAnotherToolDrawToTheirPixels) {
+    // The engine's own pictures at every depth it writes, narrow ones (rows under 8 bytes, which the engine
+    // packs) included, and pictures ImageMagick writes from raw pixels: direct, with alpha, indexed, narrow.
+    struct Case {
+        const char* writer;
+        int32_t bits, width;
+        int32_t depth;    // the answer expected
+    };
+    const Case cases[] = {
+        {"engine", 32, 9, 32}, {"engine", 32, 1, 32}, {"engine", 24, 21, 24}, {"engine", 16, 14, 24},
+        {"engine", 8, 301, 24}, {"engine", 8, 3, 24},  {"engine", 1, 80, 24},  {"tool", 24, 13, 24},
+        {"tool", 32, 9, 32},    {"tool", 8, 13, 24},   {"tool", 24, 1, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.writer) + " " + std::to_string(c.bits) + " bits, width " + std::to_string(c.width));
+        const int32_t w = c.width, h = 5;
+        std::vector<PixelWord> im = Pattern(w, h, uint32_t(c.bits + w), c.bits == 32);
+        if (c.bits == 1)
+            for (PixelWord& p : im) p = (Pixel_Byte(p, 1) & 1) != 0 ? Pixel_Make(255, 0, 0, 0) : Pixel_Make(255, 255, 255, 255);
+        if (c.bits == 8 && std::string(c.writer) == "tool")   // a few colours, so the tool writes a colour table
+            for (PixelWord& p : im) p = Pixel_Make(255, uint8_t(Pixel_Byte(p, 1) & 0xC0), 40, uint8_t(Pixel_Byte(p, 3) & 0x80));
+        const fs::path path = folder / "p.pict";
+        fs::remove(path);
+        if (std::string(c.writer) == "engine") {
+            EngineFile* file = Open(path);
+            WriteEnginePict(file, c.bits, w, h, im);
+            ANIO_DisposeFile(file);
+            ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+        } else {
+            Bytes raw;
+            for (PixelWord p : im) {
+                for (int i = 1; i < 4; ++i) raw.push_back(Pixel_Byte(p, i));
+                if (c.bits == 32) raw.push_back(Pixel_Byte(p, 0));
+            }
+            enginetest::WriteAllBytes(folder / "p.raw", raw);
+            const std::string format = c.bits == 32 ? "rgba" : "rgb";
+            Shell("convert -size " + std::to_string(w) + "x" + std::to_string(h) + " -depth 8 " + format + ":" +
+                  Quote(folder / "p.raw") + (c.bits == 8 ? " -type palette" : "") + " PICT:" + Quote(path));
+            ASSERT_TRUE(fs::exists(path));
+        }
+        EngineFile* file = Open(path);
+        int16_t rect[4];
+        QTUT_GetPictFileSize(file, rect);
+        ASSERT_EQ(rect[3], w);
+        ASSERT_EQ(rect[2], h);
+        std::vector<PixelWord> got(size_t(w * h), 0);
+        int32_t depth = 0;
+        const bool loaded = QTUT_LoadPictFile(file, rect, reinterpret_cast<uint8_t*>(got.data()), w * 4, &depth, nullptr, nullptr);
+        ANIO_DisposeFile(file);
+        ASSERT_TRUE(loaded) << enginetest::KeptMessage();
+        EXPECT_EQ(depth, c.depth);
+        for (size_t i = 0; i < im.size(); ++i) {
+            const PixelWord p = im[i];
+            if (c.bits == 8 && std::string(c.writer) == "engine") {   // the engine writes grey levels
+                const uint8_t g = uint8_t((19595u * Pixel_Byte(p, 1) + 38470u * Pixel_Byte(p, 2) + 7471u * Pixel_Byte(p, 3)) >> 16);
+                ASSERT_EQ(got[i], Pixel_Make(0, g, g, g)) << i;
+            } else if (c.bits == 16) {   // five bits a channel, written with noise of -4..3
+                for (int b = 1; b < 4; ++b) ASSERT_LE(std::abs((Pixel_Byte(got[i], b) >> 3) - (Pixel_Byte(p, b) >> 3)), 1) << i;
+                ASSERT_EQ(Pixel_Byte(got[i], 0), 0) << i;
+            } else {
+                ASSERT_EQ(got[i], c.bits == 32 ? p : (p & ~Pixel_Make(255, 0, 0, 0))) << i;
+            }
+        }
+    }
+}
+
+TEST_F(MovieToolboxTest, DamagedAndForeignPicturesAreRefused) {
+    const int32_t w = 21, h = 4;
+    EngineFile* file = Open(folder / "good.pict");
+    WriteEnginePict(file, 24, w, h, Pattern(w, h, 3, false));
+    ANIO_DisposeFile(file);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const Bytes good = enginetest::ReadAllBytes(folder / "good.pict");
+    std::vector<PixelWord> pixels(size_t(w * h));
+    const int16_t rect[4] = {0, 0, int16_t(h), int16_t(w)};
+    auto load = [&](const Bytes& bytes) {
+        enginetest::WriteAllBytes(folder / "bad.pict", bytes);
+        EngineFile* bad = Open(folder / "bad.pict");
+        int32_t depth = 0;
+        const bool ok = QTUT_LoadPictFile(bad, rect, reinterpret_cast<uint8_t*>(pixels.data()), w * 4, &depth, nullptr, nullptr);
+        ANIO_DisposeFile(bad);
+        const std::pair<int32_t, std::string> report{gJobErrors.number, enginetest::KeptMessage()};
+        EXPECT_EQ(ok, !Err_Aborted());
+        if (Err_Aborted()) {
+            EXPECT_EQ(gJobErrors.libraryCode, kQtutCode);
+        }
+        Err_ResetJobErrors();
+        return ok ? std::pair<int32_t, std::string>{0, ""} : report;
+    };
+    EXPECT_EQ(load(good).first, 0);
+    // Cut anywhere, the picture is refused (and nothing is read past its end).
+    for (size_t n = 0; n < good.size(); ++n)
+        ASSERT_EQ(load(Bytes(good.begin(), good.begin() + long(n))).first, n < 522 ? 25 : 27) << n;
+    // A row count running past the row's data.
+    Bytes counted = good;
+    size_t rows = 0;
+    for (size_t i = 512; i + 2 <= good.size(); ++i)
+        if (good[i] == 0x00 && good[i + 1] == 0x40 && i > 600) {   // the transfer mode ends the raster's header
+            rows = i + 2;
+            break;
+        }
+    ASSERT_GT(rows, 0u);
+    counted[rows] = 0xF0;
+    const auto damaged = load(counted);
+    EXPECT_EQ(damaged.first, 27);
+    EXPECT_NE(damaged.second.find(std::to_string(kQtutPictureDamaged)), std::string::npos) << damaged.second;
+    // An opcode that draws something else (a framed rectangle) is refused by number.
+    Bytes foreign(good.begin(), good.end() - 2);
+    if ((foreign.size() & 1) != 0) foreign.push_back(0);
+    foreign.insert(foreign.end(), {0x00, 0x30, 0, 0, 0, 0, 0, 2, 0, 2, 0x00, 0xFF});
+    const auto refused = load(foreign);
+    EXPECT_EQ(refused.first, 27);
+    EXPECT_NE(refused.second.find("48"), std::string::npos) << refused.second;
+}
+
+TEST_F(MovieToolboxTest, APictureIsAFrameOfAMovie) {
+    const int32_t w = 16, h = 8;
+    EngineFile* file = Open(folder / "frame.pict");
+    WriteEnginePict(file, 24, w, h, std::vector<PixelWord>(size_t(w * h), Pixel_Make(255, 20, 200, 60)));
+    ANIO_DisposeFile(file);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const fs::path movie = folder / "m.mov";
+    Append(folder / "frame.pict", movie);
+    Append(folder / "frame.pict", movie);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_EQ(Shell("ffprobe -v error -count_frames -show_entries stream=width,height,nb_read_frames -of csv=p=0 " +
+                    Quote(movie)),
+              "16,8,2\n");
+    const Bytes second = DecodeFrame(movie, 1);
+    ASSERT_EQ(second.size(), size_t(w * h * 3));
+    EXPECT_EQ(Bytes(second.end() - 3, second.end()), (Bytes{20, 200, 60}));
 }

@@ -1,6 +1,7 @@
 // Post-passes over rendered frames: the frame blur against an independent reference, the glow kernel and
 // rows, and the 256-colour conversion into native 8-bit files, movies and PICT pictures.
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,27 +22,20 @@
 #include "renderengine/internal/Lens.h"
 #include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
+#include "renderengine/internal/Qtut.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Rle.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {
 
+using enginetest::Shell;
+
 namespace fs = std::filesystem;
 using enginetest::ReadAllBytes;
 using enginetest::WriteAllBytes;
 using Bytes = std::vector<uint8_t>;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 std::string Script(const char* name) {
     return "/usr/bin/python3 " + std::string(std::getenv("SUITE_SOURCE_DIR")) + "/renderengine/tests/" + name;
@@ -676,6 +670,78 @@ TEST_F(PostPassTest, APanoramaPictDecodesAndThreeViewsAreRefused) {
     EXPECT_EQ(gJobErrors.number, 46);
     EXPECT_FALSE(fs::exists(folder / "none.ovd"));
     Err_ResetJobErrors();
+}
+
+TEST_F(PostPassTest, APanoramaMovieHoldsTheTilesAndTheSceneTrack) {
+    const int32_t w = 24, h = 12;   // 8 pixels a panorama row, 96 rows: tiles of 8 x 4
+    uint8_t bg[3] = {0, 0, 0};
+    std::vector<Pixels> views;
+    for (int k = 0; k < 4; ++k) views.push_back(Pattern(w, h, uint32_t(k), false));
+    const fs::path source = folder / "views.ovd";
+    WriteNative(source, 24, w, h, views, bg);
+    auto make = [&](const fs::path& out) {
+        EngineFile* in = Open(source);
+        EngineFile* target = Open(out);
+        QVRW_MakePanorama(in, target);
+        ANIO_DisposeFile(in);
+        ANIO_DisposeFile(target);
+    };
+    // The panorama itself, from the native output, to compare the movie's tiles with.
+    gCtrl.movieOutput = false;
+    make(folder / "panorama.ovd");
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const std::vector<Frame> native = ReadNative(folder / "panorama.ovd");
+    ASSERT_EQ(native.size(), 1u);
+    gCtrl.movieOutput = true;
+    QTUT_InitMovieSettings(&gCtrl.movieSettings, false);
+    const fs::path out = folder / "panorama.mov";
+    make(out);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const int32_t H = QVRW_PanoramaRowPixels(h, true), rows = QVRW_PanoramaRows(w);
+    ASSERT_EQ(H, 8);
+    ASSERT_EQ(rows, 96);
+
+    std::istringstream atoms(Shell(Script("read_movie_atoms.py") + " --tracks " + out.string() + " 2>&1"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(atoms, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 9u) << atoms.str();
+    EXPECT_EQ(lines[0], "scale 600 poster 0 selection 0 0 current 0");
+    EXPECT_EQ(lines[1], "item ctyp 5354706e");
+    EXPECT_EQ(lines[2], "track 1 14 vide 600 1440 8 4");   // disabled
+    EXPECT_EQ(lines[3].substr(0, 17), "description rle  ");
+    std::string durations = "durations";
+    for (int i = 0; i < 24; ++i) durations += " 60";
+    EXPECT_EQ(lines[4], durations);
+    EXPECT_EQ(lines[5], "track 2 15 STpn 600 1440 400 300");
+    // v = atan(4 x 8 / 96) in degrees x 65535: 18.434949 degrees.
+    const double v = std::atan(4.0 * 8 / 96) * 180.0 / M_PI * 65535.0;
+    const auto word = [](int64_t x) {
+        char text[9];
+        std::snprintf(text, sizeof text, "%08x", uint32_t(x));
+        return std::string(text);
+    };
+    const std::string description =
+        "00000098" "70616e6f" "00000000" "00000001" "0000" "0000" "00000001" "00000000" + std::string(48, '0') +
+        "00000000" + std::string(72, '0') + "00000000" "01680000" + word(std::lround(v)) + word(-std::lround(v)) +
+        "00000000" "00000000" "00000008" "00000060" "00000018" "0000" "0001" "0018" "0020" "00000000" "00000000"
+        "0000" "0000" "0000" "0008";
+    EXPECT_EQ(lines[6], "description pano " + description);
+    EXPECT_EQ(lines[7], "durations 1440");
+    EXPECT_EQ(lines[8], "sample 00000040" "70486472" "00000000" "00000000" "00000000" + word(std::lround(1.5 * v)) +
+                            std::string(80, '0'));
+
+    // The movie plays its 24 tiles of 60 units; stacked, they are the panorama.
+    EXPECT_EQ(Shell("ffprobe -v error -select_streams v -count_frames -show_entries "
+                    "stream=codec_tag_string,width,height,time_base,nb_read_frames -of csv=p=0 '" + out.string() + "'"),
+              "rle ,8,4,1/600,24\n");
+    EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_type,codec_tag_string -of csv=p=0 '" + out.string() +
+                    "'"),
+              "video,rle \ndata,pano\n");
+    const std::string rgb = Shell("ffmpeg -v error -i '" + out.string() + "' -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+    ASSERT_EQ(rgb.size(), size_t(H * rows * 3));
+    for (size_t i = 0; i < size_t(H * rows); ++i)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(uint8_t(rgb[i * 3 + size_t(c)]), native[0].pixels[i * 4 + 1 + size_t(c)]) << i;
 }
 
 // --- Object movies -------------------------------------------------------------------------------------------

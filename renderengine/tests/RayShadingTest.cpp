@@ -180,37 +180,62 @@ TEST_F(RayShadingTest, AreaLightsProbeThirteenTimesAndSampleDenselyOnlyInThePenu
     RenderGroup* half = Group({{{-50, -50, 5}, {0, -50, 5}, {0, 50, 5}, {-50, 50, 5}}});   // covers x <= 0
     half->shadeFlags = kCastsShadows;
     BeginFrame(2);
-    auto shade = [&](const Point& at, bool probes, float* kept, uint32_t* draws) {
+    const float radius = 0.5f, spacing = 0.5f;
+    const int32_t grid = 4;
+    struct Result {
+        bool arrived;
+        float kept;
+        uint64_t rays;
+        uint32_t seedBefore;
+    };
+    auto shade = [&](const Point& at, bool probes) {
         LightRecord light = Light({at[0], at[1], 0}, kLightArea);
-        light.softShadowValue = 0.5f;          // radius
-        light.softShadowSamples = 4;           // 4 x 4 jittered rays
-        light.softShadowFactor = 0.5f;         // spacing 2 / 4
+        light.softShadowValue = radius;
+        light.softShadowSamples = grid;
+        light.softShadowFactor = spacing;
         light.softShadowMode = probes ? 1 : 0;
         float normal[3] = {0, 0, -1};
         ShadeSample s = Primary(at, normal);
-        uint32_t before = gGeneratorState;
-        bool arrived = RAYT_TraceShadowRay(&s, &light);
-        *kept = light.colourAtPoint[0];
-        *draws = 0;
-        for (uint32_t state = before; state != gGeneratorState && *draws < 1000; ++*draws)
-            state = state * 1103515245u + 12345u;
-        return arrived;
+        Result r{false, 0.0f, gRayt.shadowRays, gGeneratorState};
+        r.arrived = RAYT_TraceShadowRay(&s, &light);
+        r.kept = light.colourAtPoint[0];
+        r.rays = gRayt.shadowRays - r.rays;
+        return r;
     };
-    float kept;
-    uint32_t draws;
-    EXPECT_TRUE(shade({20, 0, 10}, true, &kept, &draws));       // lit by the whole disk
-    EXPECT_FLOAT_EQ(kept, 1.0f);
-    EXPECT_EQ(draws, 0u);
-    EXPECT_FALSE(shade({-20, 0, 10}, true, &kept, &draws));     // hidden from the whole disk
-    EXPECT_FLOAT_EQ(kept, 0.0f);
-    EXPECT_EQ(draws, 0u);
-    EXPECT_TRUE(shade({0, 0, 10}, true, &kept, &draws));        // the blocker's edge halves the disk
-    EXPECT_EQ(draws, 32u);
-    EXPECT_GT(kept, 0.0f);
-    EXPECT_LT(kept, 1.0f);
-    EXPECT_TRUE(shade({20, 0, 10}, false, &kept, &draws));      // without probes always dense
-    EXPECT_EQ(draws, 32u);
-    EXPECT_FLOAT_EQ(kept, 1.0f);
+    // The jittered positions of the dense phase that fall inside the disk, drawn from the job's generator.
+    auto inside = [&](uint32_t seed) {
+        uint64_t count = 0;
+        double b0 = -1.0;
+        for (int32_t row = 0; row < grid; ++row, b0 += spacing) {
+            double a0 = -1.0;
+            for (int32_t column = 0; column < grid; ++column, a0 += spacing) {
+                seed = seed * 1103515245u + 12345u;
+                double u = seed / 4294967296.0;
+                seed = seed * 1103515245u + 12345u;
+                double v = seed / 4294967296.0;
+                double a = (u * spacing + a0) * radius, b = (v * spacing + b0) * radius;
+                count += a * a + b * b < double(radius) * radius ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    Result lit = shade({20, 0, 10}, true);
+    EXPECT_TRUE(lit.arrived);
+    EXPECT_FLOAT_EQ(lit.kept, 1.0f);
+    EXPECT_EQ(lit.rays, 13u);
+    Result hidden = shade({-20, 0, 10}, true);
+    EXPECT_FALSE(hidden.arrived);
+    EXPECT_FLOAT_EQ(hidden.kept, 0.0f);
+    EXPECT_EQ(hidden.rays, 13u);
+    // On the blocker's edge the centre and the first rim probe (straight up) are blocked, the second is not.
+    Result penumbra = shade({0, 0, 10}, true);
+    EXPECT_TRUE(penumbra.arrived);
+    EXPECT_EQ(penumbra.rays, 3u + inside(penumbra.seedBefore));
+    EXPECT_GT(penumbra.kept, 0.0f);
+    EXPECT_LT(penumbra.kept, 1.0f);
+    Result dense = shade({20, 0, 10}, false);   // without probes always dense
+    EXPECT_EQ(dense.rays, inside(dense.seedBefore));
+    EXPECT_FLOAT_EQ(dense.kept, 1.0f);
 }
 
 TEST_F(RayShadingTest, TheShadowRecordIsKeptApartFromTheRayStack) {

@@ -22,17 +22,11 @@
 
 namespace {
 
+using enginetest::Shell;
+
 namespace fs = std::filesystem;
 using enginetest::ControlFileBuilder;
 
-std::string RunShell(const std::string& command) {
-    std::string output;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return output;
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0;) output.append(buffer.data(), n);
-    return output;
-}
 
 // The camera record's values a test may change.
 struct Camera {
@@ -152,7 +146,7 @@ protected:
     std::string RunHost(const std::string& options = "--frame-state") {
         // A small budget keeps the engine from taking most of the machine's memory for its arena.
         std::string host = (fs::read_symlink("/proc/self/exe").parent_path() / "rastrel_host").string();
-        return RunShell(host + " " + Control().string() + " --app " + (folder / "app" / "Zedivu").string() +
+        return Shell(host + " " + Control().string() + " --app " + (folder / "app" / "Zedivu").string() +
                         " --budget 16777216 --plugin-folder " + (folder / "Plugins").string() + " " +
                         options + " 2>&1");
     }
@@ -173,7 +167,7 @@ TEST_F(SceneInputTest, DefaultFrameShowsDerivedValuesAndLightsInTheHostsDump) {
 
     // What the builders wrote, read back by the independent decoder.
     std::string decoder = std::string(std::getenv("SUITE_SOURCE_DIR")) + "/renderengine/tests/decode_control_file.py";
-    std::string decoded = RunShell("/usr/bin/python3 " + decoder + " " + Control().string() + " 2>&1");
+    std::string decoded = Shell("/usr/bin/python3 " + decoder + " " + Control().string() + " 2>&1");
     EXPECT_NE(decoded.find("\"width\": 640"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("\"aspectX\": 1.0"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("\"translation\": [0.0, 0.0, -10.0]"), std::string::npos) << decoded;

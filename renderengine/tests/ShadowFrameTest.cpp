@@ -16,17 +16,11 @@
 
 namespace {
 
+using enginetest::Shell;
+
 namespace fs = std::filesystem;
 using enginetest::ControlFileBuilder;
 
-std::string RunShell(const std::string& command) {
-    std::string output;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return output;
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0;) output.append(buffer.data(), n);
-    return output;
-}
 
 uint32_t Bits(float v) {
     uint32_t bits;
@@ -90,7 +84,7 @@ protected:
         WriteFrame(builder, folder / "job" / "frame.ovd", map);
         enginetest::WriteAllBytes(Control(), builder.Finish());
         std::string host = (fs::read_symlink("/proc/self/exe").parent_path() / "rastrel_host").string();
-        return RunShell(host + " " + Control().string() + " --app " + (folder / "app" / "Zedivu").string() +
+        return Shell(host + " " + Control().string() + " --app " + (folder / "app" / "Zedivu").string() +
                         " --budget 16777216 2>&1");
     }
     fs::path folder;

@@ -17,6 +17,8 @@
 
 namespace {
 
+using enginetest::Shell;
+
 namespace fs = std::filesystem;
 using enginetest::ControlFileBuilder;
 using enginetest::PatchWord;
@@ -36,14 +38,6 @@ void HostPoll() {
 
 std::string Text(const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 
-std::string RunShell(const std::string& command) {
-    std::string output;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return output;
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0;) output.append(buffer.data(), n);
-    return output;
-}
 
 class ZizeruVadiTest : public ::testing::Test {
 protected:
@@ -105,7 +99,7 @@ TEST_F(ZizeruVadiTest, DeletesTheScratchFileAndTheControlFileAndSucceeds) {
     // The builders' file, as the independent decoder reads it.
     WriteAllBytes(ControlPath(), bytes);
     std::string decoderPath = std::string(std::getenv("SUITE_SOURCE_DIR")) + "/renderengine/tests/decode_control_file.py";
-    std::string json = RunShell("/usr/bin/python3 " + decoderPath + " " + ControlPath().string());
+    std::string json = Shell("/usr/bin/python3 " + decoderPath + " " + ControlPath().string());
     EXPECT_NE(json.find("\"tag\": \"OVDC\""), std::string::npos) << json;
     EXPECT_NE(json.find("{\"code\": \"DELT\", \"fields\": [2]}"), std::string::npos) << json;
     EXPECT_NE(json.find("{\"code\": \"QUIT\", \"fields\": []}"), std::string::npos) << json;
@@ -380,7 +374,7 @@ TEST_F(ZizeruVadiTest, TestHostRunsAControlFileFromTheShell) {
     WriteAllBytes(ControlPath(), DeleteScratchJob(scratch));
     // The host program is built beside this test program.
     std::string host = (fs::read_symlink("/proc/self/exe").parent_path() / "rastrel_host").string();
-    std::string output = RunShell("XDG_CACHE_HOME=" + (folder / "cache").string() + " " + host + " " +
+    std::string output = Shell("XDG_CACHE_HOME=" + (folder / "cache").string() + " " + host + " " +
                              ControlPath().string() + " --budget 16777216 --app " + applicationPath + "; echo status $?");
     EXPECT_NE(output.find("result 1\nerrorNumber 0\n"), std::string::npos) << output;
     EXPECT_NE(output.find("status 0"), std::string::npos) << output;
