@@ -8,14 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include "renderengine/internal/Anio.h"
+#include "renderengine/internal/Bfio.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Ctrl.h"
+#include "renderengine/internal/EngineMath.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Rle.h"
 #include "renderengine/internal/Shade.h"
 #include "renderengine/internal/Vol.h"
+#include "renderengine/tests/EngineTestSupport.h"
 
 namespace {
 
@@ -395,6 +399,147 @@ TEST_F(GlowPassTest, PixelRoutinesEvaluateEachSurfaceOncePerPixel) {
     expected = 1;
     for (int i = 0; i < 16; ++i) expected = expected * 1103515245u + 12345u;
     EXPECT_EQ(gGeneratorState, expected);
+}
+
+// The scene input's light block: a light with a glow and a volume record, read into their working form.
+class VolumeRecordInputTest : public enginetest::EngineJobTest {
+protected:
+    void SetUp() override {
+        EngineJobTest::SetUp();
+        savedCamera = gCamera;
+        savedLights = gLights;
+        savedFrame = gFrame;
+        Mat4_SetIdentity(gCamera.viewMatrix);
+        Mat4_SetIdentity(gCamera.blurViewMatrix);
+        Mat4_SetIdentity(gCamera.viewInverse);
+        gCamera.parallel = true;
+        gFrame.shadows = false;
+        gFrame.depthPass = false;
+        gFrame.streakBlur = false;
+    }
+    void TearDown() override {
+        if (gCtrl.stream != nullptr) {
+            BFIO_Close(gCtrl.stream);
+            ANIO_DisposeFile(gCtrl.stream);
+            gCtrl.stream = nullptr;
+        }
+        gCamera = savedCamera;
+        gLights = savedLights;
+        gFrame = savedFrame;
+        EngineJobTest::TearDown();
+    }
+    // Big-endian words of the block.
+    void U32(uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) bytes.push_back(uint8_t(v >> s));
+    }
+    void U16(uint16_t v) {
+        bytes.push_back(uint8_t(v >> 8));
+        bytes.push_back(uint8_t(v));
+    }
+    void F32(float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        U32(v);
+    }
+    void F64(double d) {
+        uint64_t v;
+        std::memcpy(&v, &d, 8);
+        U32(uint32_t(v >> 32));
+        U32(uint32_t(v));
+    }
+    void Bytes(std::initializer_list<uint8_t> b) { bytes.insert(bytes.end(), b); }
+    void Identity() {
+        for (int i = 0; i < 16; ++i) F64(i % 5 == 0 ? 1.0 : 0.0);
+    }
+    void Read() {
+        enginetest::WriteAllBytes(folder / "lights", bytes);
+        bool exists = false;
+        gCtrl.stream = ANIO_OpenByName((folder / "lights").c_str(), &exists);
+        ASSERT_TRUE(exists && BFIO_Open(gCtrl.stream));
+        CTRL_ReadLights();
+    }
+    std::vector<uint8_t> bytes;
+    FrameCamera savedCamera;
+    FrameLights savedLights;
+    FrameSettings savedFrame;
+};
+
+TEST_F(VolumeRecordInputTest, GlowAndVolumeRecordsAreReadIntoTheirWorkingForm) {
+    // A light at (0, 0, 10) with a glow (flag 2; additive) and a volume (flag 3) that has a saturation length
+    // (21), noise settings (23), shadow samples (25) and an RGB gradient (27).
+    const uint32_t flags = (1u << 2) | (1u << 3) | (1u << 21) | (1u << 23) | (1u << 25) | (1u << 27) | (1u << 31);
+    gCamera.viewInverse[12] = 1.0, gCamera.viewInverse[13] = 2.0, gCamera.viewInverse[14] = 3.0;
+    U32(1);
+    U32(0);
+    for (int m = 0; m < 2; ++m)
+        for (int i = 0; i < 16; ++i) F64(i == 14 ? 10.0 : (i % 5 == 0 ? 1.0 : 0.0));
+    for (int i = 0; i < 7; ++i) F32(0.0f);
+    U32(2);
+    U32(flags);
+    for (int i = 0; i < 4; ++i) U16(0xFFFF);
+    F32(1.0f);
+    // The glow: a surface ring (gradient exponent 0).
+    Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0});
+    F32(1.0f), F32(3.0f), F32(0.0f), F32(0.5f);
+    // The volume: red inside, blue outside; radii given smaller first; a negative gradient exponent with a
+    // negative density: a volume that ends at the surface, exponent 1 / 0.5.
+    Bytes({0x80, 255, 0, 0, 0x11, 0, 0, 255});
+    F32(2.0f), F32(5.0f), F32(-0.5f), F32(-0.7f);
+    F32(4.0f);                // saturation length
+    U32(12), F32(3.0f);       // shadow samples and exponent
+    U32(kNoiseMarble);        // noise: flags, gain, amount, exponent, minimum, marble amplitude, band, phase
+    F32(0.5f), F32(0.25f), F32(-2.0f), F32(0.3f), F32(1.0f), F32(2.0f), F32(0.25f);
+    U32(uint32_t(-1)), U32(5), U32(2), U32(3);
+    Identity();
+    Bytes({0, 10, 20, 30});   // the scene's ambient colour
+    Read();
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    ASSERT_NE(gLights.first, nullptr);
+    const LightRecord* light = gLights.first;
+    ASSERT_NE(light->glow, nullptr);
+    ASSERT_NE(light->volume, nullptr);
+
+    const VolumeRecord& g = *light->glow;
+    EXPECT_EQ(g.flags, kVolumeSurfaceRing | kVolumeGlowsAdd);
+    EXPECT_FLOAT_EQ(g.outerRadius, 3.0f);
+    EXPECT_FLOAT_EQ(g.innerRadius, 1.0f);
+    EXPECT_FLOAT_EQ(g.density, 0.5f);
+
+    const VolumeRecord& v = *light->volume;
+    // Shadow samples are read but the volume is not shadowed in a frame without shadow maps.
+    EXPECT_EQ(v.flags, kVolumeSaturation | kVolumeShadowExponent | kVolumeNoise | kVolumeEndsAtSurface |
+                           kVolumeShapedGradient | kVolumeRGBGradient);
+    EXPECT_FLOAT_EQ(v.outerRadius, 5.0f);
+    EXPECT_FLOAT_EQ(v.innerRadius, 2.0f);
+    EXPECT_FLOAT_EQ(v.gradientExponent, 2.0f);
+    EXPECT_FLOAT_EQ(v.density, 0.7f);
+    EXPECT_FLOAT_EQ(v.outerAlpha, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(v.innerColour[0], 1.0f);
+    EXPECT_FLOAT_EQ(v.outerColour[2], 1.0f);
+    EXPECT_FLOAT_EQ(v.innerHSV[0], 6.0f);   // red's hue moved by 6: from blue (4) it blends through magenta
+    EXPECT_FLOAT_EQ(v.outerHSV[0], 4.0f);
+    EXPECT_FLOAT_EQ(v.inverseSaturationLength, 0.25f);
+    EXPECT_FLOAT_EQ(v.saturationLengthSquared, 16.0f);
+    EXPECT_EQ(v.samples, 12);
+    EXPECT_FLOAT_EQ(v.shadowExponent, 3.0f);
+    EXPECT_EQ(v.noiseFlags, kNoiseMarble | kNoiseStepsMinusOne | kNoisePowerCurve | kNoiseShapedCurve |
+                                kNoiseMinimumDensity);
+    EXPECT_EQ(v.noiseSteps, 1);
+    EXPECT_EQ(v.octaves, 5);
+    EXPECT_FLOAT_EQ(v.noiseThreshold, 0.75f);
+    EXPECT_FLOAT_EQ(v.noiseScale, 4.0f);
+    EXPECT_FLOAT_EQ(v.noiseExponent, 2.0f);
+    EXPECT_FLOAT_EQ(v.phase, 0.25f * 6.2831855f);
+    EXPECT_DOUBLE_EQ(v.noiseSpace[12], 1.0);   // the camera's inverse view carried into the noise space
+    EXPECT_DOUBLE_EQ(v.noiseSpace[14], 3.0);
+
+    // The frame's volume elements name the light once, with both kinds.
+    VolumeElement* e = Shade_FrameVolumeElements();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->light, light);
+    EXPECT_EQ(e->flags, kLightGlow | kLightVolume);
+    EXPECT_EQ(e->glow, light->glow);
+    EXPECT_EQ(e->next, nullptr);
 }
 
 }  // namespace
