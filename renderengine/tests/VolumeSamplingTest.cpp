@@ -15,6 +15,7 @@
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/EngineMath.h"
 #include "renderengine/internal/Light.h"
+#include "renderengine/internal/Maps.h"
 #include "renderengine/internal/Shdo.h"
 #include "renderengine/internal/Vol.h"
 #include "renderengine/tests/EngineTestSupport.h"
@@ -268,6 +269,80 @@ TEST_F(VolumeSamplingTest, NoiseInsideAShadowBeam) {
     EXPECT_EQ(Vol_NoiseShadowAt(&point, &r, 5, 5, 5), 0.0f);
     // A lit point takes the noise at its shadow-space position, without the density floor.
     EXPECT_FLOAT_EQ(Vol_NoiseShadowAt(&point, &r, 15, 5, 5), Vol_NoiseAt(&r, 15, 5, 5));
+}
+
+TEST_F(VolumeSamplingTest, ProjectedMapColourAtAPointAndAlongSegments) {
+    // An 8 x 8 image, red in its left half and green in its right, projected in perspective: u = 4 + 4 x / z.
+    const int w = 8, h = 8;
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t bytes[4] = {255, uint8_t(x < 4 ? 255 : 0), uint8_t(x < 4 ? 0 : 255), 0};
+            uint32_t p;
+            std::memcpy(&p, bytes, 4);
+            pixels.push_back(p);
+        }
+    for (int i = 0; i < 256; ++i) ByteToUnit[i] = float(i) * 0.003921569f;
+    MapListEntry map{};
+    auto* table = static_cast<PageEntry*>(Arena_AllocateLasting(sizeof(PageEntry)));
+    CacheExtent* extent = CACB_AcquireExtent(1);
+    ASSERT_TRUE(table != nullptr && extent != nullptr);
+    CACB_InitPageEntries(table, extent->offset, 1);
+    CACB_StoreRows(table, 1, reinterpret_cast<const uint8_t*>(pixels.data()), w * 4, h);
+    MapImage& image = map.image;
+    image.pageTables[0] = table;
+    image.faceCount = 1;
+    const int32_t rect[6] = {0, 0, h, w, w, h};
+    std::memcpy(image.imageRect, rect, sizeof rect);
+    std::memcpy(image.cropRect, rect, sizeof rect);
+    image.cropWidth = float(w);
+    image.cropHeight = float(h);
+    image.pixelSize = 32;
+    image.pagesAcross = 1;
+    image.sampleCount = 5;
+    image.sampleStep = 0.2f;
+    image.sampleWeight = 0.04f;
+    image.sampleSpread = 37.5f;
+    for (int i = 0; i < 16; i += 5) map.placement[i] = 1.0f;
+    map.projection = 6;
+    map.uOffset = map.vOffset = 4.0f;
+    map.uScale = map.vScale = 4.0f;
+    map.wScale = 1.0f;
+    LightRecord light{};
+    light.projectedMap = &map;
+
+    struct Case {
+        std::string name;
+        std::function<void(float*, float*, float*)> run;
+        float red, green, tolerance;
+    };
+    const double left[3] = {-1, 0, 2}, right[3] = {1, 0, 2}, far[3] = {-10, 0, 2}, behind0[3] = {1, 0, -1},
+                 behind1[3] = {2, 0, -3}, front[3] = {0.5, 0, 2}, back[3] = {0.5, 0, -2};
+    const Case cases[] = {
+        {"a point on the right", [&](float* r, float* g, float* b) { Vol_GelColorAt(&light, 1, 0, 2, r, g, b); }, 0, 1,
+         1e-5f},
+        {"a point on the left", [&](float* r, float* g, float* b) { Vol_GelColorAt(&light, -1, 0, 2, r, g, b); }, 1, 0,
+         1e-5f},
+        {"a point behind the projector", [&](float* r, float* g, float* b) { Vol_GelColorAt(&light, 1, 0, -2, r, g, b); },
+         0, 0, 0},
+        {"a spot's segment across both halves",
+         [&](float* r, float* g, float* b) { Vol_GelColorAlong(&light, 64, left, right, r, g, b); }, 0.5f, 0.5f, 0.05f},
+        {"a point light's segment clipped to the image",
+         [&](float* r, float* g, float* b) { Vol_GelColorAlongClipped(&light, 64, far, right, r, g, b); }, 2.0f / 3,
+         1.0f / 3, 0.05f},
+        {"both ends behind the projector",
+         [&](float* r, float* g, float* b) { Vol_GelColorAlongClipped(&light, 64, behind0, behind1, r, g, b); }, 0, 0, 0},
+        {"one end behind the projector is cut at depth 1",
+         [&](float* r, float* g, float* b) { Vol_GelColorAlongClipped(&light, 64, front, back, r, g, b); }, 0, 1, 0.02f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float r = -1, g = -1, b = -1;
+        c.run(&r, &g, &b);
+        EXPECT_NEAR(r, c.red, c.tolerance);
+        EXPECT_NEAR(g, c.green, c.tolerance);
+        EXPECT_NEAR(b, 0.0f, 1e-6);
+    }
 }
 
 }  // namespace
