@@ -82,6 +82,7 @@ void RAYT_BeginFrame(uint32_t recursionLimit, uint32_t leafThreshold) {
     gRayt.secondaryRows = nullptr;
     gRayt.shadowRows = nullptr;
     gRayt.shadowRays = 0;
+    gRayt.shadowFace = ShadowFaceChoice{};
     uint64_t records = uint64_t(recursionLimit) + 1;
     auto* pool = static_cast<RayRecord*>(Arena_Allocate(records * sizeof(RayRecord)));
     if (pool == nullptr) {
@@ -148,6 +149,7 @@ void RAYT_BeginFrame(uint32_t recursionLimit, uint32_t leafThreshold) {
 }
 
 void RAYT_ResetFrameState() {
+    gRayt.shadowFace = ShadowFaceChoice{};
     for (int k = 0; k < 3; ++k) gRayt.rootMinimum[k] = gRayt.rootMaximum[k] = 0.0;
     gRayt.root = 0;
     std::memset(gRayt.buckets, 0, sizeof gRayt.buckets);

@@ -96,10 +96,9 @@ BlockGrid Blocks(const ShadeSample* sample, uint32_t columnsPerBlock, uint32_t c
     b.n = int32_t(sample->hitObject->aaGrid);
     b.g = b.n < 4 ? 2 : b.n / 2;
     b.h = b.g - 1;
-    // The pixel's first sub-sample (sub-sample positions are frame-wide; a pixel is 2^shift of them a side).
-    int32_t shift = int32_t(gFrame.gridShift);
-    b.x0 = (sample->sampleId[0] >> shift) * (1 << shift);
-    b.y0 = (sample->sampleId[1] >> shift) * (1 << shift);
+    // The shading block the sample stands for: its first sub-sample, and N sub-samples a side from there.
+    b.x0 = sample->blockOrigin[0];
+    b.y0 = sample->blockOrigin[1];
     const EngineRect& rect = gFrame.sampleRect;
     b.firstColumn = uint32_t((b.x0 - rect.left) / b.g) * columnsPerBlock + columnOffset;
     uint32_t rows = gRayt.cacheRows;

@@ -465,6 +465,29 @@ constexpr float kShadowOpacity = 1.0f;
 
 }  // namespace
 
+namespace {
+
+// A surface map on a surface that a shadow ray crosses. A map that projects by the facet's direction keeps the
+// facet and the face it chose last: shadow rays from neighbouring points tend to cross the same facet.
+void ShadowSurfaceMap(ShadeSample* s, MapListEntry* map, const HitCorners& h, bool front) {
+    if ((map->flags & kMapDropped) != 0) return;
+    uint32_t projection = map->projection;
+    if ((map->flags & kMapTwoSidedSlab) != 0) {
+        ShadowFaceChoice& last = gRayt.shadowFace;
+        if (last.map != map || last.facet != s->hitFacet) {
+            float xs[3], ys[3], zs[3], direction[3];
+            RAYT_FacetTextureCorners(s->hitObject, h.corner[0], h.corner[1], h.corner[2], xs, ys, zs);
+            Map_FacetDirection(xs, ys, zs, direction, front != Shade_IsNotMirrored(s->hitObject));
+            last = ShadowFaceChoice{map, s->hitFacet, Map_ChooseProjection(map, direction)};
+        }
+        map->projection = last.projection;
+    }
+    Map_SampleProjected(s, &map->header, nullptr);
+    map->projection = projection;
+}
+
+}  // namespace
+
 bool RAYT_ShadeShadowHit(RayRecord* ray, LightRecord* light) {
     ShadeSample& s = ray->sample;
     RaySampleFields& trace = ray->trace;
@@ -501,12 +524,12 @@ bool RAYT_ShadeShadowHit(RayRecord* ray, LightRecord* light) {
     float texturePoint[3] = {0.0f, 0.0f, 0.0f};
     if (trace.surface.value19 != 0.0f || maps) {
         HitCorners h = Corners(ray);
-        FillSurfacePoint(ray, h);
+        bool front = FillSurfacePoint(ray, h);
         TexturePoint(ray, h, false, texturePoint);
         s.transmission = 1.0f;
         for (MapListHeader* map = object->attachments; maps && map != nullptr && !Err_Aborted(); map = map->next) {
             if (map->kind == 0) {
-                Map_SampleProjected(&s, map, nullptr);
+                ShadowSurfaceMap(&s, reinterpret_cast<MapListEntry*>(map), h, front);
             } else if (map->kind == 2) {
                 Map_ComputePixelFootprint(&s);
             } else if (map->kind == kMapKindShader) {

@@ -199,6 +199,14 @@ struct ShadowCacheEntry {
     int32_t row;
 };
 
+// The face a map that projects by the facet's direction chose for the facet a shadow ray crossed last.
+struct MapListEntry;
+struct ShadowFaceChoice {
+    const MapListEntry* map;
+    const FacetRecord* facet;
+    uint32_t projection;
+};
+
 struct RayFrameState {
     RayRecord* pool;        // recursion limit + 1 records; the last is the shadow ray's
     uint32_t depth;         // stack records in use
@@ -219,6 +227,7 @@ struct RayFrameState {
     ShadowCacheEntry** shadowRows;
     RaySampleFields primary;   // the band sample's ray fields
     uint64_t shadowRays;       // shadow rays cast in the frame
+    ShadowFaceChoice shadowFace;
 };
 extern RayFrameState gRayt;
 

@@ -1,6 +1,8 @@
 // A ray-traced frame rendered band by band into a native image file and read back by the independent reader:
 // a mirror in front of a wall, lit by ambient light only.
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +36,42 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
+// Triangles of a sphere: an octahedron whose faces are split `levels` times, pushed onto the sphere.
+std::vector<std::vector<Point>> Ball(const Point& centre, double radius, int levels) {
+    using Tri = std::array<Point, 3>;
+    auto unit = [](Point p) {
+        double l = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        return Point{p[0] / l, p[1] / l, p[2] / l};
+    };
+    const Point axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    std::vector<Tri> tris;
+    for (int x : {0, 1})
+        for (int y : {2, 3})
+            for (int z : {4, 5}) tris.push_back({axes[x], axes[y], axes[z]});
+    for (int l = 0; l < levels; ++l) {
+        std::vector<Tri> finer;
+        for (const Tri& t : tris) {
+            auto mid = [&](int a, int b) {
+                return unit({(t[a][0] + t[b][0]) / 2, (t[a][1] + t[b][1]) / 2, (t[a][2] + t[b][2]) / 2});
+            };
+            Point ab = mid(0, 1), bc = mid(1, 2), ca = mid(2, 0);
+            finer.push_back({t[0], ab, ca});
+            finer.push_back({ab, t[1], bc});
+            finer.push_back({ca, bc, t[2]});
+            finer.push_back({ab, bc, ca});
+        }
+        tris.swap(finer);
+    }
+    std::vector<std::vector<Point>> facets;
+    for (const Tri& t : tris) {
+        std::vector<Point> f;
+        for (const Point& p : t)
+            f.push_back({centre[0] + radius * p[0], centre[1] + radius * p[1], centre[2] + radius * p[2]});
+        facets.push_back(f);
+    }
+    return facets;
+}
+
 class RayRenderTest : public raytest::RaySceneTest {
 protected:
     uint64_t Budget() const override { return uint64_t(16) << 20; }
@@ -41,6 +79,7 @@ protected:
     void SetUp() override {
         RaySceneTest::SetUp();
         CMRA_InitEngine();
+        gGroupFrame.rayTracing = true;   // the groups keep their camera-space corners
         gGeneratorState = 1;
         Out_Reset();
         savedLights = gLights;
@@ -172,6 +211,66 @@ TEST_F(RayRenderTest, AMirrorShowsTheSkyOnlyWhenRaysCanBeTraced) {
     EXPECT_EQ(at(traced, 16, 16), 0xFF3366CCu);              // the sky it looks back into
     EXPECT_EQ(at(traced, 3, 3), at(plain, 3, 3));            // the wall beside it is the same
     EXPECT_EQ((at(traced, 3, 3) >> 16) & 0xFF, 230u);
+}
+
+
+TEST_F(RayRenderTest, AGlassBallShowsTheWallBehindItUpsideDownAsInItsReviewedImage) {
+    for (int i = 0; i < 256; ++i) ByteToUnit[i] = float(i) * 0.003921569f;
+    // A wall, red on the left and blue on the right, in ambient light only.
+    RenderGroup* wall = Group({{{-16, -16, 20}, {0, -16, 20}, {0, 16, 20}, {-16, 16, 20}},
+                               {{0, -16, 20}, {16, -16, 20}, {16, 16, 20}, {0, 16, 20}}});
+    wall->shadingLevel = 2;
+    wall->renderFlags |= 0x200;   // lit after its secondary rays
+    wall->attributes = AttributeBlock{};
+    wall->attributes.alpha1 = wall->attributes.alpha2 = wall->attributes.alpha4 = 1.0f;
+    const uint8_t red[4] = {255, 230, 40, 40}, blue[4] = {255, 40, 40, 230};
+    std::memcpy(CLCS_FacetAt(wall, 0)->colour, red, 4);
+    std::memcpy(CLCS_FacetAt(wall, 1)->colour, blue, 4);
+    // A smooth ball of clear glass (index 1.5) whose transparency passes through a filter colour.
+    const Point centre = {0, 0, 10};
+    RenderGroup* glass = Group(Ball(centre, 6, 3), true);
+    glass->shadingLevel = 2;
+    glass->renderFlags |= 0x8000;
+    glass->shadeFlags = kSampleRefracts;
+    glass->attributes = AttributeBlock{};
+    glass->attributes.alpha1 = glass->attributes.alpha2 = 1.0f;
+    glass->attributes.value2 = 1.5f;
+    for (uint32_t i = 0; i < glass->facetCount; ++i) {
+        FacetRecord* f = CLCS_FacetAt(glass, i);
+        f->colour[0] = 255;
+        for (int k = 0; k < 3; ++k) {
+            auto* v = static_cast<uint8_t*>(f->vertices[k]);
+            const double* p = RAYT_VertexPosition(v);
+            float n[3];
+            for (int c = 0; c < 3; ++c) n[c] = float((p[c] - centre[size_t(c)]) / 6.0);
+            std::memcpy(v + glass->normalOffset, n, sizeof n);
+        }
+    }
+    ScreenPlanes(wall);
+    ScreenPlanes(glass);
+    gLights.ambientSum[0] = gLights.ambientSum[1] = gLights.ambientSum[2] = 1.0f;
+
+    std::vector<uint32_t> traced = Render(6);
+    ASSERT_EQ(traced.size(), 32u * 32u);
+    std::string ppm = "P6\n32 32\n255\n";
+    for (uint32_t p : traced) ppm += {char(p >> 16), char(p >> 8), char(p)};
+    const std::vector<uint8_t> image(ppm.begin(), ppm.end());
+    if (const char* keep = std::getenv("RAYT_KEEP_RENDER")) enginetest::WriteAllBytes(keep, image);
+    EXPECT_TRUE(image == enginetest::ReadAllBytes(fs::path(std::getenv("SUITE_SOURCE_DIR")) /
+                                                  "renderengine/tests/golden/glass_ball_frame.ppm"))
+        << "differs from the reviewed image";
+    auto at = [&](const std::vector<uint32_t>& pixels, int32_t x, int32_t y) { return pixels[size_t(y * 32 + x)]; };
+    auto redOf = [](uint32_t p) { return (p >> 16) & 0xFF; };
+    auto blueOf = [](uint32_t p) { return p & 0xFF; };
+    EXPECT_GT(redOf(at(traced, 3, 16)), blueOf(at(traced, 3, 16)));     // beside the ball: the wall as it is
+    EXPECT_GT(blueOf(at(traced, 13, 16)), redOf(at(traced, 13, 16)));   // through it: the halves swapped
+    EXPECT_GT(redOf(at(traced, 19, 16)), blueOf(at(traced, 19, 16)));
+
+    // Without ray records the clear ball shows nothing of what lies behind it.
+    std::vector<uint32_t> flat = Render(0);
+    ASSERT_EQ(flat.size(), 32u * 32u);
+    EXPECT_EQ(at(flat, 3, 16), at(traced, 3, 16));
+    EXPECT_EQ(redOf(at(flat, 13, 16)) + blueOf(at(flat, 13, 16)), 0u);
 }
 
 }  // namespace

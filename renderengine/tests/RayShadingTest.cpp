@@ -509,7 +509,7 @@ protected:
         s.coverageMask = coverage;
         s.subSampleFactor = 4.0f;
         s.x = s.y = 1.5f;
-        s.sampleId[0] = s.sampleId[1] = 3;   // any sub-sample of the pixel
+        s.sampleId[0] = s.sampleId[1] = 3;   // where the kernel shades the block; the block starts at (0, 0)
         std::memcpy(s.leftNormal, normal, sizeof s.leftNormal);   // a flat floor
         std::memcpy(s.upNormal, normal, sizeof s.upNormal);
         return s;
