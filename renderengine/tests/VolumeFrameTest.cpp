@@ -110,12 +110,12 @@ protected:
 };
 
 TEST_F(VolumeFrameTest, VolumeShowsWhereNoSurfaceHidesIt) {
-    // A red volume of density 0.6 around a light at depth 10; every line of sight of the parallel camera passes
-    // within its inner radius.
-    light.position[2] = 10.0;
+    // A red volume of density 0.6 around a light at depth 30, wide enough that every line of sight of the
+    // parallel camera passes within its inner radius.
+    light.position[2] = 30.0;
     light.flags = kLightVolume;
-    volume.innerRadius = 1.0f;
-    volume.outerRadius = 2.0f;
+    volume.innerRadius = 6.0f;
+    volume.outerRadius = 7.0f;
     volume.density = 0.6f;
     volume.innerColour[0] = 1.0f;
     volume.flags = kVolumeRGBGradient;
@@ -126,7 +126,7 @@ TEST_F(VolumeFrameTest, VolumeShowsWhereNoSurfaceHidesIt) {
     gLights.lightVolumesOn = gLights.glowPassOn = true;
     Frame(8, 8);
     Square(0.5, 5, {255, 0, 200, 0});   // in front of the volume: hides it
-    Square(3.5, 20, {255, 0, 0, 200});  // behind the volume: seen through it
+    Square(3.5, 50, {255, 0, 0, 200});  // behind the volume: seen through it
     std::vector<uint32_t> px = Render();
     ASSERT_EQ(px.size(), 64u) << KeptMessage();
     EXPECT_TRUE(gShadeFrame.lightGlows);
@@ -138,9 +138,24 @@ TEST_F(VolumeFrameTest, VolumeShowsWhereNoSurfaceHidesIt) {
     // The near square hides the volume; the far one is seen through it, dimmed to 0.4 of its blue, with the
     // volume's red in front.
     EXPECT_EQ(px[4 * 8 + 4], 0xff00c800u);
-    const uint32_t behind = px[5 * 8 + 5];
-    EXPECT_EQ(behind >> 16 & 0xff, 0x99u) << std::hex << behind;
-    EXPECT_NEAR(double(behind & 0xff), 200 * 0.4, 2.0) << std::hex << behind;
+    for (const int at : {1 * 8 + 1, 6 * 8 + 6}) {
+        const uint32_t behind = px[size_t(at)];
+        EXPECT_EQ(behind >> 16 & 0xff, 0x99u) << std::hex << behind;
+        EXPECT_NEAR(double(behind & 0xff), 200 * 0.4, 2.0) << std::hex << behind;
+    }
+
+    // A volume off to one side is seen only by the lines of sight that pass it: the camera is parallel, so each
+    // sub-sample looks straight along z from its own place on the eye plane.
+    light.position[0] = 3.0;
+    volume.innerRadius = 0.5f;
+    volume.outerRadius = 0.75f;
+    GRPR_FreeAllGroups();
+    GRPR_ResetGroups();
+    Frame(8, 8);
+    px = Render();
+    ASSERT_EQ(px.size(), 64u) << KeptMessage();
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(px[size_t(j * 8 + i)] != 0, i == 7 && j == 4) << i << " " << j;
 }
 
 }  // namespace
