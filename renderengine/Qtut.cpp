@@ -47,6 +47,7 @@ constexpr int32_t kLayerVersion = 0x07608000;
 constexpr int32_t kOldestAccepted = 0x03FF;   // versions whose high 16 bits are at most this are too old
 constexpr int32_t kUserErrorOldToolbox = 7;
 constexpr int32_t kUserErrorNoMovieCodec = 5;
+constexpr int32_t kUserErrorNoPictCodec = 6;
 constexpr int32_t kUserErrorUnknownFormat = 4;
 
 int32_t gVersion = 0;
@@ -272,11 +273,6 @@ bool ReadMovieAtom(const Bytes& b, MovieModel* m) {
     return haveVideo && m->mediaScale != 0 && m->movieScale != 0;
 }
 
-static void AppendMatrix(Bytes& b) {
-    const uint32_t matrix[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
-    for (uint32_t v : matrix) Append32(b, v);
-}
-
 static void AppendCountedName(Bytes& b, const char* name, size_t field) {
     const size_t n = std::min(std::strlen(name), field - 1);
     b.push_back(uint8_t(n));
@@ -335,39 +331,11 @@ Bytes BuildMovieAtom(const MovieModel& m, uint32_t stamp) {
     EndAtom(b, a);
 
     const size_t trak = BeginAtom(b, FourCC("trak"));
-    a = BeginFullAtom(b, FourCC("tkhd"), m.trackFlags);
-    Append32(b, stamp);
-    Append32(b, stamp);
-    Append32(b, m.videoTrackId);
-    Append32(b, 0);
-    Append32(b, trackDuration);
-    AppendZeros(b, 8);
-    Append16(b, 0);              // layer
-    Append16(b, 0);              // alternate group
-    Append16(b, 0);              // volume: none for video
-    Append16(b, 0);
-    AppendMatrix(b);
-    Append32(b, uint32_t(m.width) << 16);
-    Append32(b, uint32_t(m.height) << 16);
-    EndAtom(b, a);
-    const size_t edts = BeginAtom(b, FourCC("edts"));
-    a = BeginFullAtom(b, FourCC("elst"), 0);
-    Append32(b, 1);
-    Append32(b, trackDuration);
-    Append32(b, 0);
-    Append32(b, 0x10000);
-    EndAtom(b, a);
-    EndAtom(b, edts);
+    AppendTrackHeader(b, m.trackFlags, stamp, m.videoTrackId, trackDuration, m.width, m.height);
+    AppendEditList(b, trackDuration);
 
     const size_t mdia = BeginAtom(b, FourCC("mdia"));
-    a = BeginFullAtom(b, FourCC("mdhd"), 0);
-    Append32(b, stamp);
-    Append32(b, stamp);
-    Append32(b, m.mediaScale);
-    Append32(b, uint32_t(mediaDuration));
-    Append16(b, 0);
-    Append16(b, 0);
-    EndAtom(b, a);
+    AppendMediaHeader(b, stamp, m.mediaScale, uint32_t(mediaDuration));
     a = BeginFullAtom(b, FourCC("hdlr"), 0);
     Append32(b, FourCC("mhlr"));
     Append32(b, FourCC("vide"));
@@ -702,9 +670,42 @@ void QTUT_AppendFramesToMovie(const MovieSettings* settings, EngineFile* source,
     if (Failed() && created) ANIO_Delete(movie);
 }
 
-void QTUT_CompressPictFile(const MovieSettings*, EngineFile*, QtutProgressFn, void*) {
-    // The engine's PICT output is kept as written (run-length packed, lossless).
-    QTUT_StartQuickTime(nullptr);
+int32_t QTUT_CheckPictRecompression(const MovieSettings* settings, EngineFile* pict, int64_t* code) {
+    *code = 0;
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(PathOf(pict), "r+b"));
+    if (!f) {
+        *code = errno;
+        return kQtutPictCannotOpen;
+    }
+    Bytes head;
+    int16_t frame[4];
+    if (!ReadWhole(f.get(), 0, &head, 522) || !QTUT_PictureFrame(head.data(), head.size(), frame)) {
+        *code = kQtutPictureDamaged;
+        return kQtutPictFailed;
+    }
+    const int32_t width = std::max(1, int32_t(frame[3]) - frame[1]), height = std::max(1, int32_t(frame[2]) - frame[0]);
+    int32_t error = 0;
+    Media_FrameEncoder* encoder = Media_OpenFrameEncoder(settings->words[0], width, height, int32_t(settings->words[1]),
+                                                         int32_t(settings->words[2]), 1, &error);
+    Media_CloseFrameEncoder(encoder);
+    *code = error;
+    if (encoder != nullptr) return 0;
+    return error == kMediaNoCodec ? kQtutPictNoCodec : kQtutPictFailed;
+}
+
+void QTUT_CompressPictFile(const MovieSettings* settings, EngineFile* pict, QtutProgressFn progress, void* reference) {
+    if (!QTUT_StartQuickTime(nullptr)) return;
+    // The picture keeps its lossless packed rows: the picture reader draws no compressed image data, so a
+    // picture rewritten around the codec's data could not be read back by the engine. What the codec choice
+    // can get wrong is still found: a codec the media layer has no encoder for is the user's error.
+    int64_t code = 0;
+    switch (QTUT_CheckPictRecompression(settings, pict, &code)) {
+        case kQtutPictCannotOpen: Report(96, code, pict); break;
+        case kQtutPictNoCodec: Err_ReportSystem(0, kUserErrorNoPictCodec, settings->words[0], pict); break;
+        case kQtutPictFailed: Report(103, code, pict); break;
+        default: break;
+    }
+    if (!Failed() && progress != nullptr) progress(1.0, reference);
 }
 
 // --- Sound tracks ------------------------------------------------------------------------------------------------

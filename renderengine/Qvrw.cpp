@@ -12,6 +12,7 @@
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Out.h"
 #include "renderengine/internal/PostPasses.h"
+#include "renderengine/internal/Qtut.h"
 #include "renderengine/internal/Rec.h"
 #include "renderengine/internal/Rle.h"
 #include "renderengine/internal/Stat.h"
@@ -296,10 +297,18 @@ void QVRW_WritePanoramaPict(const Panorama* panorama, EngineFile* output) {
         BFIO_PutInt16At(f, uint32_t((length - 512) & 0xFFFF), 512);
         BFIO_PutInt32At(f, uint32_t(length - 512), headerWord);
     }
-    // Recompressing the picture with the job's movie settings needs the movie layer's compressor.
-    if (!Failed() && gCtrl.movieSettingsGiven) Err_ReportInternal(kQvrwCode, 900, 0, f);
-    if (Failed()) BFIO_CloseWriteAndDelete(f);
-    else BFIO_CloseWrite(f);
+    if (Failed()) {
+        BFIO_CloseWriteAndDelete(f);
+        return;
+    }
+    BFIO_CloseWrite(f);
+    // Recompression keeps the packed rows, as for every PICT output; the file and the codec are checked.
+    if (!Failed() && gCtrl.movieSettingsGiven) {
+        int64_t code = 0;
+        const int32_t problem = QTUT_CheckPictRecompression(&gCtrl.movieSettings, f, &code);
+        if (problem != 0) Err_ReportSystem(kQvrwCode, problem == kQtutPictCannotOpen ? 39 : 41, code, f);
+        if (Failed()) ANIO_Delete(f);
+    }
 }
 
 // --- The command -------------------------------------------------------------------------------------------------

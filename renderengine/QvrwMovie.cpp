@@ -44,10 +44,6 @@ bool WriteAt(std::FILE* f, int64_t at, const Bytes& bytes) {
     return fseeko(f, off_t(at), SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
 }
 
-void AppendMatrix(Bytes& b) {
-    for (uint32_t v : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u}) Append32(b, v);
-}
-
 // The panorama sample description: how the image track's tiles make up the panorama.
 Bytes PanoramaDescription(uint32_t imageTrackId, int32_t tileWidth, int32_t tileHeight, int32_t verticalPan) {
     Bytes d;
@@ -101,36 +97,11 @@ Bytes SceneTrack(uint32_t trackId, uint32_t scale, uint32_t duration, const Byte
                  uint32_t stamp, int32_t width, int32_t height) {
     Bytes b;
     const size_t trak = BeginAtom(b, FourCC("trak"));
-    size_t a = BeginFullAtom(b, FourCC("tkhd"), 15);
-    Append32(b, stamp);
-    Append32(b, stamp);
-    Append32(b, trackId);
-    Append32(b, 0);
-    Append32(b, duration);
-    AppendZeros(b, 8);
-    Append32(b, 0);                              // layer, alternate group
-    Append32(b, 0);                              // volume, reserved
-    AppendMatrix(b);
-    Append32(b, uint32_t(width) << 16);
-    Append32(b, uint32_t(height) << 16);
-    EndAtom(b, a);
-    const size_t edts = BeginAtom(b, FourCC("edts"));
-    a = BeginFullAtom(b, FourCC("elst"), 0);
-    Append32(b, 1);
-    Append32(b, duration);
-    Append32(b, 0);
-    Append32(b, 0x10000);
-    EndAtom(b, a);
-    EndAtom(b, edts);
+    AppendTrackHeader(b, 15, stamp, trackId, duration, width, height);
+    AppendEditList(b, duration);
     const size_t mdia = BeginAtom(b, FourCC("mdia"));
-    a = BeginFullAtom(b, FourCC("mdhd"), 0);
-    Append32(b, stamp);
-    Append32(b, stamp);
-    Append32(b, scale);
-    Append32(b, duration);
-    Append32(b, 0);                              // language, quality
-    EndAtom(b, a);
-    a = BeginFullAtom(b, FourCC("hdlr"), 0);
+    AppendMediaHeader(b, stamp, scale, duration);
+    size_t a = BeginFullAtom(b, FourCC("hdlr"), 0);
     Append32(b, FourCC("mhlr"));
     Append32(b, FourCC("STpn"));
     AppendZeros(b, 12);

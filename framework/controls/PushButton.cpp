@@ -238,9 +238,9 @@ void PushButton::Draw(FWDrawContext& c) {
         if (IsDisabled()) c.TintRect(at, 0.6, FW_GetStandardColor(0), nullptr);
     }
     if (title.GetLength() > 0) {
-        FWFontSpec spec = c.GetFont();
-        spec.style.Set(0, bold);
-        c.SetFont(spec);
+        FWFontSpec font = c.GetFont();
+        font.style.Set(0, bold);
+        c.SetFont(font);
         const int32_t shift = pressed ? 1 : 0;
         const int32_t width = titleLimit - titlePosition.h;
         c.DrawEngravedText(titlePosition.h + shift, titlePosition.v + shift, title, IsDisabled(), width > 0 ? width : 1,

@@ -46,6 +46,53 @@ inline size_t BeginFullAtom(Bytes& b, uint32_t type, uint32_t versionAndFlags) {
 }
 inline void EndAtom(Bytes& b, size_t at) { Put32(&b[at], uint32_t(b.size() - at)); }
 
+// The identity display matrix of movie and track headers.
+inline void AppendMatrix(Bytes& b) {
+    for (uint32_t v : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u}) Append32(b, v);
+}
+
+// A version 0 track header: its flags (1 enabled, 2 in movie, 4 in preview, 8 in poster), the track's id,
+// its duration in the movie's time scale and its size; layer, group and volume 0.
+inline void AppendTrackHeader(Bytes& b, uint32_t flags, uint32_t stamp, uint32_t trackId, uint32_t duration,
+                              int32_t width, int32_t height) {
+    const size_t a = BeginFullAtom(b, 0x746B6864, flags);   // 'tkhd'
+    Append32(b, stamp);
+    Append32(b, stamp);
+    Append32(b, trackId);
+    Append32(b, 0);
+    Append32(b, duration);
+    AppendZeros(b, 8);
+    Append32(b, 0);              // layer, alternate group
+    Append32(b, 0);              // volume, reserved
+    AppendMatrix(b);
+    Append32(b, uint32_t(width) << 16);
+    Append32(b, uint32_t(height) << 16);
+    EndAtom(b, a);
+}
+
+// An edit list of one edit that shows the whole media from its start at rate 1.
+inline void AppendEditList(Bytes& b, uint32_t duration) {
+    const size_t edts = BeginAtom(b, 0x65647473);           // 'edts'
+    const size_t a = BeginFullAtom(b, 0x656C7374, 0);       // 'elst'
+    Append32(b, 1);
+    Append32(b, duration);
+    Append32(b, 0);
+    Append32(b, 0x10000);
+    EndAtom(b, a);
+    EndAtom(b, edts);
+}
+
+// A version 0 media header: time scale and duration of the media; language and quality 0.
+inline void AppendMediaHeader(Bytes& b, uint32_t stamp, uint32_t scale, uint32_t duration) {
+    const size_t a = BeginFullAtom(b, 0x6D646864, 0);       // 'mdhd'
+    Append32(b, stamp);
+    Append32(b, stamp);
+    Append32(b, scale);
+    Append32(b, duration);
+    Append32(b, 0);
+    EndAtom(b, a);
+}
+
 struct Atom {
     size_t at;      // offset of the header in its buffer
     size_t size;    // whole atom

@@ -49,6 +49,11 @@ bool QTUT_ReadNativeFrame(EngineFile* source, QtutPixelMap* map, bool composite,
 void QTUT_AppendFramesToMovie(const MovieSettings* settings, EngineFile* source, EngineFile* movie,
                               QtutProgressFn progress, void* reference);
 void QTUT_CompressPictFile(const MovieSettings* settings, EngineFile* pict, QtutProgressFn progress, void* reference);
+// Whether a picture file could be recompressed in place with the settings' codec: it opens for reading and
+// writing and holds a picture's frame, and the codec has an encoder at that size. 0, or one of these with
+// *code the error found (errno for the file).
+inline constexpr int32_t kQtutPictCannotOpen = 1, kQtutPictNoCodec = 2, kQtutPictFailed = 3;
+int32_t QTUT_CheckPictRecompression(const MovieSettings* settings, EngineFile* pict, int64_t* code);
 
 // --- Texture sources -------------------------------------------------------------------------------------------
 // Rectangles are top, left, bottom, right; sizes come back as 0, 0, height, width.

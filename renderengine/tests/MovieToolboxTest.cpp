@@ -469,3 +469,67 @@ TEST_F(MovieToolboxTest, APictureIsAFrameOfAMovie) {
     ASSERT_EQ(second.size(), size_t(w * h * 3));
     EXPECT_EQ(Bytes(second.end() - 3, second.end()), (Bytes{20, 200, 60}));
 }
+
+TEST_F(MovieToolboxTest, RecompressingAPictureKeepsItAndAnUnknownCodecIsTheUsersError) {
+    const int32_t w = 12, h = 6;
+    const fs::path path = folder / "out.pict";
+    EngineFile* file = Open(path);
+    WriteEnginePict(file, 24, w, h, Pattern(w, h, 1, false));
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    const Bytes written = enginetest::ReadAllBytes(path);
+    settings.words[0] = FourCC("jpeg");
+    QTUT_CompressPictFile(&settings, file, nullptr, nullptr);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_EQ(enginetest::ReadAllBytes(path), written);
+    settings.words[0] = FourCC("zzzz");
+    QTUT_CompressPictFile(&settings, file, nullptr, nullptr);
+    ANIO_DisposeFile(file);
+    EXPECT_TRUE(Err_Aborted());
+    EXPECT_EQ(gJobErrors.libraryCode, 0u);
+    EXPECT_EQ(gJobErrors.number, 6);
+}
+
+TEST_F(MovieToolboxTest, APictureRasterIsScaledToItsDestinationInsideItsMask) {
+    // Hand-made: a 2 x 2 direct raster of unpacked 32-bit rows drawn into 4 x 4 through a mask region
+    // holding the top-left and bottom-right quarters.
+    Bytes b(512, 0);
+    Put16(b, 0);
+    for (uint32_t v : {0u, 0u, 4u, 4u}) Put16(b, v);
+    Put16(b, 0x0011);
+    Put16(b, 0x02FF);
+    Put16(b, 0x0C00);
+    Put32(b, 0xFFFFFFFF);
+    for (uint32_t v : {0u, 0u, 4u << 16, 4u << 16, 0u}) Put32(b, v);
+    Put16(b, 0x0001);
+    for (uint32_t v : {10u, 0u, 0u, 4u, 4u}) Put16(b, v);
+    Put16(b, 0x009B);
+    Put32(b, 0xFF);
+    Put16(b, 0x8008);
+    for (uint32_t v : {0u, 0u, 2u, 2u, 0u, 1u}) Put16(b, v);   // bounds, version, unpacked rows
+    for (uint32_t v : {0u, 0x480000u, 0x480000u}) Put32(b, v);
+    for (uint32_t v : {16u, 32u, 3u, 8u}) Put16(b, v);
+    for (int i = 0; i < 3; ++i) Put32(b, 0);
+    for (uint32_t v : {0u, 0u, 2u, 2u, 0u, 0u, 4u, 4u, 0x40u}) Put16(b, v);   // source, destination, mode
+    for (uint32_t v : {36u, 0u, 0u, 4u, 4u, 0u, 0u, 2u, 0x7FFFu, 2u, 0u, 4u, 0x7FFFu, 4u, 2u, 4u, 0x7FFFu, 0x7FFFu})
+        Put16(b, v);
+    const PixelWord source[4] = {Pixel_Make(0, 10, 20, 30), Pixel_Make(0, 40, 50, 60), Pixel_Make(0, 70, 80, 90),
+                                 Pixel_Make(0, 100, 110, 120)};
+    for (PixelWord p : source)
+        for (int i = 0; i < 4; ++i) b.push_back(Pixel_Byte(p, i));
+    Put16(b, 0x00FF);
+    enginetest::WriteAllBytes(folder / "masked.pict", b);
+
+    const PixelWord untouched = Pixel_Make(1, 2, 3, 4);
+    std::vector<PixelWord> got(16, untouched);
+    EngineFile* file = Open(folder / "masked.pict");
+    const int16_t rect[4] = {0, 0, 4, 4};
+    int32_t depth = 0;
+    ASSERT_TRUE(QTUT_LoadPictFile(file, rect, reinterpret_cast<uint8_t*>(got.data()), 16, &depth, nullptr, nullptr))
+        << enginetest::KeptMessage();
+    ANIO_DisposeFile(file);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x) {
+            const bool inside = (x < 2) == (y < 2);
+            EXPECT_EQ(got[size_t(y * 4 + x)], inside ? source[(y / 2) * 2 + x / 2] : untouched) << x << " " << y;
+        }
+}

@@ -400,6 +400,17 @@ TEST_F(ConvertTest, APictOfTheFirstFrameOnlyWithItsSizeWordsAndRowBytes) {
     for (PixelWord p : frames[0])
         for (int c = 1; c < 4; ++c) expected.push_back(Pixel_Byte(p, c));
     EXPECT_EQ(FromHex(rgb), expected);
+    // So does the engine's own picture reader.
+    EngineFile* picture = ANIO_OpenByName(path.c_str(), nullptr);
+    const int16_t bounds[4] = {0, 0, 3, 101};
+    Pixels drawn(size_t(101 * 3));
+    int32_t depth = 0;
+    ASSERT_TRUE(QTUT_LoadPictFile(picture, bounds, reinterpret_cast<uint8_t*>(drawn.data()), 101 * 4, &depth, nullptr,
+                                  nullptr))
+        << enginetest::KeptMessage();
+    ANIO_DisposeFile(picture);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        ASSERT_EQ(drawn[i], Pixel_Make(0, expected[i * 3], expected[i * 3 + 1], expected[i * 3 + 2])) << i;
 }
 
 TEST_F(ConvertTest, AMovieOfPaletteFramesDecodesToTheColours) {
@@ -658,6 +669,17 @@ TEST_F(PostPassTest, APanoramaPictDecodesAndThreeViewsAreRefused) {
                              decoded[size_t((t * H + j) * 3 + 2)]}),
                       (Bytes{30, 60, 90}))
                 << t << " " << j;
+    // The engine's own picture reader sees the same pixels.
+    EngineFile* picture = Open(out);
+    const int16_t bounds[4] = {0, 0, int16_t(rows), int16_t(H)};
+    std::vector<PixelWord> drawn(size_t(H * rows));
+    int32_t depth = 0;
+    ASSERT_TRUE(QTUT_LoadPictFile(picture, bounds, reinterpret_cast<uint8_t*>(drawn.data()), H * 4, &depth, nullptr, nullptr))
+        << enginetest::KeptMessage();
+    ANIO_DisposeFile(picture);
+    EXPECT_EQ(depth, 24);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        ASSERT_EQ(drawn[i], Pixel_Make(0, decoded[i * 3], decoded[i * 3 + 1], decoded[i * 3 + 2])) << i;
 
     const fs::path three = folder / "three.ovd";
     WriteNative(three, 24, w, h, {views[0], views[1], views[2]}, bg);
@@ -742,6 +764,16 @@ TEST_F(PostPassTest, APanoramaMovieHoldsTheTilesAndTheSceneTrack) {
     for (size_t i = 0; i < size_t(H * rows); ++i)
         for (int c = 0; c < 3; ++c)
             ASSERT_EQ(uint8_t(rgb[i * 3 + size_t(c)]), native[0].pixels[i * 4 + 1 + size_t(c)]) << i;
+
+    // A codec without an encoder stops the job; neither the output nor the temporary movie is left behind.
+    gCtrl.movieSettings.words[0] = FourCC("zzzz");
+    make(folder / "none.mov");
+    EXPECT_EQ(gJobErrors.libraryCode, kQvrwCode);
+    EXPECT_EQ(gJobErrors.number, 32);
+    Err_ResetJobErrors();
+    EXPECT_FALSE(fs::exists(folder / "none.mov"));
+    for (const auto& entry : fs::recursive_directory_iterator(folder / "cache"))
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
 }
 
 // --- Object movies -------------------------------------------------------------------------------------------

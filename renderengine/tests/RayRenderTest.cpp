@@ -24,53 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using raytest::Point;
+using raytest::Ball;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+using enginetest::Shell;
 
-// Triangles of a sphere: an octahedron whose faces are split `levels` times, pushed onto the sphere.
-std::vector<std::vector<Point>> Ball(const Point& centre, double radius, int levels) {
-    using Tri = std::array<Point, 3>;
-    auto unit = [](Point p) {
-        double l = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-        return Point{p[0] / l, p[1] / l, p[2] / l};
-    };
-    const Point axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    std::vector<Tri> tris;
-    for (int x : {0, 1})
-        for (int y : {2, 3})
-            for (int z : {4, 5}) tris.push_back({axes[x], axes[y], axes[z]});
-    for (int l = 0; l < levels; ++l) {
-        std::vector<Tri> finer;
-        for (const Tri& t : tris) {
-            auto mid = [&](int a, int b) {
-                return unit({(t[a][0] + t[b][0]) / 2, (t[a][1] + t[b][1]) / 2, (t[a][2] + t[b][2]) / 2});
-            };
-            Point ab = mid(0, 1), bc = mid(1, 2), ca = mid(2, 0);
-            finer.push_back({t[0], ab, ca});
-            finer.push_back({ab, t[1], bc});
-            finer.push_back({ca, bc, t[2]});
-            finer.push_back({ab, bc, ca});
-        }
-        tris.swap(finer);
-    }
-    std::vector<std::vector<Point>> facets;
-    for (const Tri& t : tris) {
-        std::vector<Point> f;
-        for (const Point& p : t)
-            f.push_back({centre[0] + radius * p[0], centre[1] + radius * p[1], centre[2] + radius * p[2]});
-        facets.push_back(f);
-    }
-    return facets;
-}
 
 class RayRenderTest : public raytest::RaySceneTest {
 protected:
