@@ -195,6 +195,19 @@ TEST_F(VolumeSamplingTest, NoiseAlongASegmentAndInAVolume) {
     float coverage, red, green, blue;
     ASSERT_TRUE(Vol_EvaluateLight(&light, &v, 0, &coverage, &red, &green, &blue, eye, far));
     EXPECT_NEAR(coverage, 0.8f * Vol_NoiseDensityAt(&v, 0, 0, 12), 1e-6);
+    // Steps given as -1: one value at the light's depth on the line through the eye.
+    VolumeRecord minusOne = v;
+    minusOne.noiseFlags |= kNoiseStepsMinusOne;
+    ASSERT_TRUE(Vol_EvaluateLight(&light, &minusOne, 0, &coverage, &red, &green, &blue, eye, far));
+    EXPECT_NEAR(coverage, 0.8f * Vol_NoiseDensityAt(&v, 0, 0, 10), 1e-6);
+    // More steps: the mean along the chord inside the sphere.
+    VolumeRecord along = v;
+    along.noiseSteps = 4;
+    along.noiseFlags |= kNoiseAlongSegment;
+    ASSERT_TRUE(Vol_EvaluateLight(&light, &along, 0, &coverage, &red, &green, &blue, eye, far));
+    const double chord0[3] = {0, 0, 8}, chord1[3] = {0, 0, 12};
+    EXPECT_NEAR(coverage, 0.8f * Vol_NoiseAlong(&along, chord0, chord1), 1e-5);
+    EXPECT_NE(Vol_NoiseAlong(&along, chord0, chord1), Vol_NoiseDensityAt(&along, 0, 0, 12));
 }
 
 TEST_F(VolumeSamplingTest, ShadowMapsLightSegmentsAndPoints) {
