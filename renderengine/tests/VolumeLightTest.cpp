@@ -16,6 +16,7 @@
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Rfrm.h"
+#include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Rle.h"
 #include "renderengine/internal/Shade.h"
 #include "renderengine/internal/Vol.h"
@@ -28,6 +29,8 @@ constexpr double kFar = 1e100;
 struct Rgb {
     float r, g, b;
 };
+
+uint32_t Step(uint32_t s) { return s * 1103515245u + 12345u; }
 
 // A volume with an RGB gradient from a blue outer colour to a red inner colour, unshaped.
 VolumeRecord Volume(float inner, float outer, float density, uint32_t flags = 0) {
@@ -399,6 +402,78 @@ TEST_F(GlowPassTest, PixelRoutinesEvaluateEachSurfaceOncePerPixel) {
     expected = 1;
     for (int i = 0; i < 16; ++i) expected = expected * 1103515245u + 12345u;
     EXPECT_EQ(gGeneratorState, expected);
+}
+
+TEST_F(GlowPassTest, LayersBehindCompositeTheGlowBetweenTheTwoSurfaces) {
+    // A half-transparent green surface at depth 5 in front of a red volume of 0.6 at depth 10: behind it the
+    // glow of the segment from the surface to far away is laid under its words.
+    VolumeRecord v = Volume(1, 2, 0.6f);
+    Add(&v, nullptr);
+    gCamera.farUnprojectX = gCamera.farUnprojectY = kFar * 0.01;
+    gCamera.projectionScaleInverse = 0.01;
+    RenderFacet front{};
+    front.screenPlane[2] = -0.2;   // depth -1 / w = 5
+    std::vector<RenderFacet*> numbered = {nullptr, &front};
+    const FacetTable savedFacets = gFacetTable;
+    gFacetTable = FacetTable{numbered.data(), 1};
+    const uint32_t item = 1u << 2;
+    gShadeFrame.dither = true;
+    gFrame.grid = 2;
+    // Two pixels; the second has the surface in its top row only.
+    const int32_t width = 4, height = 2;
+    const uint32_t frontColour = Pixel_Make(255, 0, 100, 0), frontFilter = Pixel_Make(255, 128, 128, 128);
+    std::vector<std::vector<uint32_t>> items(height, std::vector<uint32_t>(width + 2, 0)), next = items,
+                                                                                            colours = items, filters = items;
+    for (int r = 0; r < height; ++r)
+        for (int i = 0; i < width; ++i)
+            if (i < 2 || r == 0) {
+                next[r][i] = item + 1;
+                colours[r][i] = frontColour;
+                filters[r][i] = frontFilter;
+            }
+    std::vector<uint32_t*> itemRows, nextRows, colourRows, filterRows;
+    for (int r = 0; r < height; ++r) {
+        itemRows.push_back(items[r].data());
+        nextRows.push_back(next[r].data());
+        colourRows.push_back(colours[r].data());
+        filterRows.push_back(filters[r].data());
+    }
+    ShadeContext context{};
+    const int32_t rect[6] = {0, -2, 2, 2, width, height};
+    std::memcpy(context.bandRect, rect, sizeof rect);
+    context.itemRows = itemRows.data();
+    context.nextItemRows = nextRows.data();
+    context.colourRows = colourRows.data();
+    context.filterRows = filterRows.data();
+
+    gGeneratorState = 1;
+    Shade_GlowPixelsBehind(&context);
+    EXPECT_EQ(gGeneratorState, Step(Step(1)));   // one evaluation per pixel
+    for (int r = 0; r < height; ++r)
+        for (int i = 0; i < width; ++i) {
+            SCOPED_TRACE(std::to_string(r) + " " + std::to_string(i));
+            if (i < 2 || r == 0) {
+                // red (154 x 128) >> 8; the filter (103 x 128) >> 8
+                EXPECT_EQ(colours[r][i], Pixel_Make(255, 77, 100, 0));
+                EXPECT_EQ(filters[r][i], Pixel_Make(255, 51, 51, 51));
+            } else {
+                EXPECT_EQ(colours[r][i], 0u);
+                EXPECT_EQ(filters[r][i], 0u);
+            }
+        }
+
+    // Per sub-sample: the same words, one evaluation for each sub-sample behind the surface.
+    for (int r = 0; r < height; ++r)
+        for (int i = 0; i < width; ++i)
+            if (next[r][i] != 0) colours[r][i] = frontColour, filters[r][i] = frontFilter;
+    gFrame.grid = 1;
+    gGeneratorState = 1;
+    Shade_GlowBandBehind(&context);
+    uint32_t expected = 1;
+    for (int k = 0; k < 6; ++k) expected = Step(expected);
+    EXPECT_EQ(gGeneratorState, expected);
+    EXPECT_EQ(colours[0][3], Pixel_Make(255, 77, 100, 0));
+    gFacetTable = savedFacets;
 }
 
 // The scene input's light block: a light with a glow and a volume record, read into their working form.
