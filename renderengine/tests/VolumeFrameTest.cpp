@@ -73,7 +73,8 @@ protected:
         GRPR_SettleGroup(g, 0);
         g->renderFlags |= kGroupVisible | kObjectScanConverted;
         g->shadingLevel = 1;
-        const double corners[4][3] = {{-half, -half, depth}, {half, -half, depth}, {half, half, depth}, {-half, half, depth}};
+        const double corners[4][3] = {
+            {-half, -half, depth}, {half, -half, depth}, {half, half, depth}, {-half, half, depth}};
         FacetRecord f{};
         f.group = g;
         f.flags = 3;
@@ -96,13 +97,15 @@ protected:
         ANIO_DisposeFile(file);
         std::vector<uint32_t> pixels;
         if (Err_Aborted()) return pixels;
-        const std::string reader = std::string(std::getenv("SUITE_SOURCE_DIR")) + "/renderengine/tests/read_native_image.py";
+        const std::string reader =
+            std::string(std::getenv("SUITE_SOURCE_DIR")) + "/renderengine/tests/read_native_image.py";
         const std::string out = Shell("/usr/bin/python3 " + reader + " " + path.string() + " 2>&1");
         const size_t at = out.find("pixels ");
         EXPECT_NE(at, std::string::npos) << out;
         if (at == std::string::npos) return pixels;
         const std::string hex = out.substr(at + 7, out.find('\n', at) - at - 7);
-        for (size_t i = 0; i + 8 <= hex.size(); i += 8) pixels.push_back(uint32_t(std::stoul(hex.substr(i, 8), nullptr, 16)));
+        for (size_t i = 0; i + 8 <= hex.size(); i += 8)
+            pixels.push_back(uint32_t(std::stoul(hex.substr(i, 8), nullptr, 16)));
         return pixels;
     }
     LightRecord light{};

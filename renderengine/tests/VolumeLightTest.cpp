@@ -367,8 +367,8 @@ TEST_F(GlowPassTest, PixelRoutinesEvaluateEachSurfaceOncePerPixel) {
     gFrame.grid = 2;
     gCamera.farUnprojectX = gCamera.farUnprojectY = kFar * 0.01;   // every line of sight meets the inner sphere
     const int32_t width = 4, height = 4;
-    std::vector<std::vector<uint32_t>> items(height, std::vector<uint32_t>(width + 2, 0)), next = items,
-                                                                                            colours = items, filters = items;
+    std::vector<std::vector<uint32_t>> items(height, std::vector<uint32_t>(width + 2, 0));
+    std::vector<std::vector<uint32_t>> next = items, colours = items, filters = items;
     std::vector<uint32_t*> itemRows, nextRows, colourRows, filterRows;
     for (int r = 0; r < height; ++r) {
         itemRows.push_back(items[r].data());
@@ -422,8 +422,8 @@ TEST_F(GlowPassTest, LayersBehindCompositeTheGlowBetweenTheTwoSurfaces) {
     // Two pixels; the second has the surface in its top row only.
     const int32_t width = 4, height = 2;
     const uint32_t frontColour = Pixel_Make(255, 0, 100, 0), frontFilter = Pixel_Make(255, 128, 128, 128);
-    std::vector<std::vector<uint32_t>> items(height, std::vector<uint32_t>(width + 2, 0)), next = items,
-                                                                                            colours = items, filters = items;
+    std::vector<std::vector<uint32_t>> items(height, std::vector<uint32_t>(width + 2, 0));
+    std::vector<std::vector<uint32_t>> next = items, colours = items, filters = items;
     for (int r = 0; r < height; ++r)
         for (int i = 0; i < width; ++i)
             if (i < 2 || r == 0) {

@@ -115,8 +115,10 @@ TEST_F(VolumeSamplingTest, NoiseBasesAndOctaveSums) {
     EXPECT_FLOAT_EQ(Noise_Linear3(-0.5f, 0, 0), 0.5f * (entry(uint32_t(-1), 0, 0) + entry(0, 0, 0)));
     EXPECT_FLOAT_EQ(Noise_Fractal(1.3f, 2.2f, 0.7f, 0.5f, 1.0f, 2, 0), 0.5f);
     EXPECT_FLOAT_EQ(Noise_Fractal(1.3f, 2.2f, 0.7f, 0.5f, 0.0f, 2, 3), 0.5f);
-    const float v1 = Noise_Value3(1.3f, 2.2f, 0.7f), v2 = Noise_Value3(2.6f, 4.4f, 1.4f), v3 = Noise_Linear3(5.2f, 8.8f, 2.8f);
-    EXPECT_NEAR(Noise_Fractal(1.3f, 2.2f, 0.7f, 0.5f, 1.0f, 2, 3), 0.5f + (v1 - 0.5f) + 0.5f * (v2 - 0.5f) + 0.25f * (v3 - 0.5f),
+    const float v1 = Noise_Value3(1.3f, 2.2f, 0.7f), v2 = Noise_Value3(2.6f, 4.4f, 1.4f);
+    const float v3 = Noise_Linear3(5.2f, 8.8f, 2.8f);
+    EXPECT_NEAR(Noise_Fractal(1.3f, 2.2f, 0.7f, 0.5f, 1.0f, 2, 3),
+                0.5f + (v1 - 0.5f) + 0.5f * (v2 - 0.5f) + 0.25f * (v3 - 0.5f),
                 1e-6);
     EXPECT_NEAR(Noise_Marble(1.3f, 2.2f, 0.7f, 0.5f, 3.0f, 0.0f, 2.0f, 2, 3), std::fabs(std::sin(6.0f)), 1e-6);
 }
@@ -137,7 +139,8 @@ TEST_F(VolumeSamplingTest, NoiseSettingsTakeTheirWorkingForm) {
         {"amount a quarter", 0.25f, 1.0f, 0.0f, 0.0f, 1, 0.75f, 4.0f, 0, 1},
         {"steps -1", 1.0f, 1.0f, 0.0f, 0.0f, -1, 0.0f, 1.0f, kNoiseStepsMinusOne, 1},
         {"steps -3 along the segment", 1.0f, 1.0f, 0.0f, 0.0f, -3, 0.0f, 1.0f, kNoiseAlongSegment, 3},
-        {"negative exponent: power curve", 1.0f, -2.0f, 0.0f, 0.0f, 1, 0.0f, 1.0f, kNoisePowerCurve | kNoiseShapedCurve, 1},
+        {"negative exponent: power curve", 1.0f, -2.0f, 0.0f, 0.0f, 1, 0.0f, 1.0f,
+         kNoisePowerCurve | kNoiseShapedCurve, 1},
         {"minimum density clamped", 1.0f, 1.0f, 2.0f, 0.0f, 1, 0.0f, 1.0f, kNoiseMinimumDensity, 1},
         {"marble kept with a band frequency", 1.0f, 1.0f, 0.0f, 1.0f, 1, 0.0f, 1.0f, kNoiseMarble, 1},
     };
@@ -336,7 +339,8 @@ TEST_F(VolumeSamplingTest, ProjectedMapColourAtAPointAndAlongSegments) {
          1e-5f},
         {"a point on the left", [&](float* r, float* g, float* b) { Vol_GelColorAt(&light, -1, 0, 2, r, g, b); }, 1, 0,
          1e-5f},
-        {"a point behind the projector", [&](float* r, float* g, float* b) { Vol_GelColorAt(&light, 1, 0, -2, r, g, b); },
+        {"a point behind the projector",
+         [&](float* r, float* g, float* b) { Vol_GelColorAt(&light, 1, 0, -2, r, g, b); },
          0, 0, 0},
         {"a spot's segment across both halves",
          [&](float* r, float* g, float* b) { Vol_GelColorAlong(&light, 64, left, right, r, g, b); }, 0.5f, 0.5f, 0.05f},
@@ -344,9 +348,11 @@ TEST_F(VolumeSamplingTest, ProjectedMapColourAtAPointAndAlongSegments) {
          [&](float* r, float* g, float* b) { Vol_GelColorAlongClipped(&light, 64, far, right, r, g, b); }, 2.0f / 3,
          1.0f / 3, 0.05f},
         {"both ends behind the projector",
-         [&](float* r, float* g, float* b) { Vol_GelColorAlongClipped(&light, 64, behind0, behind1, r, g, b); }, 0, 0, 0},
+         [&](float* r, float* g, float* b) { Vol_GelColorAlongClipped(&light, 64, behind0, behind1, r, g, b); }, 0,
+         0, 0},
         {"one end behind the projector is cut at depth 1",
-         [&](float* r, float* g, float* b) { Vol_GelColorAlongClipped(&light, 64, front, back, r, g, b); }, 0, 1, 0.02f},
+         [&](float* r, float* g, float* b) { Vol_GelColorAlongClipped(&light, 64, front, back, r, g, b); }, 0, 1,
+         0.02f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
