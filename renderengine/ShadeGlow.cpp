@@ -45,7 +45,18 @@ int32_t Grid() { return gFrame.grid < 1 ? 1 : int32_t(gFrame.grid); }
 }  // namespace
 
 bool Shade_GlowSample(uint32_t farItem, uint32_t nearItem, double x, double y, uint32_t* colour, uint32_t* filter) {
+    // The sub-sample's line of sight: through the eye, or for a parallel camera through its point on the eye
+    // plane, which the far point at depth 10^100 shares.
+    double sx = x, sy = y;
+    if (gCamera.generalProjection) {
+        sx -= gCamera.centreX;
+        sy -= gCamera.centreY;
+    }
     double p0[3] = {0.0, 0.0, 0.0}, p1[3];
+    if (gCamera.parallel) {
+        p0[0] = sx * gCamera.farUnprojectX;
+        p0[1] = sy * gCamera.farUnprojectY;
+    }
     if (nearItem != 0) {
         const RenderFacet* nearFacet = Shade_FacetOfItem(nearItem & ~3u);
         if (nearFacet != nullptr) Map_UnprojectToPlane(nearFacet, &p0[0], &p0[1], &p0[2], x, y);
@@ -54,13 +65,8 @@ bool Shade_GlowSample(uint32_t farItem, uint32_t nearItem, double x, double y, u
     if (farFacet != nullptr) {
         Map_UnprojectToPlane(farFacet, &p1[0], &p1[1], &p1[2], x, y);
     } else {
-        double fx = x, fy = y;
-        if (gCamera.generalProjection) {
-            fx -= gCamera.centreX;
-            fy -= gCamera.centreY;
-        }
-        p1[0] = fx * gCamera.farUnprojectX;
-        p1[1] = fy * gCamera.farUnprojectY;
+        p1[0] = sx * gCamera.farUnprojectX;
+        p1[1] = sy * gCamera.farUnprojectY;
         p1[2] = kFarDepth;
     }
     const bool glowRender = gCtrl.glowLayer != 0;

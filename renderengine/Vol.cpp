@@ -404,7 +404,8 @@ bool Vol_SpotVolume(const LightRecord* light, const VolumeRecord* r, int32_t ray
     Along(p0, d, to, q1);
     if (!DensityFactor(light, r, true, q0, q1, d, &w)) return false;
     float colour[3] = {1.0f, 1.0f, 1.0f};
-    if (light->projectedMap != nullptr) Vol_GelColorAlong(light, r->samples, q0, q1, &colour[0], &colour[1], &colour[2]);
+    if (light->projectedMap != nullptr)
+        Vol_GelColorAlong(light, r->samples, q0, q1, &colour[0], &colour[1], &colour[2]);
     float radial[3];
     w *= RadialFactor(r, distance, radial);
     for (int k = 0; k < 3; ++k) colour[k] *= radial[k];

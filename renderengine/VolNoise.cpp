@@ -10,22 +10,23 @@ namespace {
 
 constexpr uint32_t kStepX = 74809041u, kStepY = 113448903u, kStepZ = 184734183u;
 
+// A lattice cell and the fraction within it. Only the cell number modulo 2^32 reaches the lattice index, so far
+// coordinates (octaves double them) wrap instead of overflowing.
 struct Cell {
-    int32_t i;
+    uint32_t i;
     float f;
 };
 
 Cell CellOf(float v) {
-    const double d = v;
-    const int32_t i = int32_t(d >= 0.0 ? d : d - 0.999999999);
-    return {i, float(d - double(i))};
+    double d = v;
+    if (!(std::fabs(d) < 9e18)) d = 0.0;
+    const int64_t i = int64_t(d >= 0.0 ? d : d - 0.999999999);
+    return {uint32_t(i), float(d - double(i))};
 }
 
 float Entry(uint32_t index) { return NoiseLattice[index & 4095u]; }
 
-uint32_t Index(int32_t i, int32_t j, int32_t k) {
-    return uint32_t(i) * kStepX + uint32_t(j) * kStepY + uint32_t(k) * kStepZ;
-}
+uint32_t Index(uint32_t i, uint32_t j, uint32_t k) { return i * kStepX + j * kStepY + k * kStepZ; }
 
 void Weights(float f, float w[3]) {
     w[0] = 0.5f - f + f * f * 0.5f;
@@ -47,7 +48,8 @@ float Noise_Value3(float x, float y, float z) {
         float plane = 0.0f;
         for (int b = 0; b < 3; ++b) {
             float row = 0.0f;
-            for (int a = 0; a < 3; ++a) row += wx[a] * Entry(Index(cx.i + a, cy.i + b, cz.i + c));
+            for (uint32_t a = 0; a < 3; ++a)
+                row += wx[a] * Entry(Index(cx.i + a, cy.i + uint32_t(b), cz.i + uint32_t(c)));
             plane += wy[b] * row;
         }
         sum += wz[c] * plane;
@@ -62,8 +64,8 @@ float Noise_Linear3(float x, float y, float z) {
     for (int c = 0; c < 2; ++c) {
         float row[2];
         for (int b = 0; b < 2; ++b) {
-            const float e0 = Entry(Index(cx.i, cy.i + b, cz.i + c));
-            const float e1 = Entry(Index(cx.i + 1, cy.i + b, cz.i + c));
+            const float e0 = Entry(Index(cx.i, cy.i + uint32_t(b), cz.i + uint32_t(c)));
+            const float e1 = Entry(Index(cx.i + 1, cy.i + uint32_t(b), cz.i + uint32_t(c)));
             row[b] = e0 + cx.f * (e1 - e0);
         }
         plane[c] = row[0] + cy.f * (row[1] - row[0]);

@@ -119,6 +119,9 @@ float Noise_Fractal(float x, float y, float z, float gain, float amplitude, int3
 float Noise_Marble(float x, float y, float z, float gain, float start, float amplitude, float frequency,
                    int32_t firstOctaves, int32_t octaves);
 
+// --- Names other engine parts use for the same operations ---------------------------------------------------
+inline void Shade_SettleVolumeShape(VolumeRecord* record) { Vol_PrepareNoise(record); }
+
 // The frame's volume elements, one per light with a glow or a volume, in light-list order (job memory).
 struct VolumeElement;
 void Vol_BuildFrameElements();
