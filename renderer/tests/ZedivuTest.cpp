@@ -167,6 +167,11 @@ protected:
             setenv("SUITE_WINDOWS", "headless", 1);
             setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
             setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+            // A runtime folder of its own, so that no other renderer's open-command socket is found.
+            const fs::path runtime = folder / "runtime";
+            fs::create_directories(runtime);
+            fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             std::FILE* out = std::freopen(log.c_str(), "w", stdout);
             if (out == nullptr || dup2(fileno(stdout), 2) < 0) _exit(90);
             const std::string program = (folder / "ZedivuUnderTest").string();

@@ -26,8 +26,13 @@ UNSEEN_FACES = {(1, 1, 0): "yellow"}
 
 
 def run_script(build_dir):
-    return subprocess.run(["bash", str(SCRIPT), "--build-dir", str(build_dir), "--no-build"],
-                          capture_output=True, text=True, timeout=1200)
+    # A runtime folder of its own: a framework program that finds another instance's open-command socket there
+    # hands its work over and ends, and other tests run the renderer at the same time.
+    with tempfile.TemporaryDirectory() as runtime:
+        os.chmod(runtime, 0o700)
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        return subprocess.run(["bash", str(SCRIPT), "--build-dir", str(build_dir), "--no-build"],
+                              capture_output=True, text=True, timeout=1200, env=env)
 
 
 def face_of(r, g, b):
