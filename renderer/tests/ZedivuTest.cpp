@@ -159,7 +159,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    int Run(int seconds, std::string* output) {
+    // Starts the program headless with its output going to a file of the folder.
+    pid_t Start() {
         const fs::path log = folder / "output.txt";
         std::fflush(stdout);
         const pid_t child = fork();
@@ -178,20 +179,36 @@ protected:
             execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             _exit(91);
         }
+        return child;
+    }
+
+    // Waits until the program ends (its exit status) or until done answers true or the time is up (-1; the
+    // program is then stopped).
+    template <typename Done>
+    int Wait(pid_t child, int seconds, std::string* output, Done done) {
         int status = 0;
+        int result = -1;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
+        while (std::chrono::steady_clock::now() < end && !done()) {
             if (waitpid(child, &status, WNOHANG) == child) {
-                std::ifstream in(log);
-                *output = std::string(std::istreambuf_iterator<char>(in), {});
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        return -1;
+        if (result == -1) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        std::ifstream in(folder / "output.txt");
+        *output = std::string(std::istreambuf_iterator<char>(in), {});
+        return result;
     }
+
+    int Run(int seconds, std::string* output) {
+        return Wait(Start(), seconds, output, [] { return false; });
+    }
+
     fs::path folder;
 };
 
@@ -223,6 +240,28 @@ TEST_F(ZedivuProgramTest, ANodeHearsOfAFailedRenderAndTheProgramEnds) {
     EXPECT_FALSE(node.IsRenderFinished());
     EXPECT_FALSE(node.IsRenderRequested());   // the request was taken
     EXPECT_FALSE(node.IsCameraAttached());    // detached at exit
+    node.SetNodeAttached(false);
+}
+
+TEST_F(ZedivuProgramTest, ANodesRequestIsRenderedAndMarkedFinished) {
+    // A one-frame sample scene beside the program.
+    const fs::path maker = fs::path(std::getenv("SUITE_BINARY_DIR")) / "samples" / "make_sample_scene";
+    ASSERT_EQ(std::system((maker.string() + " " + folder.string() + " --frames 1 --size 32 24 >/dev/null").c_str()), 0);
+    ASSERT_TRUE(fs::exists(folder / "Zedivu.ccn"));
+    Ss_StatusBlock node;
+    ASSERT_TRUE(node.HasBlock());
+    node.AttachNode();
+    node.SetRenderRequest(true);
+    std::string output;
+    // Node mode waits for further requests after a render: the test stops it once the block says finished.
+    const int status = Wait(Start(), 120, &output, [&] { return node.IsRenderFinished(); });
+    EXPECT_EQ(status, -1) << output;
+    EXPECT_TRUE(node.IsRenderFinished()) << output;
+    int32_t number = 1, library = 1, kind = 1;
+    std::string message;
+    node.GetError(&number, &library, &kind, &message);
+    EXPECT_EQ(number, 0) << message;
+    EXPECT_FALSE(node.IsRenderRequested());
     node.SetNodeAttached(false);
 }
 
