@@ -115,7 +115,8 @@ TEST_F(PlatformTest, ScreenDeviceIsTheFrameClientArea) {
 }
 
 TEST_F(PlatformTest, ProgramRunningMatchesTheExactNameOfTheUsersProcess) {
-    std::filesystem::path program = folder / "Zedivu.exe";
+    // A name no program of the suite has: other tests run the real renderer at the same time.
+    std::filesystem::path program = folder / "Zedprobe.exe";
     std::filesystem::copy_file("/bin/sleep", program);
     std::string path = program.string();
     char* argv[] = {path.data(), const_cast<char*>("20"), nullptr};
@@ -123,15 +124,15 @@ TEST_F(PlatformTest, ProgramRunningMatchesTheExactNameOfTheUsersProcess) {
     ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
     bool found = false;
     for (int i = 0; i < 50 && !found; ++i) {
-        found = FW_IsProgramRunning(FWStr<31>("Zedivu"));
+        found = FW_IsProgramRunning(FWStr<31>("Zedprobe"));
         if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(found);
-    EXPECT_FALSE(FW_IsProgramRunning(FWStr<31>("zedivu")));
-    EXPECT_FALSE(FW_IsProgramRunning(FWStr<31>("Zedivu2")));
+    EXPECT_FALSE(FW_IsProgramRunning(FWStr<31>("zedprobe")));
+    EXPECT_FALSE(FW_IsProgramRunning(FWStr<31>("Zedprobe2")));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    EXPECT_FALSE(FW_IsProgramRunning(FWStr<31>("Zedivu")));
+    EXPECT_FALSE(FW_IsProgramRunning(FWStr<31>("Zedprobe")));
 }
 
 }  // namespace
