@@ -11,6 +11,7 @@
 #include "framework/app/FWAppWindow.h"
 #include "framework/app/FWColor.h"
 #include "framework/app/FWDrawContext.h"
+#include "framework/app/DiskImage.h"
 #include "framework/app/FWView.h"
 #include "framework/app/ImageBuffer.h"
 #include "renderer/CamApp.h"
@@ -66,6 +67,9 @@ const FWRect kPreviewAt = Rect(375, 266, 615, 446);
 
 FWColor Colour(uint8_t red, uint8_t green, uint8_t blue) { return FWColor32{blue, green, red, 255}; }
 
+// The colour of the background picture's panels, under every text.
+const FWColor kPanelColour = Colour(0xF4, 0xF6, 0xF9);
+
 // A colour of the block: the high byte of each 16-bit channel.
 FWColor ChannelColour(const int16_t c[3]) {
     return Colour(uint8_t(uint16_t(c[0]) >> 8), uint8_t(uint16_t(c[1]) >> 8), uint8_t(uint16_t(c[2]) >> 8));
@@ -74,7 +78,7 @@ FWColor ChannelColour(const int16_t c[3]) {
 class Cam_InterfaceRecView : public FWView {
 public:
     Cam_InterfaceRecView();
-    ~Cam_InterfaceRecView() override = default;
+    ~Cam_InterfaceRecView() override { DiskImage::Release(background_); }
     void Draw(FWDrawContext& context) override;
     void Update();
 
@@ -85,6 +89,8 @@ private:
     void DrawPreview(FWDrawContext& context, const FWRect& part);
 
     std::unique_ptr<ImageBuffer> preview_;
+    DiskImage* background_ = nullptr;          // null when the resource is missing: nothing is drawn
+    std::unique_ptr<ImageBuffer> textBuffer_;  // every text is drawn here first, then copied into place
     std::vector<StatusItem> labels_;
     std::map<int32_t, StatusItem> info_;
     std::map<int32_t, StatusItem> status_;
@@ -100,6 +106,8 @@ Cam_InterfaceRecView::Cam_InterfaceRecView() {
     std::copy(whole, whole + 4, b.previewDirty);
     b.previewPixels = preview_->pixels;
     b.previewRowBytes = preview_->rowBytes;
+    background_ = DiskImage::Acquire(128, FW_FourCC("PICT"));
+    textBuffer_ = std::make_unique<ImageBuffer>(Rect(0, 0, 350, 20), 32, 0);
 
     for (int32_t row = 0; row < 9; ++row)
         for (int32_t k = 0; k < 4; ++k) {
@@ -149,18 +157,26 @@ Cam_InterfaceRecView::Cam_InterfaceRecView() {
     counters_[2] = {NumberText(b.frameLast), place(kCounterFrame, 4, false), kRight};
 }
 
+// Each text is drawn into the text buffer and copied into its rectangle, so it never flickers and never
+// reaches past its rectangle (or 350 pixels).
 void Cam_InterfaceRecView::DrawItem(FWDrawContext& context, const StatusItem& item) {
     FWStr<256> text;
     text.AssignCString(item.text.c_str());
     const FWFontSpec font;
     const int32_t width = std::min<int32_t>(item.rect.right - item.rect.left, 350);
+    const int32_t height = std::min<int32_t>(item.rect.bottom - item.rect.top, 20);
+    if (width <= 0 || height <= 0) return;
     const int32_t textWidth = FWFontSpec::TextWidth(font, item.text.c_str(), int32_t(item.text.size()));
     int32_t x = item.alignment == kLeft ? 0 : item.alignment == kRight ? width - textWidth : (width - textWidth) / 2;
     if (x < 0) x = 0;
-    FWRect box = Rect(item.rect.left, item.rect.top, item.rect.left + width, item.rect.bottom);
-    context.EraseRect(&box);
-    context.MoveTo(item.rect.left + x, item.rect.top + 9);
-    context.DrawStringFitted(text, width - x, false);
+    const FWRect box = Rect(0, 0, width, height);
+    FWDrawContext& buffer = textBuffer_->GetDrawContext();
+    buffer.FillRectWithColor(&box, kPanelColour);
+    buffer.MoveTo(x, 9);
+    buffer.DrawStringFitted(text, width - x, false);
+    textBuffer_->ReleaseDrawContext();
+    context.DrawImage(textBuffer_.get(), box, Rect(item.rect.left, item.rect.top, item.rect.left + width,
+                                                    item.rect.top + height));
 }
 
 void Cam_InterfaceRecView::DrawCounterBar(FWDrawContext& context) {
@@ -213,6 +229,9 @@ void Cam_InterfaceRecView::DrawPreview(FWDrawContext& context, const FWRect& par
 }
 
 void Cam_InterfaceRecView::Draw(FWDrawContext& context) {
+    if (background_ != nullptr)
+        context.DrawImage(background_, background_->bounds,
+                          Rect(10, 10, 10 + background_->Width(), 10 + background_->Height()));
     for (const StatusItem& item : labels_) DrawItem(context, item);
     for (const auto& [key, item] : info_) DrawItem(context, item);
     for (const auto& [key, item] : status_) DrawItem(context, item);
