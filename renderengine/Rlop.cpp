@@ -292,6 +292,10 @@ void ShadeBand(BandRecord* band, bool firstLayer) {
                               reinterpret_cast<uint8_t**>(band->outputBuffers[i].rows)};
     c->hasSurfaces = band->content;
     c->resetFilters = band->clearFilterRows;
+    // The per-pixel float buffers hold the band's rows only, from its first sample row and the frame's first
+    // sample column (with anti-aliasing, the one-pixel border).
+    c->sample.auxiliaryOrigin[0] = r.top;
+    c->sample.auxiliaryOrigin[1] = r.left;
     Shade_ShadeBand(c, firstLayer);
     band->content = c->hasSurfaces;
 }

@@ -130,6 +130,30 @@ void ShareLines() {
     for (int k = 0; k < 3; ++k) *slots[k] = {q.slots[k].weightLine, q.slots[k].firstLine, q.slots[k].secondLine};
 }
 
+float** FloatRows(const OutputBuffer* buffer) {
+    return buffer == nullptr ? nullptr : reinterpret_cast<float**>(buffer->rows);
+}
+
+// Hands the per-pixel float buffers to the shading stage, which adds to them sample by sample: the float
+// channel takes the samples' coverage totals, each warp channel its weight and two values. The QFX mode is
+// the shading's auxiliary level, a warp channel's slot word its channel index. A frame that does not go to
+// the device leaves shading nothing to write, so no pointer of an earlier frame survives.
+void ShareFloatBuffers() {
+    const QfxChannelState& q = gQfxChannelState;
+    ShadeFrame& shade = gShadeFrame;
+    shade.auxiliaryOn = gFrame.toQfx;
+    shade.auxiliaryLevel = gFrame.toQfx ? gCtrl.qfxFormat : 0;
+    shade.auxiliaryCoverage = FloatRows(q.floatChannel);
+    for (int c = 0; c < 3; ++c) {
+        const QfxWarpChannel& w = q.warps[c];
+        const bool on = gFrame.toQfx && w.weight != nullptr;
+        shade.auxiliaryChannel[c] = on ? w.slot : -1;
+        shade.auxiliaryRows[c][0] = on ? FloatRows(w.weight) : nullptr;
+        shade.auxiliaryRows[c][1] = on ? FloatRows(w.first) : nullptr;
+        shade.auxiliaryRows[c][2] = on ? FloatRows(w.second) : nullptr;
+    }
+}
+
 }  // namespace
 
 OutputBuffer* RLOP_RegisterOutputBuffer(BandRecord* band) {
@@ -179,6 +203,7 @@ void RLOP_SetUpQfxChannels(BandRecord* band) {
     }
     for (QfxLineSlot& s : q.slots) s = QfxLineSlot{};
     ShareLines();
+    ShareFloatBuffers();
     if (!gFrame.toQfx) return;
     const int32_t mode = gCtrl.qfxFormat;
     if (mode < 0 || mode > 11) return;
@@ -196,4 +221,5 @@ void RLOP_SetUpQfxChannels(BandRecord* band) {
     if (m.floatChannel) q.floatChannel = RLOP_RegisterOutputBuffer(band);
     for (int k = 0; k < m.warps && !Failed(); ++k) RLOP_AddWarpChannel(band, &q.warps[k]);
     ShareLines();
+    ShareFloatBuffers();
 }

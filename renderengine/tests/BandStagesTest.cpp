@@ -16,6 +16,7 @@
 #include "renderengine/internal/Out.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Rlop.h"
+#include "renderengine/internal/Shade.h"
 #include "renderengine/internal/World.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
@@ -46,6 +47,8 @@ protected:
         gFrame.gammaBOn = false;
         gFrame.linearB = gFrame.encodeB = nullptr;
         gFrame.toQfx = false;
+        BandRecord none{};
+        RLOP_SetUpQfxChannels(&none);   // no channel pointers outlive the job's memory
         EngineJobTest::TearDown();
     }
     void LinearLight(bool on) {
@@ -336,6 +339,47 @@ TEST_F(QfxChannelTest, WarpChannelsChooseTheirLineSlots) {
     EXPECT_EQ(gQfxChannelState.warps[1].slot, -1);
     EXPECT_EQ(gQfxChannelState.warps[2].slot, -1);
     EXPECT_EQ(gQfxChannelState.warps[0].slot, 1);
+}
+
+// Shading adds into the device's float buffers through its own frame values; they must address the buffers the
+// band record clears and the line writer reads, and a frame that does not go to the device must leave shading
+// no pointer into an earlier frame's buffers.
+TEST_F(QfxChannelTest, ShadingWritesIntoTheBuffersTheBandRegistered) {
+    auto rows = [](const OutputBuffer* b) { return reinterpret_cast<float**>(b->rows); };
+    Channels(7, 4, 0, 2);   // mode 7: warps 1 and 2, warp 1 choosing its slot
+    EXPECT_TRUE(gShadeFrame.auxiliaryOn);
+    EXPECT_EQ(gShadeFrame.auxiliaryLevel, 7);
+    EXPECT_EQ(gShadeFrame.auxiliaryCoverage, nullptr);
+    const int32_t channels[3] = {gShadeFrame.auxiliaryChannel[0], gShadeFrame.auxiliaryChannel[1],
+                                 gShadeFrame.auxiliaryChannel[2]};
+    EXPECT_EQ(channels[0], 1);
+    EXPECT_EQ(channels[1], 0);
+    EXPECT_EQ(channels[2], -1);
+    for (int c = 0; c < 2; ++c) {
+        const QfxWarpChannel& w = gQfxChannelState.warps[c];
+        EXPECT_EQ(gShadeFrame.auxiliaryRows[c][0], rows(w.weight)) << c;
+        EXPECT_EQ(gShadeFrame.auxiliaryRows[c][1], rows(w.first)) << c;
+        EXPECT_EQ(gShadeFrame.auxiliaryRows[c][2], rows(w.second)) << c;
+    }
+    EXPECT_EQ(gShadeFrame.auxiliaryRows[2][0], nullptr);
+
+    // The float channel takes the samples' coverage totals.
+    Channels(2, 0, 1, 2);
+    EXPECT_EQ(gShadeFrame.auxiliaryLevel, 2);
+    ASSERT_NE(gQfxChannelState.floatChannel, nullptr);
+    EXPECT_EQ(gShadeFrame.auxiliaryCoverage, rows(gQfxChannelState.floatChannel));
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_LT(gShadeFrame.auxiliaryChannel[c], 0) << c;
+        EXPECT_EQ(gShadeFrame.auxiliaryRows[c][0], nullptr) << c;
+    }
+
+    gFrame.toQfx = false;
+    BandRecord none{};
+    RLOP_SetUpQfxChannels(&none);
+    EXPECT_FALSE(gShadeFrame.auxiliaryOn);
+    EXPECT_EQ(gShadeFrame.auxiliaryCoverage, nullptr);
+    EXPECT_LT(gShadeFrame.auxiliaryChannel[0], 0);
+    EXPECT_EQ(gShadeFrame.auxiliaryRows[0][0], nullptr);
 }
 
 // --- Sky, background and flares ----------------------------------------------------------------------------------
