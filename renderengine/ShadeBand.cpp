@@ -129,6 +129,9 @@ void Shade_PrepareFrameValues(const uint8_t* coverageMask) {
     frame.facetNormalsStored = f.rayTracing;
     frame.facetTotal = f.facetTotal;
     frame.dither = f.word3Bit18;   // the frame's dither flag, as the sampling reads it
+    // With an output gamma the packed colours are gamma-encoded, as the sampler expects when it takes them back
+    // into linear light; its 12-bit encoding table is the output curve.
+    frame.outputCurve = f.gammaBOn ? f.encodeB : nullptr;
     // The motion store's records are the motion rows: a pixel word, then dx and dy.
     frame.motionRows = f.motionBlur ? reinterpret_cast<float**>(gMotionStore.rows) : nullptr;
     frame.coverageMask = const_cast<uint8_t*>(coverageMask);

@@ -286,6 +286,31 @@ TEST_F(BandRenderTest, EveryFilterMatchesItsGoldenImage) {
     }
 }
 
+// Shaded colours are packed gamma-encoded when the frame has an output gamma, and as they are without one.
+// Expected bytes worked out by an independent script: with gamma 2, the 12-bit
+// levels 1024, 2048 and 3200 encode to 2045, 2892 and 3614, which pack to 128, 181 and 226.
+TEST_F(BandRenderTest, ShadedColoursPackThroughTheOutputGamma) {
+    struct Case {
+        float gamma;
+        uint32_t pixel;
+    } cases[] = {{1.0f, 0xff4080c8u}, {2.0f, 0xff80b5e2u}};
+    for (const Case& c : cases) {
+        GRPR_FreeAllGroups();
+        GRPR_ResetGroups();
+        Frame(4, kNoAntiAliasing, 8, 8, 0, 255, 1);   // shading level 2: every sample goes through the kernel
+        ASSERT_GE(gFrame.renderLevel, 2u);
+        gCamera.gammaA = 1.0f;
+        gCamera.gammaB = c.gamma;
+        RFRM_BuildGammaTables();
+        RenderGroup* g = Group({{{{-6, -6, 2}, {6, -6, 2}, {6, 6, 2}, {-6, 6, 2}}, {255, 64, 128, 200}}});
+        g->shadingLevel = 1;   // unlit: the kernel packs the facet's own colour
+        std::vector<uint32_t> px = Render();
+        ASSERT_EQ(px.size(), 64u) << KeptMessage();
+        EXPECT_EQ(px[3 * 8 + 3], c.pixel) << c.gamma;
+        EXPECT_EQ(px[7 * 8 + 7], c.pixel) << c.gamma;
+    }
+}
+
 // Blocks the arena so that the band set-up finds room for about the given number of cell rows.
 class SmallBandTest : public BandRenderTest {
 protected:
