@@ -272,7 +272,7 @@ void SetFilterRanges(BandRecord* band) {
 
 // The shading stage works in a context of its own, pointed at this band's rows and rectangles before each pass;
 // what it found (surfaces to show) comes back into the band.
-void ShadeBand(BandRecord* band, bool firstLayer) {
+void RLOP_ShadeBand(BandRecord* band, bool firstLayer) {
     ShadeContext* c = band->context;
     if (c == nullptr) return;
     const EngineRect& r = band->sampleRect;
@@ -311,7 +311,7 @@ void RLOP_RenderBand(BandRecord* band) {
         band->facetRowsNeedFullClear = 0;
         ClearOutputBuffers(band);
         if (!Failed()) Scan_HideSurfaces(band, true);
-        if (!Failed()) ShadeBand(band, true);
+        if (!Failed()) RLOP_ShadeBand(band, true);
     } else {
         Scan_ClearRows(reinterpret_cast<void* const*>(band->colourRows), rows, band->cellBytes);
         if (band->clearFilterRows) {
@@ -330,7 +330,7 @@ void RLOP_RenderBand(BandRecord* band) {
             }
             more = Scan_HideSurfaces(band, pass == 0);
             if (pass == 0) SetFilterRanges(band);
-            if (!Failed()) ShadeBand(band, pass == 0);
+            if (!Failed()) RLOP_ShadeBand(band, pass == 0);
             uint32_t** swap = band->facetRows;
             band->facetRows = band->previousRows;
             band->previousRows = swap;

@@ -114,6 +114,8 @@ void RLOP_RenderFrame(EngineFile* output);
 void RLOP_SetUpBands(BandRecord* band);
 void RLOP_RenderBand(BandRecord* band);
 void RLOP_ClearTouchedCells(BandRecord* band);
+// One shading pass over the band: its context pointed at the band's rows, rectangles and buffers first.
+void RLOP_ShadeBand(BandRecord* band, bool firstLayer);
 // The sample rows a band advances by: R - 2F with anti-aliasing, R - 1 in black and white, else R.
 uint32_t RLOP_BandAdvance(uint32_t rowsPerBand, uint32_t factor, bool antiAliased, bool blackWhite);
 

@@ -15,6 +15,7 @@
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Light.h"
 #include "renderengine/internal/Maps.h"
+#include "renderengine/internal/Rfac.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Rlop.h"
 #include "renderengine/internal/Shade.h"
@@ -154,7 +155,8 @@ protected:
     }
 
     // Shades one band holding a screen-aligned quad over the picture; answers the item words, rows from the top.
-    std::vector<uint32_t> Render() {
+    // The band starts at sample row top; with a band record the band loop points the context at it.
+    std::vector<uint32_t> Render(int32_t top = 0, BandRecord* band = nullptr) {
         const int32_t w = kWidth, h = kHeight;
         std::vector<std::vector<uint32_t>> item(size_t(h), std::vector<uint32_t>(size_t(w) + 2, 0)), next = item,
                                                                                                    colour = item,
@@ -167,7 +169,7 @@ protected:
             filterRows.push_back(filter[r].data());
         }
         auto context = std::make_unique<ShadeContext>();
-        const int32_t rect[6] = {0, 0, h, w, w, h};
+        const int32_t rect[6] = {top, 0, top + h, w, w, h};
         std::memcpy(context->bandRect, rect, sizeof rect);
         std::memcpy(context->pixelRect, rect, sizeof rect);
         context->rowRangeOffset = uint32_t(w) * 4;
@@ -198,12 +200,24 @@ protected:
             item[y][w] = 0x7FFFFFFF;
             item[y][w + 1] = 0;
             int32_t first, last;
-            if (!Scan_FacetSpanOnLine(&scan, y, &first, &last)) continue;
+            if (!Scan_FacetSpanOnLine(&scan, top + y, &first, &last)) continue;
             item[y][w] = uint32_t(first);
             item[y][w + 1] = uint32_t(last + 1);
             for (int32_t x = first; x <= last; ++x) item[y][x] = word;
         }
-        Shade_ShadeBand(context.get(), true);
+        if (band == nullptr) {
+            Shade_ShadeBand(context.get(), true);
+        } else {
+            band->context = context.get();
+            band->sampleRect = EngineRect{top, 0, top + h, w, w, h};
+            band->outputRect = band->sampleRect;
+            band->cellBytes = uint32_t(w) * 4;
+            band->facetRows = band->colourRows = band->filterRows = itemRows.data();
+            band->previousRows = nextRows.data();
+            band->content = 1;
+            RLOP_ShadeBand(band, true);
+            band->context = nullptr;
+        }
         gFacetTable = FacetTable{};
         std::vector<uint32_t> words;
         for (int32_t y = 0; y < h; ++y)
@@ -233,6 +247,47 @@ TEST_F(TexturedBandTest, AScreenAlignedQuadShowsItsPictureExactlyAndTheSameTwice
             EXPECT_EQ(first[size_t(y * kWidth + x)], expected | 1u) << x << ", " << y;
         }
     EXPECT_EQ(Render(), first);
+}
+
+// A map whose source is one of the output device's buffers feeds it instead of the surface: a warp channel
+// takes the map's coverage as its weight, the float channel the samples' coverage totals. Shaded in a band that
+// starts four rows down the frame, each sample lands in its own pixel of the band's buffer rows.
+TEST_F(TexturedBandTest, DeviceSourceMapsFillTheBandsBufferAtEachSamplesPixel) {
+    struct Case {
+        int32_t mode;
+        uint32_t source;   // 1 the main image's alpha, 2 the first warp channel
+    } cases[] = {{3, 2}, {0, 1}};
+    constexpr int32_t kTop = 4;
+    const CtrlState savedCtrl = gCtrl;
+    object->attributes.alpha6 = 1.0f;   // fully luminous: the warp weight is the coverage
+    for (const Case& c : cases) {
+        gFrame.toQfx = true;
+        gCtrl.qfxFormat = c.mode;
+        gCtrl.qfxSelector1 = 0, gCtrl.qfxSelector2 = gCtrl.qfxSelector3 = -1;
+        BandRecord band{};
+        RLOP_SetUpQfxChannels(&band);
+        ASSERT_TRUE(gShadeFrame.auxiliaryOn);
+        const OutputBuffer* buffer = c.source == 1 ? gQfxChannelState.floatChannel : gQfxChannelState.warps[0].weight;
+        ASSERT_NE(buffer, nullptr) << c.mode;
+        for (uint32_t r = 0; r < uint32_t(kHeight); ++r) {
+            ASSERT_TRUE(RRTN_AllocateBandRows(&band, r));
+            for (uint32_t k = 0; k < band.outputBufferCount; ++k)
+                std::memset(band.outputBuffers[k].rows[r], 0, size_t(gFrame.sampleRect.width) * 4);
+        }
+        map.source = c.source;
+        Render(kTop, &band);
+        ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+        const auto* rows = reinterpret_cast<float* const*>(buffer->rows);
+        for (int32_t r = 0; r < kHeight; ++r)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                // The quad covers sample rows 0 to 11: band rows 0 to 7 here, with the map wholly over them.
+                const float expected = kTop + r < kHeight ? 1.0f : 0.0f;
+                EXPECT_EQ(rows[r][x], expected) << c.mode << ": " << x << ", " << r;
+            }
+        gFrame.toQfx = false;
+        RLOP_SetUpQfxChannels(&band);
+    }
+    gCtrl = savedCtrl;
 }
 
 }  // namespace
