@@ -377,8 +377,8 @@ void Out_SetBackground(uint8_t red, uint8_t green, uint8_t blue) {
 void Out_SetUpFrame() {
     ImageOutput& o = gImageOutput;
     const FrameSettings& f = gFrame;
-    // A shadow map's depth render fills its map entry; that is set up by the shadow-map pass, never here.
-    o.depthMap = false;
+    // A "Z Buffer" frame writes no file: its depths fill a shadow map in the tile cache.
+    o.depthMap = f.depthImage;
     o.qfx = f.toQfx;
     o.movie = f.toMovie;
     o.pict = f.toPict;

@@ -53,10 +53,11 @@ struct Light {
 };
 
 void WriteFrame(ControlFileBuilder& b, const fs::path& output, const Camera& c, const std::vector<Light>& lights,
-                const std::vector<GroupEntry>& groups) {
+                const std::vector<GroupEntry>& groups, uint32_t optionWord1 = 4) {
     b.Code(ctl::kMain).Ref(output);
-    // Frame block: render options word 1 to 3, width, height, line setting, output levels.
-    b.Word(4).Word(3).Word(0).Word(640).Word(480);
+    // Frame block: render options word 1 (its low four bits the image type) to 3, width, height, line setting,
+    // output levels.
+    b.Word(optionWord1).Word(3).Word(0).Word(640).Word(480);
     float line = 1.0f;
     uint32_t lineBits;
     std::memcpy(&lineBits, &line, 4);
@@ -137,10 +138,10 @@ protected:
     fs::path Control() const { return folder / "job" / "scene.ccn"; }
     fs::path SpikesPlugIn() const { return folder / "Plugins" / "Spikes.plm"; }
     std::vector<uint8_t> Job(const Camera& camera, const std::vector<Light>& lights,
-                             const std::vector<GroupEntry>& groups = {}) {
+                             const std::vector<GroupEntry>& groups = {}, uint32_t optionWord1 = 4) {
         ControlFileBuilder builder(folder);
         builder.Init(1, folder / "job", folder / "job" / "frame.ovd");
-        WriteFrame(builder, folder / "job" / "frame.ovd", camera, lights, groups);
+        WriteFrame(builder, folder / "job" / "frame.ovd", camera, lights, groups, optionWord1);
         return builder.Finish();
     }
     std::string RunHost(const std::string& options = "--frame-state") {
@@ -208,6 +209,20 @@ TEST_F(SceneInputTest, DefaultFrameShowsDerivedValuesAndLightsInTheHostsDump) {
     std::string image = Shell("/usr/bin/python3 " + reader + " " + (folder / "job" / "frame.ovd").string() + " 2>&1");
     EXPECT_NE(image.find("count 1\nframe 24 0 8 1 640 480 "), std::string::npos) << image.substr(0, 300);
     EXPECT_NE(image.find("\npalette ff0000\n"), std::string::npos) << image.substr(0, 300);
+}
+
+TEST_F(SceneInputTest, AZBufferFrameFillsADepthMapAndWritesNoImageFile) {
+    std::vector<uint32_t> records = CompactObjectInfo(0);
+    GroupEntry spikes{0, 0, SpikesPlugIn(), records};
+    Camera camera;
+    camera.viewScale = 100.0;
+    enginetest::WriteAllBytes(Control(), Job(camera, kTwoLights, {spikes}, 1));
+    std::string out = RunHost();
+    auto has = [&](const std::string& line) { return out.find(line + "\n") != std::string::npos; };
+    EXPECT_TRUE(has("imageType 1 subMode 0 renderLevel 1 outputDepth 0")) << out;
+    EXPECT_TRUE(has("errorNumber 0")) << out;
+    // The depths go to the shadow-map cache, not into a file.
+    EXPECT_FALSE(fs::exists(folder / "job" / "frame.ovd"));
 }
 
 TEST_F(SceneInputTest, BadSceneRecordsGiveTheirErrorsAndKeepTheControlFile) {
