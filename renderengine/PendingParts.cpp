@@ -82,7 +82,6 @@ void Shade_PrepareSurfaceColors(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"
 
 void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}
 
-void Stat_UpdateInfo(int32_t) {}
 
 void TRTN_ReleaseEntryFile2(MapListHeader*) {}
 

@@ -2,16 +2,21 @@
 #include "renderengine/internal/Stat.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "renderengine/internal/Anio.h"
 #include "renderengine/internal/Clip.h"
+#include "renderengine/internal/Ctrl.h"
 #include "renderengine/internal/Cmra.h"
 #include "renderengine/internal/Err.h"
 #include "renderengine/internal/Grpr.h"
+#include "renderengine/internal/Light.h"
 #include "renderengine/internal/PStr.h"
 #include "renderengine/internal/Rfrm.h"
 #include "renderengine/internal/Surface.h"
+#include "renderengine/internal/World.h"
 
 StatJob gStatJob;
 
@@ -96,6 +101,84 @@ void ShowGeometryCounts() {
         {37, gClipStatistics.clipped},
     };
     for (const auto& c : counts) Stat_SetInfo(c.item, PStr_FromIntGrouped(int64_t(c.count)));
+}
+
+// "1,234x1,234" of two grouped numbers.
+void GroupedPair(int item, int64_t a, int64_t b) {
+    char text[64];
+    const unsigned char* first = PStr_FromIntGrouped(a);
+    const unsigned char* second = PStr_FromIntGrouped(b);
+    std::snprintf(text, sizeof text, "%.*sx%.*s", int(first[0]), reinterpret_cast<const char*>(first + 1),
+                  int(second[0]), reinterpret_cast<const char*>(second + 1));
+    InfoText(item, text);
+}
+
+const char* Enabled(bool on) { return on ? "Enabled" : "Disabled"; }
+
+void ShowRenderSettings() {
+    const FrameSettings& f = gFrame;
+    if (f.grid == 1) {
+        InfoText(9, "None");
+    } else {
+        char text[96];
+        const unsigned char* g = PStr_FromIntGrouped(f.grid);
+        std::snprintf(text, sizeof text, "%.*sx%.*s %s", int(g[0]), reinterpret_cast<const char*>(g + 1), int(g[0]),
+                      reinterpret_cast<const char*>(g + 1),
+                      f.adaptive ? "Adaptive" : f.oversampling ? "Oversample" : "Average");
+        InfoText(9, text);
+    }
+    const int64_t m = f.samplingDivisor != 0 ? int64_t(f.grid / f.samplingDivisor) : 0;
+    GroupedPair(10, m, m);
+    Stat_SetInfo(13, Stat_ImageTypeName(f.imageType, f.subMode, f.outputDepth));
+    Stat_SetInfo(14, Stat_RenderLevelName(f.renderLevel));
+    InfoText(20, Enabled(f.transparencies));
+    InfoText(19, Enabled(f.colorBlending));
+    InfoText(12, !f.fieldsMode ? "Off" : f.oddFieldFirst ? "Odd Field" : "Even Field");
+    InfoText(21, Enabled(f.shadows));
+    InfoText(22, Enabled(f.textures));
+    InfoText(23, Enabled(f.reflections));
+    Stat_SetInfo(43, Stat_StatusLine());
+}
+
+// The frame's size, pixel ratio, background, projection, ambient light and fog.
+void ShowFrameTexts() {
+    const FrameSettings& f = gFrame;
+    char text[64];
+    std::snprintf(text, sizeof text, "%dx%d", f.width, f.height);
+    InfoText(8, text);
+    // At most two decimals, without trailing zeros or point; a minus zero reads 0.
+    std::snprintf(text, sizeof text, "%.2f", gCamera.pixelRatio);
+    std::string ratio = text;
+    if (ratio.find('.') != std::string::npos) {
+        while (!ratio.empty() && ratio.back() == '0') ratio.pop_back();
+        if (!ratio.empty() && ratio.back() == '.') ratio.pop_back();
+    }
+    if (ratio == "-0") ratio = "0";
+    InfoText(11, ratio.c_str());
+    const uint8_t r = gWorld.backgroundColour[1], g = gWorld.backgroundColour[2], b = gWorld.backgroundColour[3];
+    Stat_SetInfo(17, Stat_BackgroundColorName(r, g, b));
+    InfoText(15, gCamera.parallel ? "Off" : "On");
+    const float* a = gLights.sceneAmbient;
+    if (a[0] == 0.0f && a[1] == 0.0f && a[2] == 0.0f) {
+        InfoText(18, "None");
+    } else if (a[0] == a[1] && a[1] == a[2]) {
+        const double percent = double(a[0]) * 100.0;
+        std::snprintf(text, sizeof text, "%lld%%",
+                      static_cast<long long>(percent < 0 ? -std::floor(-percent + 0.5) : std::floor(percent + 0.5)));
+        InfoText(18, text);
+    } else {
+        InfoText(18, "Color");
+    }
+    if (gWorld.fogType == 0) {
+        InfoText(16, "Off");
+    } else {
+        std::string fog = gWorld.fogType == 1 ? "Cue " : "Fog ";
+        bool toBackground = true;
+        for (int i = 0; i < 3; ++i)
+            toBackground = toBackground && gWorld.fogColour[i] == float(gWorld.backgroundColour[1 + i]) * 0.003921568f;
+        fog += f.fogToAlpha ? "to Alpha" : toBackground ? "to Background" : "to Color";
+        InfoText(16, fog.c_str());
+    }
 }
 
 void ShowTimeAndSize() {
@@ -286,10 +369,10 @@ void Stat_Event(int32_t event) {
             InfoText(43, gFrame.imageType == 1 ? "Status: Rendering Z Buffer" : "Status: Rendering Map");
             break;
         case kStatShowRenderSettings:
-            // Its figures come from the frame set-up, which reports them when built.
-            Stat_SetInfo(43, Stat_StatusLine());
+            ShowRenderSettings();
             break;
         case kStatShowSceneStatistics:
+            ShowFrameTexts();
             ShowGeometryCounts();
             Stat_SetInfo(43, Stat_StatusLine());
             break;
@@ -302,4 +385,48 @@ void Stat_Event(int32_t event) {
         default:
             break;
     }
+}
+
+const unsigned char* Stat_ImageTypeName(int32_t type, int32_t subMode, int32_t outputDepth) {
+    static const char* const kBlackAndWhite[4] = {"B&W Edges Only", "B&W Filled Edges", "B&W Dithered", "B&W Summation"};
+    const int32_t u = ((subMode % 4) + 4) % 4;
+    if (type == 0) return PStr_FromCString(kBlackAndWhite[u]);
+    if (type == 1) return PStr_FromCString("Z Buffer");
+    if (type >= 4 && type <= 7) {
+        if (u == 0 || u == 2) return PStr_FromCString("256 Colors");
+        if (u == 1) return PStr_FromCString("256 Shades");
+        return PStr_FromCString(outputDepth == 16 ? "Thousands" : outputDepth == 24 ? "Millions" : "Millions+");
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "Dev=%d", type);
+    return PStr_FromCString(text);
+}
+
+const unsigned char* Stat_RenderLevelName(uint32_t level) {
+    switch (level) {
+        case 0: return PStr_FromCString("Wireframe");
+        case 1: return PStr_FromCString("Flat Shading");
+        case 2:
+        case 3: return PStr_FromCString("Phong Shading");
+        case 4: return PStr_FromCString("Ray Traced");
+        default: {
+            char text[16];
+            std::snprintf(text, sizeof text, "%u", level);
+            return PStr_FromCString(text);
+        }
+    }
+}
+
+const unsigned char* Stat_BackgroundColorName(uint8_t r, uint8_t g, uint8_t b) {
+    auto pure = [](uint8_t c) { return c == 0 || c == 255; };
+    if (pure(r) && pure(g) && pure(b)) {
+        static const char* const kNames[8] = {"Black", "Blue", "Green", "Cyan", "Red", "Magenta", "Yellow", "White"};
+        return PStr_FromCString(kNames[(r ? 4 : 0) | (g ? 2 : 0) | (b ? 1 : 0)]);
+    }
+    return PStr_FromCString(r == g && g == b ? "Shade" : "Color");
+}
+
+void Stat_UpdateInfo(int32_t group) {
+    // Group 6: the frame's resolution, projection and colour texts with the scene's figures.
+    if (group == 6) Stat_Event(kStatShowSceneStatistics);
 }

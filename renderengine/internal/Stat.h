@@ -25,6 +25,10 @@ void Stat_CompleteProgress();
 inline void Stat_UpdateCount(uint32_t value, int32_t count) { Stat_UpdateStageProgress(value, count); }
 // Refreshes one group (1 to 6) of the host's information texts; 6 is the frame's resolution, projection and colour.
 void Stat_UpdateInfo(int32_t group);
+// The texts of the image type (type, sub-mode, output depth), the rendering level and a background colour.
+const unsigned char* Stat_ImageTypeName(int32_t type, int32_t subMode, int32_t outputDepth);
+const unsigned char* Stat_RenderLevelName(uint32_t level);
+const unsigned char* Stat_BackgroundColorName(uint8_t red, uint8_t green, uint8_t blue);
 
 // Frame range of the job, from the interpreter's INIT values.
 struct StatJob {
