@@ -278,6 +278,8 @@ void CTRL_RenderFrame(EngineFile* target) {
     if (!Failed()) Stat_Event(gCtrl.previewThisRender ? kStatShowRenderSettings : kStatShowMapRender);
     if (!Failed()) CTRL_ReadFrameRecords();
     if (!Failed()) Out_SetUpFrame();
+    // A render that updates the host's preview also refreshes its scene statistics once the scene is set up.
+    gFrame.infoTextsDue = gCtrl.previewThisRender;
     if (!Failed()) RLOP_RenderFrame(file);
     RFRM_EndFrame();
     if (!Failed() && !gCtrl.tempRender && gCtrl.movieSettingsGiven) Out_CompressOutput(file, target);
