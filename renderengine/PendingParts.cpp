@@ -27,7 +27,7 @@ namespace {
 
 // Report numbers for work this build cannot do, one per entry point.
 enum PendingNumber : int32_t {
-    kPendingProjection = 900, kPendingMapLoader = 900, kPendingSurfaceSteps = 903,
+    kPendingProjection = 900, kPendingMapLoader = 900,
 };
 
 
@@ -78,7 +78,6 @@ void RAYT_PrepareObjectSample(ShadeSample*) {}
 
 float Shade_AccumulateVolumeSample(GlowRecord*, float*, float, float, float, float, float) { return 0.0f; }
 
-void Shade_PrepareSurfaceColors(ShadeSample*) { Err_ReportInternal(FourCC("SHDE"), kPendingSurfaceSteps, 2, nullptr); }
 
 void Stat_DescribeWrittenFile(EngineFile*, int32_t, int32_t, int32_t) {}
 

@@ -216,6 +216,10 @@ void Shade_ApplyEdgeAttributes(ShadeSample* s) {
     }
 }
 
+// A kind 3 attachment at a ray hit does what it does in the kernel: the surface's colours take their edge and
+// tint steps, and the sample then counts as lit.
+void Shade_PrepareSurfaceColors(ShadeSample* sample) { Shade_ApplyEdgeAttributes(sample); }
+
 void Shade_ApplyLightDependentOpacity(ShadeSample* s) {
     Shade_ApplyEdgeAttributes(s);
     SurfaceValues& sv = *s->surfaceValues;
