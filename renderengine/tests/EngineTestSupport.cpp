@@ -2,6 +2,10 @@
 #include "renderengine/tests/EngineTestSupport.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "renderengine/internal/Arena.h"
+#include "renderengine/internal/Cacb.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -66,6 +70,25 @@ std::string Shell(const std::string& command) {
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
     pclose(pipe);
     return out;
+}
+
+FloatTiles StoreFloatTiles(int width, int height, const std::function<float(int, int)>& key) {
+    const int rowBytes = width * 4, across = (rowBytes + 255) / 256, tiles = across * ((height + 63) / 64);
+    CacheExtent* extent = CACB_AcquireExtent(uint32_t(tiles));
+    auto* entries = static_cast<PageEntry*>(Arena_AllocateLasting(sizeof(PageEntry) * size_t(tiles)));
+    EXPECT_TRUE(extent != nullptr && entries != nullptr);
+    if (extent == nullptr || entries == nullptr) return {nullptr, across};
+    CACB_InitPageEntries(entries, extent->offset, tiles);
+    std::vector<uint8_t> bytes(size_t(rowBytes) * size_t(height));
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) {
+            const float k = key(i, j);
+            uint32_t bits;
+            std::memcpy(&bits, &k, 4);
+            for (int b = 0; b < 4; ++b) bytes[size_t(j * rowBytes + i * 4 + b)] = uint8_t(bits >> (8 * b));
+        }
+    CACB_StoreRows(entries, across, bytes.data(), rowBytes, height);
+    return {entries, across};
 }
 
 }  // namespace enginetest

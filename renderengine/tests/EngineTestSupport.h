@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+struct PageEntry;
 
 namespace enginetest {
 
@@ -16,6 +19,14 @@ void WriteAllBytes(const std::filesystem::path& path, const std::vector<uint8_t>
 std::string KeptMessage();
 // Runs a shell command and answers what it wrote on its standard output.
 std::string Shell(const std::string& command);
+
+// A width x height raster of floats (key(column, row)) stored into new tile-cache pages of lasting memory, as a
+// depth map keeps its keys: the page entries and the tiles across.
+struct FloatTiles {
+    PageEntry* entries;
+    int across;
+};
+FloatTiles StoreFloatTiles(int width, int height, const std::function<float(int, int)>& key);
 
 // Sets up the arena (4 MB unless told), clears the error state and the job's files; gives all back after.
 class EngineJobTest : public ::testing::Test {

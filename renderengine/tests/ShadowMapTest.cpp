@@ -273,20 +273,9 @@ TEST_F(ShadowMapFileTest, AMapWhoseReadingWasCutShortIsReadAgainWhole) {
 class ShadowLookupTest : public ShadowMapFileTest {
 protected:
     ShadowView* MemoryMap(int width, int height, const std::function<float(int, int)>& key) {
-        const int rowBytes = width * 4, across = (rowBytes + 255) / 256, tiles = across * ((height + 63) / 64);
-        CacheExtent* extent = CACB_AcquireExtent(uint32_t(tiles));
-        auto* entries = static_cast<PageEntry*>(Arena_AllocateLasting(sizeof(PageEntry) * size_t(tiles)));
-        EXPECT_TRUE(extent != nullptr && entries != nullptr);
-        CACB_InitPageEntries(entries, extent->offset, tiles);
-        std::vector<uint8_t> bytes(size_t(rowBytes) * size_t(height));
-        for (int j = 0; j < height; ++j)
-            for (int i = 0; i < width; ++i) {
-                const float k = key(i, j);
-                uint32_t bits;
-                std::memcpy(&bits, &k, 4);
-                for (int b = 0; b < 4; ++b) bytes[size_t(j * rowBytes + i * 4 + b)] = uint8_t(bits >> (8 * b));
-            }
-        CACB_StoreRows(entries, across, bytes.data(), rowBytes, height);
+        const enginetest::FloatTiles tiles = enginetest::StoreFloatTiles(width, height, key);
+        PageEntry* entries = tiles.entries;
+        const int across = tiles.across;
         views.emplace_back();
         ShadowView* v = &views.back();
         std::memset(v, 0, sizeof *v);
