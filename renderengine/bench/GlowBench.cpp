@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "renderengine/internal/Cmra.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Rfrm.h"
-#include "renderengine/internal/Shade.h"
-#include "renderengine/internal/Vol.h"
+#include "renderengine/control/Cmra.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/frame/Rfrm.h"
+#include "renderengine/shade/Shade.h"
+#include "renderengine/post/Vol.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/PStr.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/services/PStr.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Bfio.h"
-#include "renderengine/internal/Err.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/services/Bfio.h"
+#include "renderengine/services/Err.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Cmra.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Maps.h"
-#include "renderengine/internal/Rfrm.h"
-#include "renderengine/internal/Rlop.h"
-#include "renderengine/internal/Shade.h"
+#include "renderengine/control/Cmra.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/frame/Maps.h"
+#include "renderengine/frame/Rfrm.h"
+#include "renderengine/raster/Rlop.h"
+#include "renderengine/shade/Shade.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

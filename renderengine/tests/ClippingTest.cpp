@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Clip.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Grpr.h"
-#include "renderengine/internal/Rec.h"
+#include "renderengine/scene/Clip.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/scene/Grpr.h"
+#include "renderengine/control/Rec.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

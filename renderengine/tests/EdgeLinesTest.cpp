@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Edges.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Grpr.h"
-#include "renderengine/internal/Rec.h"
-#include "renderengine/internal/Surface.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/scene/Edges.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/scene/Grpr.h"
+#include "renderengine/control/Rec.h"
+#include "renderengine/scene/Surface.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Cacb.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/frame/Cacb.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Err.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/services/Err.h"
 
 namespace enginetest {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Ctrl.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/control/Ctrl.h"
 
 namespace {
 

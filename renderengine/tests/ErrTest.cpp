@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Err.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Err.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

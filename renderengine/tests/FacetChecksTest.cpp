@@ -7,17 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Clip.h"
-#include "renderengine/internal/Cmra.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Grpr.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Occlude.h"
-#include "renderengine/internal/Rec.h"
-#include "renderengine/internal/Rfrm.h"
-#include "renderengine/internal/Surface.h"
-#include "renderengine/internal/World.h"
+#include "renderengine/scene/Clip.h"
+#include "renderengine/control/Cmra.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/scene/Grpr.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/scene/Occlude.h"
+#include "renderengine/control/Rec.h"
+#include "renderengine/frame/Rfrm.h"
+#include "renderengine/scene/Surface.h"
+#include "renderengine/control/World.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

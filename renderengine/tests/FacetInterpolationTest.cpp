@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Maps.h"
-#include "renderengine/internal/Shade.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/frame/Maps.h"
+#include "renderengine/shade/Shade.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Grpr.h"
-#include "renderengine/internal/Host.h"
-#include "renderengine/internal/Rec.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/scene/Grpr.h"
+#include "renderengine/control/Host.h"
+#include "renderengine/control/Rec.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

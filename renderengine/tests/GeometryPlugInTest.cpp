@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Clip.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Grpr.h"
-#include "renderengine/internal/Host.h"
-#include "renderengine/internal/Rec.h"
-#include "renderengine/internal/Rplg.h"
-#include "renderengine/internal/Surface.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/scene/Clip.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/scene/Grpr.h"
+#include "renderengine/control/Host.h"
+#include "renderengine/control/Rec.h"
+#include "renderengine/control/Rplg.h"
+#include "renderengine/scene/Surface.h"
 #include "renderengine/tests/ControlFileBuilder.h"
 #include "renderengine/tests/EngineTestSupport.h"
 

@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Grpr.h"
-#include "renderengine/internal/Lens.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Rfrm.h"
-#include "renderengine/internal/Rplg.h"
-#include "renderengine/internal/World.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/scene/Grpr.h"
+#include "renderengine/post/Lens.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/frame/Rfrm.h"
+#include "renderengine/control/Rplg.h"
+#include "renderengine/control/World.h"
 #include "renderengine/tests/ControlFileBuilder.h"
 #include "renderengine/tests/EngineTestSupport.h"
 

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Grpr.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Shade.h"
-#include "renderengine/internal/Shdo.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/scene/Grpr.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/shade/Shade.h"
+#include "renderengine/shade/Shdo.h"
 
 namespace {
 

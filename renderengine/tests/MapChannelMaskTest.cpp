@@ -1,8 +1,8 @@
 // Channel bits of maps from their codes, kinds and override values.
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Grpr.h"
-#include "renderengine/internal/Maps.h"
+#include "renderengine/scene/Grpr.h"
+#include "renderengine/frame/Maps.h"
 
 namespace {
 

@@ -10,19 +10,19 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Bfio.h"
-#include "renderengine/internal/Cacb.h"
-#include "renderengine/internal/Cmra.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Helpers.h"
-#include "renderengine/internal/MapFile.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Maps.h"
-#include "renderengine/internal/Shade.h"
-#include "renderengine/internal/World.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/services/Bfio.h"
+#include "renderengine/frame/Cacb.h"
+#include "renderengine/control/Cmra.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/services/Helpers.h"
+#include "renderengine/shade/MapFile.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/frame/Maps.h"
+#include "renderengine/shade/Shade.h"
+#include "renderengine/control/World.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/EngineMath.h"
-#include "renderengine/internal/Helpers.h"
+#include "renderengine/services/EngineMath.h"
+#include "renderengine/services/Helpers.h"
 
 namespace {
 

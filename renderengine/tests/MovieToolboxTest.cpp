@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Out.h"
-#include "renderengine/internal/PostPasses.h"
-#include "renderengine/internal/Qtut.h"
-#include "renderengine/internal/Rfrm.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/output/Out.h"
+#include "renderengine/post/PostPasses.h"
+#include "renderengine/output/Qtut.h"
+#include "renderengine/frame/Rfrm.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Rfac.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/scene/Rfac.h"
 
 namespace {
 

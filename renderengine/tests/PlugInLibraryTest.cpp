@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Rplg.h"
+#include "renderengine/control/Rplg.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

@@ -13,18 +13,18 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Bfio.h"
-#include "renderengine/internal/Cmra.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Lens.h"
-#include "renderengine/internal/Out.h"
-#include "renderengine/internal/PostPasses.h"
-#include "renderengine/internal/Qtut.h"
-#include "renderengine/internal/Rfrm.h"
-#include "renderengine/internal/Rle.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/services/Bfio.h"
+#include "renderengine/control/Cmra.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/post/Lens.h"
+#include "renderengine/output/Out.h"
+#include "renderengine/post/PostPasses.h"
+#include "renderengine/output/Qtut.h"
+#include "renderengine/frame/Rfrm.h"
+#include "renderengine/services/Rle.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

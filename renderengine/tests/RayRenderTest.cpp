@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Cmra.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Out.h"
-#include "renderengine/internal/Rayt.h"
-#include "renderengine/internal/Rlop.h"
-#include "renderengine/internal/World.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/control/Cmra.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/output/Out.h"
+#include "renderengine/raytrace/Rayt.h"
+#include "renderengine/raster/Rlop.h"
+#include "renderengine/control/World.h"
 #include "renderengine/tests/RayTestScene.h"
 
 namespace {

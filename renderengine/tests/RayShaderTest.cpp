@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Cmra.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Rayt.h"
-#include "renderengine/internal/Rplg.h"
-#include "renderengine/internal/Scal.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/control/Cmra.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/raytrace/Rayt.h"
+#include "renderengine/control/Rplg.h"
+#include "renderengine/control/Scal.h"
 #include "renderengine/tests/ControlFileBuilder.h"
 #include "renderengine/tests/RayTestScene.h"
 

@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Cmra.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Rayt.h"
-#include "renderengine/internal/Shade.h"
-#include "renderengine/internal/World.h"
+#include "renderengine/control/Cmra.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/raytrace/Rayt.h"
+#include "renderengine/shade/Shade.h"
+#include "renderengine/control/World.h"
 #include "renderengine/tests/RayTestScene.h"
 
 namespace {

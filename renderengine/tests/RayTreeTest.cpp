@@ -8,15 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Clip.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Grpr.h"
-#include "renderengine/internal/Rayt.h"
-#include "renderengine/internal/Rec.h"
-#include "renderengine/internal/Rfrm.h"
-#include "renderengine/internal/Surface.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/scene/Clip.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/scene/Grpr.h"
+#include "renderengine/raytrace/Rayt.h"
+#include "renderengine/control/Rec.h"
+#include "renderengine/frame/Rfrm.h"
+#include "renderengine/scene/Surface.h"
 #include "renderengine/tests/RayTestScene.h"
 
 namespace {

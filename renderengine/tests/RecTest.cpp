@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Bfio.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Rec.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/services/Bfio.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/control/Rec.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "renderengine/Rastrel.h"
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/EngineCommon.h"
-#include "renderengine/internal/Grpr.h"
-#include "renderengine/internal/World.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/EngineCommon.h"
+#include "renderengine/scene/Grpr.h"
+#include "renderengine/control/World.h"
 #include "renderengine/tests/ControlFileBuilder.h"
 #include "renderengine/tests/EngineTestSupport.h"
 

@@ -11,17 +11,17 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Cacb.h"
-#include "renderengine/internal/Cmra.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/EngineMath.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Grpr.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Shade.h"
-#include "renderengine/internal/Shdo.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/frame/Cacb.h"
+#include "renderengine/control/Cmra.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/EngineMath.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/scene/Grpr.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/shade/Shade.h"
+#include "renderengine/shade/Shdo.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "renderengine/Rastrel.h"
-#include "renderengine/internal/Cmra.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Rfrm.h"
-#include "renderengine/internal/Stat.h"
-#include "renderengine/internal/World.h"
+#include "renderengine/control/Cmra.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/frame/Rfrm.h"
+#include "renderengine/services/Stat.h"
+#include "renderengine/control/World.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

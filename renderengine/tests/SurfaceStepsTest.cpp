@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Grpr.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Rfrm.h"
-#include "renderengine/internal/Shade.h"
-#include "renderengine/internal/World.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/scene/Grpr.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/frame/Rfrm.h"
+#include "renderengine/shade/Shade.h"
+#include "renderengine/control/World.h"
 
 namespace {
 

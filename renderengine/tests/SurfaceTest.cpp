@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Clip.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Grpr.h"
-#include "renderengine/internal/Surface.h"
+#include "renderengine/scene/Clip.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/scene/Grpr.h"
+#include "renderengine/scene/Surface.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/PStr.h"
+#include "renderengine/services/PStr.h"
 
 namespace {
 

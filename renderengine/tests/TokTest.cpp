@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Tok.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/services/Tok.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

@@ -10,18 +10,18 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Cmra.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Grpr.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Out.h"
-#include "renderengine/internal/Rfrm.h"
-#include "renderengine/internal/Rlop.h"
-#include "renderengine/internal/Shade.h"
-#include "renderengine/internal/World.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/control/Cmra.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/scene/Grpr.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/output/Out.h"
+#include "renderengine/frame/Rfrm.h"
+#include "renderengine/raster/Rlop.h"
+#include "renderengine/shade/Shade.h"
+#include "renderengine/control/World.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

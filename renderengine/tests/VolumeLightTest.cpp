@@ -8,18 +8,18 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Bfio.h"
-#include "renderengine/internal/Cmra.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/EngineMath.h"
-#include "renderengine/internal/Err.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Rfrm.h"
-#include "renderengine/internal/Rlop.h"
-#include "renderengine/internal/Rle.h"
-#include "renderengine/internal/Shade.h"
-#include "renderengine/internal/Vol.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Bfio.h"
+#include "renderengine/control/Cmra.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/EngineMath.h"
+#include "renderengine/services/Err.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/frame/Rfrm.h"
+#include "renderengine/raster/Rlop.h"
+#include "renderengine/services/Rle.h"
+#include "renderengine/shade/Shade.h"
+#include "renderengine/post/Vol.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

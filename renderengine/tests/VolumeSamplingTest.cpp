@@ -9,15 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Arena.h"
-#include "renderengine/internal/Cacb.h"
-#include "renderengine/internal/Cmra.h"
-#include "renderengine/internal/EngineMath.h"
-#include "renderengine/internal/Light.h"
-#include "renderengine/internal/Maps.h"
-#include "renderengine/internal/Shdo.h"
-#include "renderengine/internal/Vol.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/services/Arena.h"
+#include "renderengine/frame/Cacb.h"
+#include "renderengine/control/Cmra.h"
+#include "renderengine/services/EngineMath.h"
+#include "renderengine/control/Light.h"
+#include "renderengine/frame/Maps.h"
+#include "renderengine/shade/Shdo.h"
+#include "renderengine/post/Vol.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
 namespace {

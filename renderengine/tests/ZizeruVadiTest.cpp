@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "renderengine/Rastrel.h"
-#include "renderengine/internal/Anio.h"
-#include "renderengine/internal/Cmra.h"
-#include "renderengine/internal/Ctrl.h"
-#include "renderengine/internal/PStr.h"
+#include "renderengine/services/Anio.h"
+#include "renderengine/control/Cmra.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/services/PStr.h"
 #include "renderengine/tests/ControlFileBuilder.h"
 #include "renderengine/tests/EngineTestSupport.h"
 
