@@ -1,5 +1,5 @@
 // Installs the media layer's movie calls into the framework utilities.
-#include "platform/media/MediaFrameworkServices.h"
+#include "framework/app/MediaFrameworkServices.h"
 
 #include "framework/util/FWPlatformServices.h"
 #include "platform/media/MediaMovie.h"
