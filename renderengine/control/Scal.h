@@ -18,7 +18,8 @@ enum ScalError : int32_t {
     kScalNotAllowed = 6,    // the library file lies outside the allowed shader folder
 };
 
-inline constexpr int32_t kMapKindShader = 4;
+// Kinds of the entries in an object's map list.
+inline constexpr int32_t kMapKindTexture = 0, kMapKindReflection = 1, kMapKindShader = 4;
 
 // The header every entry of an object's map list opens with.
 struct MapListHeader {

@@ -1,6 +1,7 @@
 // Frame blur and glow: post-passes over earlier renders kept in native image files. The frame blur averages
 // the renders of one frame at successive moments with trapezoid weights; the glow blurs a render of the
 // glowing parts with a Gaussian kernel and adds it onto the frame's normal render.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -303,12 +304,17 @@ void MBLR_BlurFrames(EngineFile* source, EngineFile* output, uint32_t radius) {
     FreeRows(rows, height);
 }
 
-int32_t MBLR_MakeGlowKernel(double radius, uint8_t** kernel) {
+int32_t MBLR_MakeGlowKernel(double radius, uint8_t** kernel, int32_t reach) {
     double r = std::fabs(radius) + 1.0;
-    if (r < 2.0) r = 2.0;
+    if (!(r >= 2.0)) r = 2.0;   // also a radius that is not a number
     const double ln255 = std::log(255.0);
     const double s2 = r * r / (2.0 * ln255);
-    const int32_t k = int32_t(std::ceil(std::sqrt(2.0 * s2 * ln255) - 1e-9));
+    // The reach is taken in floating point and limited before it becomes an integer: a huge radius (or an
+    // infinite one) must not wrap into a negative or enormous kernel.
+    double wanted = std::ceil(std::sqrt(2.0 * s2 * ln255) - 1e-9);
+    if (reach < 2) reach = 2;
+    if (!(wanted <= double(reach))) wanted = double(reach);
+    const int32_t k = int32_t(wanted);
     auto* table = static_cast<uint8_t*>(Arena_Allocate(uint64_t(2 * k + 1)));
     *kernel = table;
     if (table == nullptr) {
@@ -392,14 +398,13 @@ void LENS_AddGlow(PixelWord* base, PixelWord glow) {
 void MBLR_GlowFrames(EngineFile* glow, EngineFile* base, EngineFile* output, float radius, float strength) {
     if (Failed()) return;
     uint8_t* kernel = nullptr;
-    const int32_t k = MBLR_MakeGlowKernel(radius, &kernel);
-    if (Failed()) return;
+    int32_t k = 0;
     int32_t n = 0, width = 0, height = 0, depth = 0;
     int32_t baseCount = 0, baseDepth = 0;
     bool glowOpen = false, baseOpen = false;
     PixelWord** window = nullptr;
     PixelWord* row = nullptr;
-    const int32_t windowRows = 2 * k + 1;
+    int32_t windowRows = 0;
     glowOpen = BFIO_Open(glow);
     if (glowOpen && MBLR_ReadImageFileHeader(glow, &n, &width, &height, &depth) && n != 1)
         Err_ReportInternal(kMblrCode, 27, n, glow);
@@ -408,6 +413,10 @@ void MBLR_GlowFrames(EngineFile* glow, EngineFile* base, EngineFile* output, flo
         baseOpen = BFIO_Open(base);
         if (baseOpen && MBLR_ReadImageFileHeader(base, &baseCount, &width, &height, &baseDepth) && baseCount != 1)
             Err_ReportInternal(kMblrCode, 28, baseCount, base);
+    }
+    if (!Failed()) {
+        k = MBLR_MakeGlowKernel(radius, &kernel, std::max(width, height));
+        windowRows = 2 * k + 1;
     }
     if (!Failed()) {
         window = NewRows(windowRows, width);

@@ -54,8 +54,11 @@ void MBLR_BlendFrames(EngineFile* file, uint32_t** rows, int32_t width, int32_t 
 void MBLR_ReadRow16(EngineFile* file, uint32_t* row, int32_t width);
 void MBLR_BlendRow16(EngineFile* file, uint32_t* row, int32_t width, uint32_t newWeight, uint32_t oldWeight);
 void MBLR_BlendRow32(EngineFile* file, uint32_t* row, int32_t width, uint32_t newWeight, uint32_t oldWeight);
-// The Gaussian kernel of 2k + 1 bytes (job memory, centre 255); answers k.
-int32_t MBLR_MakeGlowKernel(double radius, uint8_t** kernel);
+// The Gaussian kernel of 2k + 1 bytes (job memory, centre 255); answers k. The kernel reaches at most reach
+// pixels from its centre: a frame never has pixels farther apart than its larger side, so a larger radius
+// widens the curve but not the kernel.
+inline constexpr int32_t kGlowLargestReach = 32767;
+int32_t MBLR_MakeGlowKernel(double radius, uint8_t** kernel, int32_t reach = kGlowLargestReach);
 // The blurred glow of output row y, left in the window's top row; scratch holds the vertical pass.
 void MBLR_GlowRow(uint32_t** window, uint32_t* scratch, const uint8_t* kernel, int32_t k, int32_t width,
                   int32_t height, int32_t y, float strength);

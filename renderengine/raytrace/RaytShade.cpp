@@ -319,17 +319,11 @@ bool RunMaps(RayRecord* ray, const HitCorners& h, bool front, const float textur
     return lit;
 }
 
-bool Excludes(const RenderGroup* object, const LightRecord* light) {
-    if (object->lightMask == nullptr || light->index < 0) return false;
-    uint32_t i = uint32_t(light->index);
-    return (object->lightMask[i / 32] & (1u << (31 - i % 32))) != 0;
-}
-
 // A projecting light's map at a ray hit: the hit point projected by the map itself. The map's per-facet state
 // belongs to the facet the band is shading, so it is put back afterwards.
 void LightMapAtHit(ShadeSample* s, LightRecord* light) {
     MapListEntry* map = light->projectedMap;
-    if (map == nullptr || Excludes(s->hitObject, light)) return;
+    if (map == nullptr || GRPR_ExcludesLight(s->hitObject, light)) return;
     uint32_t flags = map->flags;
     float coords[3];
     std::memcpy(coords, map->coords, sizeof coords);
@@ -493,7 +487,7 @@ bool RAYT_ShadeShadowHit(RayRecord* ray, LightRecord* light) {
     RaySampleFields& trace = ray->trace;
     FacetRecord* facet = trace.hitFacet;
     RenderGroup* object = facet->group;
-    if ((object->shadeFlags & kObjectCastsShadows) == 0 || Excludes(object, light)) {
+    if ((object->shadeFlags & kObjectCastsShadows) == 0 || GRPR_ExcludesLight(object, light)) {
         s.transmission = 0.0f;
         return true;
     }

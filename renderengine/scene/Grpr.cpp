@@ -12,6 +12,7 @@
 #include "renderengine/scene/Edges.h"
 #include "renderengine/services/Err.h"
 #include "renderengine/scene/Occlude.h"
+#include "renderengine/control/Light.h"
 #include "renderengine/control/Scal.h"
 #include "renderengine/scene/Surface.h"
 
@@ -427,4 +428,10 @@ void CLCS_FreeStores(RenderGroup* g) {
     g->vertexTable = g->facetTable = nullptr;
     g->vertexTableBlocks = g->facetTableBlocks = 0;
     g->vertexCount = g->facetCount = 0;
+}
+
+bool GRPR_ExcludesLight(const RenderGroup* g, const LightRecord* light) {
+    if (g->lightMask == nullptr || light->index < 0) return false;
+    uint32_t i = uint32_t(light->index);
+    return (g->lightMask[i / 32] & (1u << (31 - i % 32))) != 0;
 }

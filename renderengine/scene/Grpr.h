@@ -8,6 +8,7 @@
 #include "renderengine/control/Rec.h"
 
 struct EngineFile;
+struct LightRecord;
 struct MapListHeader;
 
 inline constexpr uint32_t kClcsCode = FourCC("CLCS");
@@ -210,6 +211,8 @@ void GRPR_PrepareTransforms(RenderGroup* group);
 // The final flags of a group before its record layout is fixed (the first step of GRPR_SettleGroup).
 void GRPR_SettleFlags(RenderGroup* group, int32_t cullRequest);
 void GRPR_ApplyAttachmentFlags(RenderGroup* group);
+// Whether the group's exclusion set leaves the light out (no set, or a light without a position: false).
+bool GRPR_ExcludesLight(const RenderGroup* group, const LightRecord* light);
 void GRPR_ComputeShadingNeeds(RenderGroup* group);
 // The surface steps of a completed group: facet checks, screen coordinates, facet planes, edge lines.
 void GRPR_PrepareSurfaces(RenderGroup* group);

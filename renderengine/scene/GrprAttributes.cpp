@@ -11,6 +11,7 @@
 #include "renderengine/services/Err.h"
 #include "renderengine/scene/Grpr.h"
 #include "renderengine/control/Light.h"
+#include "renderengine/frame/Maps.h"
 #include "renderengine/frame/Rfrm.h"
 #include "renderengine/control/Scal.h"
 #include "renderengine/control/World.h"
@@ -260,7 +261,19 @@ void GRPR_PrepareTransforms(RenderGroup* g) {
 
 void GRPR_ApplyAttachmentFlags(RenderGroup* g) {
     for (const MapListHeader* e = g->attachments; e != nullptr; e = e->next) {
-        if (e->kind == 2) {
+        if (e->kind == kMapKindTexture || e->kind == kMapKindReflection) {
+            // A dropped map (flag bit 22) asks nothing of the vertices. A texture map wants map positions at the
+            // vertices (bit 31), and with them the surface frame for a bump (bit 30) or a displacement (bit 29).
+            uint32_t flags = reinterpret_cast<const MapListEntry*>(e)->flags;
+            if ((flags & kMapDropped) != 0) continue;
+            if (e->kind == kMapKindReflection) {
+                g->mapFlags |= 1u << 28;
+                continue;
+            }
+            g->mapFlags |= 1u << 31;
+            if ((flags & kMapBump) != 0) g->mapFlags |= 1u << 30;
+            if ((flags & kMapDisplaces) != 0) g->mapFlags |= 1u << 29;
+        } else if (e->kind == 2) {
             g->mapFlags |= (1u << 31) | (1u << 30);
         } else if (e->kind == kMapKindShader) {
             uint32_t s = ShaderFlags(e);
@@ -271,15 +284,23 @@ void GRPR_ApplyAttachmentFlags(RenderGroup* g) {
             if (Bit(s, 17)) g->shadeFlags |= 1u << 28;
             if (Bit(s, 18) && gFrame.rtShaders) g->shadeFlags |= 1u << 27;
         }
-        // Texture and reflection map entries (kinds 0 and 1) come with the texture stage, which sets them up.
     }
 }
 
 void GRPR_ComputeShadingNeeds(RenderGroup* g) {
     AttributeBlock& a = g->attributes;
     uint32_t m = g->needsMask;
-    for (const MapListHeader* e = g->attachments; e != nullptr; e = e->next)
+    // What the maps may change: the light's projected map, each texture map that is not dropped, each shader.
+    for (const LightRecord* light = gLights.first; light != nullptr; light = light->next) {
+        const MapListEntry* projected = light->projectedMap;
+        if (projected != nullptr && (projected->flags & kMapDropped) == 0 && !GRPR_ExcludesLight(g, light))
+            m |= projected->channelBits;
+    }
+    for (const MapListHeader* e = g->attachments; e != nullptr; e = e->next) {
         if (e->kind == kMapKindShader) m |= ShaderFlags(e);
+        if (e->kind == kMapKindTexture && (reinterpret_cast<const MapListEntry*>(e)->flags & kMapDropped) == 0)
+            m |= reinterpret_cast<const MapListEntry*>(e)->channelBits;
+    }
     uint32_t& s = g->shadeFlags;
     if (Bit(g->renderFlags, 28) && !Bit(g->renderFlags, 13)) m |= (1u << 21) | 1u;
     if (Bit(s, 21)) m |= (1u << 21) | (1u << 22);

@@ -33,12 +33,6 @@ void Transform(const double* m, const double p[3], double out[3]) {
     out[2] = p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14];
 }
 
-bool Masked(const RenderGroup* g, const LightRecord* light) {
-    if (g->lightMask == nullptr || light->index < 0) return false;
-    uint32_t i = uint32_t(light->index);
-    return (g->lightMask[i / 32] & (1u << (31 - i % 32))) != 0;
-}
-
 // The screen box of a lens effect's samples overlaps the facet's (minimum x, minimum y, maximum x, maximum y).
 bool BoxesOverlap(const float* samples, const double* facet) {
     return double(samples[0]) <= facet[2] && double(samples[2]) >= facet[0] && double(samples[1]) <= facet[3] &&
@@ -136,7 +130,7 @@ bool CLCS_FindOcclusionCandidates(RenderGroup* g) {
     LightRecord** tail = &gCandidates;
     for (LightRecord* light = gLights.lensEffects; light != nullptr; light = light->nextLensEffect) {
         light->nextCandidate = nullptr;
-        if ((light->flags & kLightCandidate) == 0 || (light->falloffFlags & kLightHidden) != 0 || Masked(g, light)) continue;
+        if ((light->flags & kLightCandidate) == 0 || (light->falloffFlags & kLightHidden) != 0 || GRPR_ExcludesLight(g, light)) continue;
         double lo[3], hi[3];
         double r = light->auxValue > 0.0f ? double(light->auxValue) : 0.0;
         for (int k = 0; k < 3; ++k) lo[k] = double(g->bounds[k]) - r, hi[k] = double(g->bounds[3 + k]) + r;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -212,6 +213,16 @@ TEST_F(PostPassTest, GlowKernelFollowsTheGaussianOfTheRadius) {
     Arena_Free(kernel);
     EXPECT_EQ(MBLR_MakeGlowKernel(0.0, &kernel), 2);  // R is at least 2
     Arena_Free(kernel);
+    // Radii past what a frame can use widen the curve, not the kernel: no overflow into a wild size.
+    for (double huge : {2147483648.0, 1e10, 1e300, std::numeric_limits<double>::infinity(),
+                        std::numeric_limits<double>::quiet_NaN()}) {
+        const int32_t reach = MBLR_MakeGlowKernel(huge, &kernel, 40);
+        EXPECT_LE(reach, 40) << huge;
+        EXPECT_GE(reach, 2) << huge;
+        ASSERT_NE(kernel, nullptr);
+        EXPECT_EQ(kernel[reach], 255);
+        Arena_Free(kernel);
+    }
 }
 
 TEST_F(PostPassTest, GlowAddsOntoTheBaseAndABlackGlowChangesNothing) {
@@ -224,7 +235,7 @@ TEST_F(PostPassTest, GlowAddsOntoTheBaseAndABlackGlowChangesNothing) {
     WriteNative(folder / "base.ovd", 24, w, h, {base}, bg);
     WriteNative(folder / "black.ovd", 24, w, h, {black}, bg);
     WriteNative(folder / "spot.ovd", 24, w, h, {spot}, bg);
-    auto glow = [&](const char* glowName, const char* baseName) {
+    auto glow = [&](const char* glowName, const char* baseName, float radius = 2.0f) {
         const fs::path out = folder / "glowed.ovd";
         fs::remove(out);
         Out_Reset();
@@ -232,7 +243,7 @@ TEST_F(PostPassTest, GlowAddsOntoTheBaseAndABlackGlowChangesNothing) {
         EngineFile* g = Open(folder / glowName);
         EngineFile* b = baseName != nullptr ? Open(folder / baseName) : nullptr;
         EngineFile* o = Open(out);
-        MBLR_GlowFrames(g, b, o, 2.0f, 1.0f);
+        MBLR_GlowFrames(g, b, o, radius, 1.0f);
         ANIO_DisposeFile(g);
         ANIO_DisposeFile(b);
         ANIO_DisposeFile(o);
@@ -257,6 +268,14 @@ TEST_F(PostPassTest, GlowAddsOntoTheBaseAndABlackGlowChangesNothing) {
     EXPECT_EQ(at(1, 4, 0), 0);
     EXPECT_EQ(at(5, 0, 0), 0);
     EXPECT_EQ(at(6, 4, 1), 255);  // transparent base: colour = glow x 255 / its largest byte
+
+    // A radius of 1e10 (once a signed overflow and a write far out of bounds) spreads the pixel over the
+    // whole frame.
+    const Bytes wide = glow("spot.ovd", nullptr, 1e10f);
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    ASSERT_EQ(wide.size(), size_t(w * h * 4));
+    EXPECT_GT(int(wide[0]), 0);
+    EXPECT_NEAR(int(wide[0]), int(wide[size_t((4 * w + 5) * 4)]), 2);
 }
 
 // --- 256 colours -----------------------------------------------------------------------------------------------
