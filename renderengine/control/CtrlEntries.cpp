@@ -10,6 +10,7 @@
 #include "renderengine/control/Cmra.h"
 #include "renderengine/control/Ctrl.h"
 #include "renderengine/services/Err.h"
+#include "renderengine/services/PStr.h"
 
 namespace {
 
@@ -164,7 +165,12 @@ bool CTRL_CheckWritable(const EngineFile* file, uint32_t index) {
         for (const std::string& root : roots)
             if (!folder.empty() && !root.empty() && folder.compare(0, root.size(), root) == 0) allowed = true;
     }
-    if (!allowed) Err_ReportInternal(kCtrlCode, kCtrlPathNotAllowed, index, file);
+    if (!allowed) {
+        // The number alone reads as a fault of the engine; the user needs the path and the reason.
+        std::string why = "The job may write and delete files only in its own folders; this path is outside them: ";
+        why += path != nullptr ? path : "(none)";
+        Err_ReportInternal(kCtrlCode, kCtrlPathNotAllowed, index, nullptr, PStr_FromCString(why.c_str()));
+    }
     return allowed;
 }
 

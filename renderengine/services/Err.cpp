@@ -96,9 +96,10 @@ void Err_AppendCodeText(unsigned char* text, uint32_t libraryCode, int32_t numbe
     Append(text, PStr_FromInt(number));
 }
 
-void Err_ReportInternal(uint32_t libraryCode, int32_t number, int64_t value, const EngineFile* file) {
+void Err_ReportInternal(uint32_t libraryCode, int32_t number, int64_t value, const EngineFile* file,
+                        const unsigned char* description) {
     Report(kErrorInternal, "An internal error has been detected.", libraryCode, number, "  Error value: ", value,
-           nullptr, "  File: ", file);
+           description, "  File: ", file);
 }
 
 void Err_ReportSystem(uint32_t libraryCode, int32_t number, int64_t value, const EngineFile* file) {

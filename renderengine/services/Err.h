@@ -33,7 +33,9 @@ extern JobErrorState gJobErrors;
 inline bool Err_Aborted() { return gJobErrors.abortFlag != 0; }
 
 // Library code 0 selects the user-error text of the number instead of naming a module.
-void Err_ReportInternal(uint32_t libraryCode, int32_t number, int64_t value, const EngineFile* file);
+// A description (counted string, may be null) says in words what went wrong where the number alone would not.
+void Err_ReportInternal(uint32_t libraryCode, int32_t number, int64_t value, const EngineFile* file,
+                        const unsigned char* description = nullptr);
 void Err_ReportSystem(uint32_t libraryCode, int32_t number, int64_t value, const EngineFile* file);
 void Err_ReportOutOfMemory(uint32_t libraryCode, int32_t number, int64_t size, const EngineFile* file);
 void Err_ReportPlugIn(uint32_t libraryCode, int32_t number, int64_t value, const unsigned char* description,

@@ -250,6 +250,10 @@ TEST_F(ZizeruVadiTest, MalformedControlFilesGiveEngineErrorsAndKeepTheFile) {
         EXPECT_EQ(uint32_t(block->errorLibrary), c.library);
         EXPECT_EQ(block->errorKind, c.kind);
         EXPECT_EQ(Text(block->errorMessage).rfind(c.messageStart, 0), 0u) << Text(block->errorMessage);
+        if (c.number == 47) {   // a refused path is named, with the reason
+            EXPECT_NE(Text(block->errorMessage).find("outside them: "), std::string::npos) << Text(block->errorMessage);
+            EXPECT_NE(Text(block->errorMessage).find("keep.me"), std::string::npos) << Text(block->errorMessage);
+        }
         EXPECT_EQ(block->cancel.load(), 0);
     }
 }
