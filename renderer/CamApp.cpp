@@ -266,6 +266,7 @@ void Cam_RenderTimer::Fire() {
     const FWApp* app = FW_FindApp();
     const bool node = app != nullptr && static_cast<const Cam_App*>(app)->Mode() == kCamNodeMode;
     if (!errorText.empty()) {
+        FW_SetExitStatus(1);
         // Nothing further is rendered in this run. An unattended node never waits on an alert: the node has
         // the error and the program ends.
         if (node) {
@@ -409,6 +410,16 @@ Cam_App::Cam_App() : renderTimer_(&statusAccess_), nodeTimer_(&statusAccess_, &r
             FW_StartTimer(&nodeTimer_, 1000);
         } else {
             Cam_SetQuitTimeout(-1);
+            if (Cam_IsUnattended()) {
+                // Without a window nothing else would show that the program is alive and what it waits for.
+                FS_Path controlFile;
+                Cam_ControlFileRef(controlFile);
+                FWDynamicString native;
+                FS_GetNativePath(controlFile, native);
+                std::printf("Zedivu is waiting for control files (%s, or files it is asked to open); "
+                            "press Ctrl+C to stop it.\n", native.GetText());
+                std::fflush(stdout);
+            }
         }
         FW_StartTimer(&renderTimer_, 100);
         gCamParamBlock.pollCallback = Cam_PollCallback;
@@ -416,11 +427,22 @@ Cam_App::Cam_App() : renderTimer_(&statusAccess_), nodeTimer_(&statusAccess_, &r
         gRegisteredAccess = &statusAccess_;
     } catch (const Ss_ExceptionX&) {
         ShowAlert(kFormatMismatch);
+        FW_SetExitStatus(1);
         FW_StopTimer(&renderTimer_);
         Cam_StopQuitTimer();
+        Dispatcher()->Quit();
+    } catch (const std::exception& failure) {
+        ShowAlert(std::string("Zedivu could not start: ") + failure.what());
+        FW_SetExitStatus(1);
+        FW_StopTimer(&renderTimer_);
+        Cam_StopQuitTimer();
+        Dispatcher()->Quit();
     } catch (...) {
+        ShowAlert("Zedivu could not start: an unexpected error occurred.");
+        FW_SetExitStatus(1);
         FW_StopTimer(&renderTimer_);
         Cam_StopQuitTimer();
+        Dispatcher()->Quit();
     }
     workerThread_.Start();
 }

@@ -25,6 +25,7 @@
 namespace {
 FWApp* gApp = nullptr;
 std::vector<std::string> gArguments;
+int gExitStatus = 0;
 FWStr<31> gShortName("OV Framework App");
 FWStr<63> gLongName("Orvane Framework Application");
 
@@ -79,6 +80,9 @@ void FW_SetProgramArguments(int argc, const char* const* argv) {
 }
 
 const std::vector<std::string>& FW_GetProgramArguments() { return gArguments; }
+
+void FW_SetExitStatus(int status) { gExitStatus = status; }
+int FW_GetExitStatus() { return gExitStatus; }
 
 void FW_SetUserAlertServices(const FWUserAlertServices* services) { gUserAlerts = services; }
 

@@ -115,6 +115,9 @@ void FW_RunApplication(FWApp* app);
 FWApp* FW_GetApp();                   // ends the program when there is none
 FWApp* FW_FindApp();                  // null when there is none
 void FW_DeleteApplication();
+// What the program answers its caller when it ends: 0 unless a start-up step or the program's work failed.
+void FW_SetExitStatus(int status);
+int FW_GetExitStatus();
 
 // The sentence of an exception that reached the main loop: "Sorry, " + message + "."; for the
 // portability layer's exceptions the message is the class's name.

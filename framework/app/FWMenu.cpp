@@ -248,14 +248,17 @@ bool FWUserOp::IsGrayed(const FWUserOp* op) {
 
 FWOpItem::FWOpItem(const char* text, int32_t commandId, uint32_t flags, int32_t pictureId1, int32_t pictureId2,
                    FWOpCallback update, FWOpCallback perform, FWOpCallback extra, uint8_t keyChar, uint16_t keyModifiers)
-    : FWUserOp(text, commandId, flags, pictureId1, pictureId2, keyChar, keyModifiers, update, perform, extra) {}
+    : FWUserOp(text, commandId, flags & ~kFWOpIsMenu, pictureId1, pictureId2, keyChar, keyModifiers, update, perform,
+               extra) {}
 
 FWOpItem::FWOpItem(const FWUserOp& other) : FWUserOp("", 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr) {
     CopyFrom(other);
 }
 
+// The menu bit belongs to the class: an item never carries it, whatever the flags it was given, because code
+// that finds the bit treats the op as a menu.
 FWOpItem::FWOpItem(const FWOpDescriptor& d)
-    : FWUserOp(d.text, d.commandId, uint32_t(d.flags), d.pictureId1, d.pictureId2, d.keyChar, d.keyModifiers,
+    : FWUserOp(d.text, d.commandId, uint32_t(d.flags) & ~kFWOpIsMenu, d.pictureId1, d.pictureId2, d.keyChar, d.keyModifiers,
                d.update, d.perform, d.extra) {}
 
 void FWOpItem::CopyFrom(const FWUserOp& other) {
@@ -597,6 +600,11 @@ FWOpMenu* FW_ReadMenuResource(const uint8_t* data, int32_t size) {
         at += kFixedBytes + int32_t(r.text.size()) + 1;
         previousDepth = r.depth;
         records.push_back(std::move(r));
+    }
+    // Only a record that items follow one level deeper is a menu; the menu bit on any other is damage.
+    for (size_t i = 0; i < records.size(); ++i) {
+        const bool isMenu = i + 1 < records.size() && records[i + 1].depth > records[i].depth;
+        if ((records[i].flags & kFWOpIsMenu) != 0 && !isMenu) return nullptr;
     }
     auto* root = new FWOpMenu("Root", 0, 0, 0, 0, nullptr, nullptr, nullptr);
     std::vector<FWOpMenu*> parents{root};

@@ -205,4 +205,6 @@ struct FWCommandBinding {
     FWOpCallback perform;
 };
 void FW_SetCommandBindings(const std::vector<FWCommandBinding>& bindings);
+// The menu tree of a menu resource; null when the data is damaged (a cut record, a depth that skips a level,
+// an item that carries the menu bit).
 FWOpMenu* FW_ReadMenuResource(const uint8_t* data, int32_t size);

@@ -128,15 +128,18 @@ void RegisterClasses() {
     }
 }
 
-void LoadMenuBar() {
+// False when the program has a menu resource that cannot be read.
+bool LoadMenuBar() {
     int32_t previous = Rsrc_CurResFile();
     Rsrc_UseResFile(FW_GetAppResFile());
     Rsrc_Handle handle = Rsrc_Get1Resource(kMenuType, 2);
     Rsrc_UseResFile(previous);
-    if (!handle) return;
+    if (!handle) return true;
     FWOpMenu* root = FW_ReadMenuResource(static_cast<const uint8_t*>(handle->data), handle->size);
     Rsrc_ReleaseResource(handle);
-    if (root) FW_GetMenuMgr()->SetRootMenu(root);
+    if (!root) return false;
+    FW_GetMenuMgr()->SetRootMenu(root);
+    return true;
 }
 
 bool RunFileDialog(FWFileChooser& request, FWFileDialogKind kind) {
@@ -182,12 +185,14 @@ void FW_Win32StartUp(FWApp*) {
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         const std::string text = "Unable to locate application resource file \"" + name + "\".";
         MessageBoxA(nullptr, text.c_str(), "Application Error", MB_ICONERROR);
+        FW_SetExitStatus(1);
         FW_GetEventDispatcher()->Quit();
         return;
     }
     const int32_t file = Rsrc_OpenResFile(FWDynamicString(path.c_str()), 1);
     if (file == 0) {
         MessageBoxA(nullptr, "Unable to load application resource file.", "Application Error", MB_ICONERROR);
+        FW_SetExitStatus(1);
         FW_GetEventDispatcher()->Quit();
         return;
     }
@@ -200,7 +205,12 @@ void FW_Win32StartUp(FWApp*) {
                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_MAXIMIZE, CW_USEDEFAULT, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, globals.GetInstance(), nullptr);
     globals.SetFrameWindow(frame);
-    LoadMenuBar();
+    if (!LoadMenuBar()) {
+        MessageBoxA(nullptr, "The application's menu resource is damaged.", "Application Error", MB_ICONERROR);
+        FW_SetExitStatus(1);
+        FW_GetEventDispatcher()->Quit();
+        return;
+    }
     globals.SetMainMenu(FW_GetMenuBar());
     if (frame) {
         ShowWindow(frame, SW_SHOWMAXIMIZED);

@@ -2,8 +2,11 @@
 // messages made when nothing else is queued, and message boxes.
 #include "platform/win32/Win32.h"
 #include "platform/win32/internal/Layer.h"
+#include "platform/win32/MacRoman.h"
+#include "platform/win32/Win32Test.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -253,10 +256,19 @@ void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 UINT GetDoubleClickTime() { return 500; }
 UINT GetCaretBlinkTime() { return 530; }
 
-int MessageBoxA(HWND, const char* text, const char*, UINT) {
+int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
     Win32Layer& layer = Win32_Layer();
     layer.messageBoxTexts.push_back(text ? text : "");
-    if (layer.messageBoxAnswers.empty()) return 1;   // IDOK
+    if (layer.messageBoxAnswers.empty()) {
+        // Nobody sees a box without a display: the words go to standard error, so that a program run from a
+        // shell or a script still says what went wrong.
+        if (Win32Test::CurrentBackend() == Win32Test::BackendKind::Headless) {
+            const std::string heading = caption != nullptr && caption[0] != 0 ? MacRoman_ToUtf8(caption) + ": " : "";
+            std::fprintf(stderr, "%s%s\n", heading.c_str(), MacRoman_ToUtf8(text != nullptr ? text : "").c_str());
+            std::fflush(stderr);
+        }
+        return 1;   // IDOK
+    }
     int answer = layer.messageBoxAnswers.front();
     layer.messageBoxAnswers.pop_front();
     return answer;

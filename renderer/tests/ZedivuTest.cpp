@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -215,13 +216,36 @@ protected:
 TEST_F(ZedivuProgramTest, ALocalRunThatCannotRenderSaysWhyAndQuits) {
     WriteBytes(folder / "Zedivu.ccn", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'o', 'b'});
     std::string output;
-    ASSERT_EQ(Run(60, &output), 0) << output;
+    ASSERT_EQ(Run(60, &output), 1) << output;
     EXPECT_NE(output.find("Zedivu Error: "), std::string::npos) << output;
 }
 
-TEST_F(ZedivuProgramTest, WithNothingToRenderTheProgramWaitsForFiles) {
+TEST_F(ZedivuProgramTest, WithNothingToRenderTheProgramSaysItWaitsForFiles) {
     std::string output;
     EXPECT_EQ(Run(3, &output), -1) << output;
+    EXPECT_NE(output.find("Zedivu is waiting for control files ("), std::string::npos) << output;
+    EXPECT_NE(output.find("Ctrl+C"), std::string::npos) << output;
+}
+
+TEST_F(ZedivuProgramTest, AMissingOrDamagedResourceFileIsReportedAndFailsTheStart) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        const char* words;
+    } cases[] = {
+        {"missing", [](const fs::path& file) { fs::remove(file); },
+         "Unable to locate application resource file \"ZedivuUnderTest.rsrc\"."},
+        {"damaged", [](const fs::path& file) { WriteBytes(file, {'j', 'u', 'n', 'k'}); },
+         "Unable to load application resource file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder / "Zedivu.ccn", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'o', 'b'});
+        c.damage(folder / "ZedivuUnderTest.rsrc");
+        std::string output;
+        EXPECT_EQ(Run(60, &output), 1) << output;
+        EXPECT_NE(output.find(c.words), std::string::npos) << output;
+    }
 }
 
 TEST_F(ZedivuProgramTest, ANodeHearsOfAFailedRenderAndTheProgramEnds) {
@@ -231,7 +255,7 @@ TEST_F(ZedivuProgramTest, ANodeHearsOfAFailedRenderAndTheProgramEnds) {
     node.SetRenderRequest(true);
     WriteBytes(folder / "Zedivu.ccn", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'o', 'b'});
     std::string output;
-    ASSERT_EQ(Run(60, &output), 0) << output;
+    ASSERT_EQ(Run(60, &output), 1) << output;
     int32_t number = 0, library = 0, kind = 0;
     std::string message;
     node.GetError(&number, &library, &kind, &message);

@@ -364,6 +364,15 @@ TEST_F(CoreTest, MenuResourceRecordsBuildTheTree) {
                             3, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 'B', 0};
     EXPECT_EQ(FW_ReadMenuResource(jump, sizeof jump), nullptr);
     EXPECT_EQ(FW_ReadMenuResource(good, sizeof good - 1), nullptr) << "text without its end";
+    // An item carrying the menu bit (0x80) was once built as an item and later used as a menu.
+    const uint8_t itemAsMenu[] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 'A', 0,
+                                  2, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0x80, 'B', 0};
+    EXPECT_EQ(FW_ReadMenuResource(itemAsMenu, sizeof itemAsMenu), nullptr);
+    const uint8_t titleMarked[] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 'A', 0,
+                                   2, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 'B', 0};
+    EXPECT_NE(std::unique_ptr<FWOpMenu>(FW_ReadMenuResource(titleMarked, sizeof titleMarked)), nullptr);
+    FWOpItem item("C", 6, kFWOpIsMenu, 0, 0, nullptr, nullptr, nullptr, 0, 0);
+    EXPECT_EQ(item.GetFlags() & kFWOpIsMenu, 0u);
 }
 
 // ---- open commands and document types -----------------------------------------------------------
