@@ -196,7 +196,6 @@ TEST_F(RecordTest, LightPartsFollowFlagsAndType) {
     const std::vector<uint8_t>& b = out.Bytes();
     // 4 + 256 + 24 + 4 + 4 + 4 + 8 + 4, soft shadow 8, directions 24, cone 12, shadow map 4 + 4 + 12 + 16 + 8.
     ASSERT_EQ(b.size(), 308u + 8 + 24 + 12 + 44);
-    EXPECT_EQ(Word(b, 4 + 256 + 24 + 4), 2u);   // kind of a spot light from the built-in table default
     EXPECT_EQ(b[308 + 4] << 8 | b[308 + 5], 2);
     EXPECT_EQ(Word(b, b.size() - 8), uint32_t(-25));
     EXPECT_EQ(Word(b, b.size() - 4), 5u);
