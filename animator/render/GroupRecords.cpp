@@ -4,6 +4,7 @@
 #include "animator/render/GroupRecords.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "animator/files/AttributeBlocks.h"
 #include "animator/render/LightRecords.h"
@@ -35,6 +36,7 @@ std::vector<uint8_t> Payload(void (*serialize)(Strm_Stream&, Record&, int32_t, i
 
 bool CtlRec_GroupTakesPart(const GroupPassInputs& g, PassKind kind) {
     if (!g.live || !g.hasGeometry) return false;
+    if (g.plugInGroup && g.plugInId == 0) return false;
     switch (kind) {
         case kPassMain:
         case kPassMirror:
@@ -74,6 +76,36 @@ uint32_t CtlRec_GimnFlags(const GimnFlagInputs& in, PassKind kind) {
         (Bit(o, 5) && (mainOrGlow || reflection)))
         f |= 1u << 11;
     return f;
+}
+
+bool CtlRec_WritesBlur(uint32_t exportBlurMode, int16_t ownerBlurMode) {
+    return (exportBlurMode & 3u) != 0 && ownerBlurMode > 0;
+}
+
+GroupBlurRecord CtlRec_BlurBlock(uint32_t exportBlurMode, int16_t ownerBlurMode, float amount, double blurLimit,
+                                 uint32_t secondWord, const M3D_Matrix matrixAtSample) {
+    GroupBlurRecord r;
+    r.word1 = 0;
+    if (ownerBlurMode == 1 && Bit(exportBlurMode, 0)) r.word1 |= 1u << 31;
+    if (ownerBlurMode == 2 && Bit(exportBlurMode, 1)) r.word1 |= (1u << 31) | (1u << 28);
+    if (amount != 0.0f) r.word1 |= 1u << 30;
+    r.value = blurLimit > 0.0 && blurLimit < amount ? float(blurLimit) : amount;
+    r.word2 = secondWord;
+    std::memcpy(r.matrix, matrixAtSample, sizeof(M3D_Matrix));
+    return r;
+}
+
+uint16_t CtlRec_AttributeWord(uint16_t resolvedWord, bool ownerLinkedToMaterial, uint16_t ownerWord,
+                              uint16_t materialWord) {
+    if (!ownerLinkedToMaterial) return resolvedWord;
+    return uint16_t((ownerWord & ~0x80u) | (materialWord & 0x80u));
+}
+
+void CtlRec_PrepareAttributes(SurfaceRecord& resolved, const SurfaceRecord& owner, uint16_t attributeWord) {
+    resolved.flags = attributeWord;
+    resolved.factor[3] = owner.factor[3];   // the first value after the seventh colour
+    static constexpr uint8_t kBlackOpaque[4] = {255, 0, 0, 0};
+    std::memcpy(resolved.colour[7], kBlackOpaque, 4);
 }
 
 // --- Maps ------------------------------------------------------------------------------------------------------------

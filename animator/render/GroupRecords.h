@@ -25,6 +25,8 @@ struct GroupPassInputs {
     bool hasGeometry = true;         // a model plug-in, or a model link with a positive geometry count
     uint32_t renderOptions = 0;      // GroupRenderOptions
     bool passLightAdmits = true;     // pass kind 1: no pass light, or its light-link list admits the group
+    bool plugInGroup = false;        // the geometry comes from a model plug-in
+    int16_t plugInId = 1;            // its id; 0 cannot be written (the reader takes it for a model file)
 };
 bool CtlRec_GroupTakesPart(const GroupPassInputs& group, PassKind kind);
 
@@ -42,6 +44,22 @@ struct GimnFlagInputs {
     uint32_t ownerWordBefore = 0;    // the word two words before the attribute word
 };
 uint32_t CtlRec_GimnFlags(const GimnFlagInputs& in, PassKind kind);
+
+// The blur block ('GBLR') is written when motion blur is on for the export (bit 0 or 1 of its blur-mode
+// word) and the material owner's blur mode is above 0.
+bool CtlRec_WritesBlur(uint32_t exportBlurMode, int16_t ownerBlurMode);
+// Blur mode 1 sets bit 31 with export bit 0; mode 2 sets bits 31 and 28 with export bit 1; bit 30 when
+// the amount is not 0. The amount is the export's blur limit when that is above 0 and smaller.
+GroupBlurRecord CtlRec_BlurBlock(uint32_t exportBlurMode, int16_t ownerBlurMode, float amount, double blurLimit,
+                                 uint32_t secondWord, const M3D_Matrix matrixAtSample);
+
+// The attribute word of the 'GATR' block: the resolved group's word, or, for an owner linked to a material,
+// the owner's own word with bit 7 taken from the material.
+uint16_t CtlRec_AttributeWord(uint16_t resolvedWord, bool ownerLinkedToMaterial, uint16_t ownerWord,
+                              uint16_t materialWord);
+// The block as written: the resolved group's values with the attribute word, the value after the seventh
+// colour taken from the owner itself, and the eighth colour black with full alpha.
+void CtlRec_PrepareAttributes(SurfaceRecord& resolved, const SurfaceRecord& owner, uint16_t attributeWord);
 
 // --- Maps ------------------------------------------------------------------------------------------------------------
 

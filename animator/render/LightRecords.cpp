@@ -76,6 +76,92 @@ void WriteFlare(CtlRecWriter& w, LightFlarePart& f, int32_t& cache) {
 
 }  // namespace
 
+uint32_t CtlRec_LightFlags(const LightFlagInputs& in) {
+    uint32_t f = 0;
+    auto set = [&](int bit, bool on) {
+        if (on) f |= 1u << bit;
+    };
+    auto option = [](uint32_t word, int bit) { return (word & (1u << bit)) != 0; };
+    set(0, in.falloffSwitch && in.falloffChannel != 0.0);
+    set(1, in.type == kLightTypeSpot);
+    set(2, in.firstVolumeSwitch);
+    set(3, in.secondVolumeSwitch);
+    set(4, in.castsShadows && in.shadowMethod == 0 && option(in.preRenderFlags, 0));
+    set(5, in.type == kLightTypeAimed);
+    const bool flare = in.passKind == kPassMain && in.flarePlugIn && in.lensFlaresOption;
+    set(6, flare);
+    if (flare) {
+        set(7, option(in.flareOptions, 0));
+        set(13, option(in.flareOptions, 1));
+        set(10, option(in.flareOptions, 3));
+        set(11, option(in.flareOptions, 4));
+        set(12, option(in.flareOptions, 5));
+        set(9, !option(in.flareOptions, 2));
+        set(15, !option(in.flareOptions, 6));
+    }
+    set(8, in.hasImage);
+    set(16, in.castsShadows && in.shadowMethod == 1);
+    set(18, in.castsShadows && in.shadowMethod == 1 && option(in.shadowOptions, 0));
+    set(19, in.castsShadows && in.shadowMethod == 1 && option(in.shadowOptions, 1));
+    set(20, in.firstVolumeExtra || in.secondVolumeExtra);
+    set(22, in.firstValueSwitch);
+    set(26, in.firstCountSwitch);
+    set(24, in.firstShapeActive);
+    set(21, in.secondValueSwitch);
+    set(25, in.secondCountSwitch);
+    set(23, in.secondShapeActive);
+    set(27, in.switchA);
+    set(28, in.switchB);
+    set(29, !in.switchC);
+    set(31, !in.switchE);
+    set(30, !in.switchD || in.type == kLightTypeAimed);
+    return f;
+}
+
+void CtlRec_WriteProjectorLight(CtlRecWriter& w, const ProjectorLightValues& p) {
+    ctl::CtlStream& out = w.out;
+    out.PutU32(0);
+    CtlWrite_Mat4(out, p.cameraTransform);
+    CtlWrite_Mat4(out, p.neighbourCameraTransform);
+    for (float v : p.position) out.PutF32(v);
+    for (float v : p.neighbourPosition) out.PutF32(v);
+    out.PutF32(1.0f);
+    out.PutU32(2);   // the renderer's point-light kind, written directly
+    out.PutU32(kLightShadowMap | kLightImage | kLightProjectorImage | (1u << 30));
+    CtlWrite_Color16(out, p.colour);
+    out.PutF32(1.0f);
+    // Shadow-map part: the map's sequence folder and fixed values.
+    CtlWrite_FileRef(out, w.table, p.sequenceFolder, kFileRefTemporary);
+    for (float v : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 3.0f, 1.0f, 3.0f}) out.PutF32(v);
+    out.PutU32(25);
+    out.PutU32(5);
+    // Image part of a projector: with the extra projection word and values before the last value.
+    CtlWrite_FileRef(out, w.table, p.imageFile, kFileRefPlain);
+    out.PutU32(p.sequenceImage);
+    for (uint16_t v : p.rect) out.PutU16(v);
+    out.PutF32(0.5f);
+    out.PutF32(0.5f);
+    double zoom = p.cameraZoom;
+    if (p.renderedWidth >= p.renderedHeight && p.renderedWidth > 0.0) zoom *= p.renderedHeight / p.renderedWidth;
+    double width = double(p.rect[3]) - double(p.rect[1]), height = double(p.rect[2]) - double(p.rect[0]);
+    if (width == 0.0) width = 1e-4;
+    if (height == 0.0) height = 1e-4;
+    out.PutF32(float(zoom));
+    out.PutF32(float(zoom * width / height));
+    out.PutU32(p.projectionCode);
+    out.PutF32(p.projectionValue);
+    out.PutF32(0.0f);
+    out.PutF32(1.0f);
+    uint8_t use = 0;
+    const auto mapFlag = [&](int bit) { return (p.mapFlags & (1u << bit)) != 0; };
+    if ((p.imageUseMode == 1 || p.imageUseMode == 3) && mapFlag(7)) use |= 1u << 3;
+    if ((p.imageUseMode == 2 || p.imageUseMode == 3) && mapFlag(1)) use |= 1u << 2;
+    if (mapFlag(11)) use |= 3u;
+    out.PutU8(use);
+    for (int16_t mode : p.wrapModes) out.PutU8(uint8_t(mode >= 0 && mode <= 3 ? mode : 0));
+    out.PutU8(p.lastMode);
+}
+
 uint32_t CtlRec_LightKind(int16_t type) { return uint32_t(MacRes_GetTableEntry(type, kLightKindTable)); }
 
 void CtlRec_WriteLight(CtlRecWriter& w, LightRecordValues& l) {

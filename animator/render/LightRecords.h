@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "animator/render/PassSettings.h"
 #include "animator/render/SceneRecords.h"
 
 // Light flag bits that decide which parts follow.
@@ -90,6 +91,50 @@ struct LightRecordValues {
     LightFlarePart flare;
     int32_t plugInCache = 0;          // the flare settings' shared-record cache
 };
+
+// What a scene light's flag word is built from (the parameter sources already resolved).
+struct LightFlagInputs {
+    int16_t type = kLightTypeRadial;
+    bool falloffSwitch = false;        // of the falloff source
+    double falloffChannel = 0.0;       // its channel 2020
+    bool firstVolumeSwitch = false;    // of volume source 8, when that source is of type 3, 5 or 6
+    bool secondVolumeSwitch = false;   // of volume source 7, likewise
+    bool firstVolumeExtra = false, secondVolumeExtra = false;
+    bool firstValueSwitch = false, firstCountSwitch = false, firstShapeActive = false;
+    bool secondValueSwitch = false, secondCountSwitch = false, secondShapeActive = false;
+    bool castsShadows = false;         // the shadow source
+    int16_t shadowMethod = 0;          // 0 shadow maps, 1 traced
+    uint32_t shadowOptions = 0;        // the shadow source's shadow option word
+    uint32_t preRenderFlags = 0;       // bit 0: the export pre-rendered shadow maps
+    PassKind passKind = kPassMain;
+    bool flarePlugIn = false;          // the flare source has a flare plug-in
+    bool lensFlaresOption = false;     // the render settings' option bit 24
+    uint32_t flareOptions = 0;
+    bool hasImage = false;             // the image source has a light image
+    bool switchA = false, switchB = false, switchC = false, switchD = false, switchE = false;
+};
+uint32_t CtlRec_LightFlags(const LightFlagInputs& in);
+
+// A projector light: a camera's projector map with a sequence folder, projected back as a light.
+struct ProjectorLightValues {
+    M3D_Matrix cameraTransform = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    M3D_Matrix neighbourCameraTransform = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    float position[3] = {0, 0, 0}, neighbourPosition[3] = {0, 0, 0};
+    uint8_t colour[4] = {255, 255, 255, 255};   // the program's projector colour
+    std::string sequenceFolder;
+    std::string imageFile;
+    uint32_t sequenceImage = 1;
+    uint16_t rect[4] = {0, 0, 0, 0};           // top, left, bottom, right
+    double cameraZoom = 1.0;                   // owner camera's channel 2000
+    double renderedWidth = 1.0, renderedHeight = 1.0;
+    uint32_t projectionCode = 0;
+    float projectionValue = 0;
+    int16_t imageUseMode = 0;                  // 1, 2 or 3
+    uint32_t mapFlags = 0;
+    int16_t wrapModes[2] = {0, 0};             // 0-3, others count as 0
+    uint8_t lastMode = 0;
+};
+void CtlRec_WriteProjectorLight(CtlRecWriter& w, const ProjectorLightValues& p);
 
 // The renderer's light kind of a program light type (table resource 1000).
 uint32_t CtlRec_LightKind(int16_t type);

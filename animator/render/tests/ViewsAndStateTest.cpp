@@ -1,0 +1,307 @@
+// Camera view adjustments, light flags, projector and dome lights, blur and attribute blocks, and the
+// writers' export state over scene elements: cache reset, write-every-frame, glow-layer words, hiding.
+#include "animator/render/CameraViews.h"
+#include "animator/render/ExportState.h"
+#include "animator/render/GlowLayers.h"
+#include "animator/render/GroupRecords.h"
+#include "animator/render/LightRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "animator/scene/ElementAccess.h"
+#include "animator/scene/ElementAnimation.h"
+#include "animator/scene/ElementHierarchy.h"
+#include "animator/scene/ElementRecord.h"
+#include "animator/scene/Hierarchy.h"
+#include "animator/scene/SceneList.h"
+
+namespace {
+
+void Point(const M3D_Matrix m, double x, double y, double z, double out[3]) {
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    M3D_TransformPoint(m, out);
+}
+
+uint32_t Word(const std::vector<uint8_t>& b, std::size_t at) {
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | uint32_t(b[at + 3]);
+}
+
+}  // namespace
+
+TEST(CameraViews, FacesObjectFramesAndStereoEyes) {
+    M3D_Matrix view;
+    double p[3];
+    // Face 2 turns the view half round about y; face 5 a quarter about x.
+    M3D_MatIdentity(view);
+    Camera_FaceRotation(2, view);
+    Point(view, 0, 0, 5, p);
+    EXPECT_NEAR(p[2], -5.0, 1e-12);
+    M3D_MatIdentity(view);
+    Camera_FaceRotation(5, view);
+    Point(view, 0, 0, 5, p);
+    EXPECT_NEAR(std::fabs(p[1]), 5.0, 1e-12);
+
+    // An object-movie frame beyond rows x columns leaves the view; frame 1 turns by the start angles.
+    ObjectMovieGrid grid;
+    grid.rows = 2;
+    grid.columns = 4;
+    grid.tiltStart = grid.tiltEnd = 0.0;
+    M3D_MatIdentity(view);
+    Camera_ObjectMovieRotation(9, 10.0, grid, view);
+    EXPECT_TRUE(M3D_MatIsIdentity(view));
+    // Frame 3: half way round, about the point at the aim distance, which stays where it is.
+    Camera_ObjectMovieRotation(3, 10.0, grid, view);
+    Point(view, 0, 0, 10, p);
+    EXPECT_NEAR(p[0], 0.0, 1e-9);
+    EXPECT_NEAR(p[2], 10.0, 1e-9);
+    Point(view, 0, 0, 0, p);
+    EXPECT_NEAR(p[2], 20.0, 1e-9);
+
+    StereoValues stereo;
+    stereo.mode = 2;
+    stereo.separation = 0.5;
+    M3D_MatIdentity(view);
+    Camera_ApplyStereo(kEyeLeft, stereo, view);
+    Point(view, 0, 0, 0, p);
+    EXPECT_NEAR(p[0], 0.25, 1e-12);
+    stereo.mode = -1;
+    M3D_MatIdentity(view);
+    Camera_ApplyStereo(kEyeRight, stereo, view);
+    EXPECT_TRUE(M3D_MatIsIdentity(view));
+    // Turning for the eyes keeps the convergence point in place and moves the eye sideways.
+    stereo.mode = 0;
+    stereo.convergence = 10.0;
+    M3D_MatIdentity(view);
+    Camera_ApplyStereo(kEyeRight, stereo, view);
+    Point(view, 0, 0, 10, p);
+    EXPECT_NEAR(p[0], 0.0, 1e-9);
+    EXPECT_NEAR(p[2], 10.0, 1e-9);
+
+    // An environment face looks from its centre: the centre comes to the origin, the face direction to +z.
+    const double centre[3] = {1, 2, 3};
+    for (int16_t face = 1; face <= 6; ++face) {
+        Camera_FaceView(face, centre, view);
+        Point(view, 1, 2, 3, p);
+        EXPECT_NEAR(p[0] * p[0] + p[1] * p[1] + p[2] * p[2], 0.0, 1e-18) << face;
+    }
+    Camera_FaceView(4, centre, view);
+    Point(view, 2, 2, 3, p);   // one unit along +x
+    EXPECT_NEAR(p[2], 1.0, 1e-12);
+    ViewGeometry g;
+    CameraRecord c = CtlRec_EnvironmentFaceCamera(centre, 4, g, MotionSettings{});
+    EXPECT_EQ(c.perspective, 0.5);
+    EXPECT_TRUE(M3D_MatEqual(c.viewMatrix, c.blurViewMatrix));
+}
+
+TEST(LightFlags, TableOfSwitches) {
+    const struct {
+        const char* name;
+        void (*set)(LightFlagInputs&);
+        uint32_t bits;
+    } cases[] = {
+        {"nothing on", [](LightFlagInputs&) {}, (1u << 29) | (1u << 30) | (1u << 31)},
+        {"falloff with a zero channel", [](LightFlagInputs& i) { i.falloffSwitch = true; }, 0},
+        {"falloff", [](LightFlagInputs& i) { i.falloffSwitch = true; i.falloffChannel = 3; }, 1u << 0},
+        {"spot", [](LightFlagInputs& i) { i.type = kLightTypeSpot; }, 1u << 1},
+        {"aimed", [](LightFlagInputs& i) { i.type = kLightTypeAimed; }, 1u << 5},
+        {"maps without pre-render", [](LightFlagInputs& i) { i.castsShadows = true; }, 0},
+        {"maps", [](LightFlagInputs& i) { i.castsShadows = true; i.preRenderFlags = 1; }, 1u << 4},
+        {"traced", [](LightFlagInputs& i) { i.castsShadows = true; i.shadowMethod = 1; i.shadowOptions = 3; },
+         (1u << 16) | (1u << 18) | (1u << 19)},
+        {"flare outside the main pass",
+         [](LightFlagInputs& i) { i.flarePlugIn = i.lensFlaresOption = true; i.passKind = kPassLightView; }, 0},
+        {"flare", [](LightFlagInputs& i) { i.flarePlugIn = i.lensFlaresOption = true; i.flareOptions = 0x3B; },
+         (1u << 6) | (1u << 7) | (1u << 13) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 9) | (1u << 15)},
+        {"image", [](LightFlagInputs& i) { i.hasImage = true; }, 1u << 8},
+        {"volumes", [](LightFlagInputs& i) { i.firstVolumeSwitch = i.firstCountSwitch = i.secondShapeActive = true; },
+         (1u << 2) | (1u << 26) | (1u << 23)},
+        {"switches", [](LightFlagInputs& i) { i.switchA = i.switchB = i.switchC = i.switchD = i.switchE = true; },
+         (1u << 27) | (1u << 28)},
+    };
+    for (const auto& c : cases) {
+        LightFlagInputs in;
+        c.set(in);
+        const uint32_t always = (in.switchC ? 0 : 1u << 29) | (in.switchE ? 0 : 1u << 31) |
+                                (!in.switchD || in.type == kLightTypeAimed ? 1u << 30 : 0);
+        EXPECT_EQ(CtlRec_LightFlags(in), c.bits | always) << c.name;
+    }
+}
+
+TEST(ProjectorAndDomeLights, FixedPartsAndImageUseBits) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "projector_light";
+    std::filesystem::create_directories(folder);
+    {
+        ctl::CtlStream out;
+        FileTable table;
+        RenderCtlSection section((folder / "section.tmp").string());
+        CtlRecWriter w{out, table, section};
+        ProjectorLightValues p;
+        p.sequenceFolder = (folder / "frames").string();
+        p.imageFile = (folder / "frames" / "f0001.img").string();
+        p.rect[2] = 240;
+        p.rect[3] = 320;
+        p.cameraZoom = 2.0;
+        p.renderedWidth = 320;
+        p.renderedHeight = 240;
+        p.imageUseMode = 3;
+        p.mapFlags = (1u << 7) | (1u << 1) | (1u << 11);
+        p.wrapModes[0] = 2;
+        p.wrapModes[1] = 9;
+        CtlRec_WriteProjectorLight(w, p);
+        const std::vector<uint8_t>& b = out.Bytes();
+        // Common part 308, shadow-map part 4 + 32 + 8, image part 4 + 4 + 8 + 8 + 8 + 4 + 4 + 4 + 4 + 4.
+        ASSERT_EQ(b.size(), 308u + 44 + 52);
+        EXPECT_EQ(Word(b, 288), 2u);
+        EXPECT_EQ(Word(b, 292), (1u << 4) | (1u << 8) | (1u << 14) | (1u << 30));
+        EXPECT_EQ(Word(b, 308 + 36), 25u);
+        const std::size_t image = 308 + 44;
+        float zoom;
+        uint32_t bits = Word(b, image + 24);
+        std::memcpy(&zoom, &bits, 4);
+        EXPECT_FLOAT_EQ(zoom, 1.5f);   // reduced by 240/320
+        EXPECT_EQ(b[b.size() - 4], 0x0F);
+        EXPECT_EQ(b[b.size() - 3], 2);
+        EXPECT_EQ(b[b.size() - 2], 0);   // a wrap mode above 3 counts as 0
+    }
+    std::filesystem::remove_all(folder);
+
+    ctl::CtlStream dome;
+    const double d[3] = {0, -1, 0};
+    CtlRec_WriteWorldLight(dome, d, 4);
+    const std::vector<uint8_t>& b = dome.Bytes();
+    ASSERT_EQ(b.size(), 4u + 256 + 24 + 4 + 4 + 4 + 8 + 4 + 24);
+    EXPECT_EQ(Word(b, 4 + 256 + 24 + 8), (1u << 16) | (1u << 30));
+    float intensity;
+    uint32_t bits = Word(b, 4 + 256 + 24 + 12 + 8);
+    std::memcpy(&intensity, &bits, 4);
+    EXPECT_EQ(intensity, 0.25f);
+}
+
+TEST(GroupBlocks, BlurBlockAndAttributeBlock) {
+    EXPECT_FALSE(CtlRec_WritesBlur(0, 1));
+    EXPECT_FALSE(CtlRec_WritesBlur(1, 0));
+    EXPECT_TRUE(CtlRec_WritesBlur(2, 2));
+    M3D_Matrix m;
+    M3D_MatIdentity(m);
+    GroupBlurRecord one = CtlRec_BlurBlock(1, 1, 0.8f, 0.5, 7, m);
+    EXPECT_EQ(one.word1, (1u << 31) | (1u << 30));
+    EXPECT_EQ(one.value, 0.5f);
+    GroupBlurRecord two = CtlRec_BlurBlock(1, 2, 0.0f, 0.5, 7, m);
+    EXPECT_EQ(two.word1, 0u);   // mode 2 needs export bit 1
+    two = CtlRec_BlurBlock(2, 2, 0.3f, 0.0, 7, m);
+    EXPECT_EQ(two.word1, (1u << 31) | (1u << 28) | (1u << 30));
+    EXPECT_EQ(two.value, 0.3f);
+
+    EXPECT_EQ(CtlRec_AttributeWord(0x1234, false, 0x00FF, 0x0000), 0x1234);
+    EXPECT_EQ(CtlRec_AttributeWord(0x1234, true, 0x00FF, 0x0000), 0x007F);
+    EXPECT_EQ(CtlRec_AttributeWord(0x1234, true, 0x0001, 0x0080), 0x0081);
+    SurfaceRecord resolved, owner;
+    Prj_InitSurface(resolved);
+    Prj_InitSurface(owner);
+    owner.factor[3] = 0.75f;
+    resolved.colour[7][1] = 200;
+    CtlRec_PrepareAttributes(resolved, owner, 0x0044);
+    EXPECT_EQ(resolved.flags, 0x0044);
+    EXPECT_EQ(resolved.factor[3], 0.75f);
+    EXPECT_EQ(resolved.colour[7][0], 255);
+    EXPECT_EQ(resolved.colour[7][1], 0);
+
+    GroupPassInputs zero;
+    zero.plugInGroup = true;
+    zero.plugInId = 0;
+    EXPECT_FALSE(CtlRec_GroupTakesPart(zero, kPassGlowLayer));
+}
+
+namespace {
+
+// A parent group P with a child group C, and a plain root group R, as scene elements.
+class SceneGroups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Scene_Reset();
+        Scene_RegisterStandardKinds();
+        Elem_RegisterRecordKinds();
+        for (NodeHeader** e : {&parent, &child, &root}) {
+            *e = Elem_CreateRecord(5);
+            Scene_AddElement(*e);
+            Elem_SetRendered(*e, 1);
+        }
+        Node_SetParent(child, parent);
+        Hier_RebuildLinks();
+        for (NodeHeader* e : {parent, child, root}) {
+            GroupExportState s;
+            s.element = e;
+            groups.push_back(s);
+        }
+    }
+    void TearDown() override {
+        Render_FreeGlowLayers();
+        Hier_FreeBottomUpList();
+        Scene_Reset();
+        for (NodeHeader** e : {&parent, &child, &root}) Elem_FreeRecord(e);
+    }
+    NodeHeader* parent = nullptr;
+    NodeHeader* child = nullptr;
+    NodeHeader* root = nullptr;
+    std::vector<GroupExportState> groups;
+};
+
+}  // namespace
+
+TEST_F(SceneGroups, PrePassResetsCachesAndAParentsAttachmentMakesChildrenWriteEveryFrame) {
+    int32_t mapCache = 44;
+    groups[2].mapCaches.push_back(&mapCache);
+    groups[2].caches.gimn = 12;
+    groups[2].renderOptions = 1u << 3;
+    CtlRec_ResetExportState(groups);
+    EXPECT_EQ(groups[2].caches.gimn, 0);
+    EXPECT_EQ(mapCache, 0);
+    EXPECT_TRUE(groups[2].writeEveryFrame);   // a pass-dependent render option
+    EXPECT_FALSE(groups[0].writeEveryFrame);
+    EXPECT_FALSE(groups[1].writeEveryFrame);
+    // The parent is attached to the root: its placement, and its child's, change over time.
+    Node_SetAttachment(parent, root, 1);
+    CtlRec_ResetExportState(groups);
+    EXPECT_TRUE(groups[0].writeEveryFrame);
+    EXPECT_TRUE(groups[1].writeEveryFrame);
+    EXPECT_FALSE(Elem_HasAnimatedTransform(root));
+    Node_SetAttachment(parent, nullptr, 1);
+}
+
+TEST_F(SceneGroups, GlowLayerWordsFollowTheSelectedLayer) {
+    GlowLayer*& list = Render_GlowLayers();
+    GlowLayer* first = Render_CreateGlowLayer(nullptr, 2.0, 1.0);
+    GlowLayer* second = Render_CreateGlowLayer(nullptr, 2.0, 1.0);
+    Render_InsertGlowLayer(list, first, nullptr);
+    Render_InsertGlowLayer(list, second, nullptr);
+    second->members.push_back({kGlowMemberOn, child});
+    second->members.push_back({0, root});   // off: not a member for the glow
+    CtlRec_SelectGlowLayer(groups, second);
+    EXPECT_EQ(groups[0].glowLayerWord, 0);
+    EXPECT_EQ(groups[1].glowLayerWord, 2);
+    EXPECT_EQ(groups[2].glowLayerWord, 0);
+    CtlRec_SelectGlowLayer(groups, nullptr);
+    for (const GroupExportState& g : groups) EXPECT_EQ(g.glowLayerWord, -1);
+}
+
+TEST_F(SceneGroups, HidingAPlugInGroupKeepsItsDescendantsLiveBits) {
+    Elem_SetRendered(child, 0);
+    CtlRec_HideGroup(parent, true);
+    EXPECT_FALSE(Elem_IsRendered(parent));
+    EXPECT_FALSE(Elem_IsRendered(child));
+    CtlRec_ShowGroup(parent, true);
+    EXPECT_TRUE(Elem_IsRendered(parent));
+    EXPECT_FALSE(Elem_IsRendered(child));   // it was not live before
+    Elem_SetRendered(child, 1);
+    CtlRec_HideGroup(parent, false);
+    EXPECT_TRUE(Elem_IsRendered(child));     // only a plug-in group's descendants are touched
+    CtlRec_ShowGroup(parent, false);
+    EXPECT_TRUE(Elem_IsRendered(parent));
+}
