@@ -9,6 +9,8 @@
 #include "animator/files/AttributeBlocks.h"
 #include "animator/render/LightRecords.h"
 #include "framework/tarvik/Strm_MemoryStream.h"
+#include "util/CountedStrings.h"
+#include "util/StringLists.h"
 
 namespace {
 
@@ -106,6 +108,19 @@ void CtlRec_PrepareAttributes(SurfaceRecord& resolved, const SurfaceRecord& owne
     resolved.factor[3] = owner.factor[3];   // the first value after the seventh colour
     static constexpr uint8_t kBlackOpaque[4] = {255, 0, 0, 0};
     std::memcpy(resolved.colour[7], kBlackOpaque, 4);
+}
+
+void CtlRec_RenderedMapName(int16_t mapType, bool staticMap, int32_t mapNumber, FWString& name) {
+    constexpr int16_t kRenderFiles = 30000;
+    name.SetLength(0);
+    int32_t item = 0;
+    if (mapType == kMapTypeEnvironment) item = staticMap ? 15 : 16;
+    else if (mapType == kMapTypeMirror) item = 17;
+    if (item == 0) return;
+    MacRes_GetString(name, kRenderFiles, item);
+    FWStr<15> number;
+    number.SetInteger(mapNumber);
+    Str_ReplaceParam(name, number, 0);
 }
 
 // --- Maps ------------------------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "animator/files/ElementBlocks.h"
+#include "framework/util/FWString.h"
 #include "animator/files/SurfaceBlocks.h"
 #include "animator/render/PassSettings.h"
 #include "animator/render/SceneRecords.h"
@@ -60,6 +61,11 @@ uint16_t CtlRec_AttributeWord(uint16_t resolvedWord, bool ownerLinkedToMaterial,
 // The block as written: the resolved group's values with the attribute word, the value after the seventh
 // colour taken from the owner itself, and the eighth colour black with full alpha.
 void CtlRec_PrepareAttributes(SurfaceRecord& resolved, const SurfaceRecord& owner, uint16_t attributeWord);
+
+// The file name of a rendered reflection map ('STR#' 30000: item 15 a static environment map, 16 an
+// environment map, 17 a mirror map) with "^0" replaced by the group's map number; empty for other types.
+void CtlRec_RenderedMapName(int16_t mapType, bool staticMap, int32_t mapNumber, FWString& name);
+inline constexpr int16_t kMapTypeEnvironment = 4, kMapTypeMirror = 5;
 
 // --- Maps ------------------------------------------------------------------------------------------------------------
 

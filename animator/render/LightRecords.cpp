@@ -162,6 +162,44 @@ void CtlRec_WriteProjectorLight(CtlRecWriter& w, const ProjectorLightValues& p) 
     out.PutU8(p.lastMode);
 }
 
+void CtlRec_SpotCone(double coneAngle, double coneEdge, bool relativeEdge, double exponent, float out[3]) {
+    out[0] = float(coneAngle * 0.5);
+    out[1] = float((relativeEdge ? coneAngle - coneEdge : coneEdge) * 0.5);
+    out[2] = float(exponent);
+}
+
+int32_t CtlRec_AssignLightSlots(LightBlock& block) {
+    int32_t next = 1;
+    for (LightSlotLight& l : block.lights) l.slot = l.live ? next++ : 0;
+    for (LightSlotProjector& p : block.projectors) p.slot = p.hasSequenceFolder ? next++ : 0;
+    for (LightSlotWorld& w : block.worlds) {
+        w.firstSlot = 0;
+        if (!w.domeLights || w.directions.empty()) continue;
+        w.firstSlot = next;
+        next += int32_t(w.directions.size());
+    }
+    return next - 1;
+}
+
+int32_t CtlRec_WriteLightBlock(CtlRecWriter& w, LightBlock& block, PassKind kind) {
+    const int32_t count = CtlRec_AssignLightSlots(block);
+    if (kind == kPassLightView) {
+        w.out.PutU32(0);
+        return count;
+    }
+    w.out.PutU32(uint32_t(count));
+    for (LightSlotLight& l : block.lights)
+        if (l.slot != 0) CtlRec_WriteLight(w, *l.light);
+    for (LightSlotProjector& p : block.projectors)
+        if (p.slot != 0) CtlRec_WriteProjectorLight(w, *p.projector);
+    for (LightSlotWorld& world : block.worlds) {
+        if (world.firstSlot == 0) continue;
+        for (const std::array<double, 3>& d : world.directions)
+            CtlRec_WriteWorldLight(w.out, d.data(), int32_t(world.directions.size()));
+    }
+    return count;
+}
+
 uint32_t CtlRec_LightKind(int16_t type) { return uint32_t(MacRes_GetTableEntry(type, kLightKindTable)); }
 
 void CtlRec_WriteLight(CtlRecWriter& w, LightRecordValues& l) {

@@ -2,6 +2,7 @@
 // lights, and the light-exclusion masks of the groups ('GLEX').
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -135,6 +136,38 @@ struct ProjectorLightValues {
     uint8_t lastMode = 0;
 };
 void CtlRec_WriteProjectorLight(CtlRecWriter& w, const ProjectorLightValues& p);
+
+// Half the cone angle, half the cone edge (taken from the angle when the edge is relative) and the
+// exponent value (channel 2030), as a spot light's cone part carries them.
+void CtlRec_SpotCone(double coneAngle, double coneEdge, bool relativeEdge, double exponent, float out[3]);
+
+// The light sources of one frame, numbered with light slots from 1: the scene's live lights in scene
+// order, then the projector maps of cameras that have a sequence folder, then the dome lights of worlds
+// whose dome-light flag is set. Elements without a slot get 0.
+struct LightSlotLight {
+    LightRecordValues* light = nullptr;
+    bool live = true;
+    int32_t slot = 0;
+};
+struct LightSlotProjector {
+    ProjectorLightValues* projector = nullptr;
+    bool hasSequenceFolder = false;
+    int32_t slot = 0;
+};
+struct LightSlotWorld {
+    bool domeLights = false;                      // world flag 5
+    std::vector<std::array<double, 3>> directions;   // one per dome light
+    int32_t firstSlot = 0;
+};
+struct LightBlock {
+    std::vector<LightSlotLight> lights;
+    std::vector<LightSlotProjector> projectors;
+    std::vector<LightSlotWorld> worlds;
+};
+// Numbers the slots and answers their count S.
+int32_t CtlRec_AssignLightSlots(LightBlock& block);
+// u32 S and the records in slot order; light and map views (pass kind 1) write u32 0 alone. Answers S.
+int32_t CtlRec_WriteLightBlock(CtlRecWriter& w, LightBlock& block, PassKind kind);
 
 // The renderer's light kind of a program light type (table resource 1000).
 uint32_t CtlRec_LightKind(int16_t type);

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "animator/render/GlowLayers.h"
+#include "animator/render/GroupRecords.h"
 #include "framework/tarvik/FS_Path.h"
 #include "framework/tarvik/Rsrc_Resources.h"
 #include "platform/win32/Win32Test.h"
 #include "util/ResourceData.h"
 #include "util/ResourceTables.h"
+#include "util/StringLists.h"
 
 namespace {
 
@@ -256,4 +258,20 @@ TEST(GlowLayers, InsertMoveByMarksAndGlowActivityFollowTheOnBits) {
     Render_FreeGlowLayers();
     EXPECT_EQ(list, nullptr);
     EXPECT_FALSE(Render_IsGlowActive(&s));
+}
+
+TEST_F(ProgramResources, RenderedReflectionMapsAreNamedByTheirGroupsMapNumber) {
+    FWStr<255> name;
+    CtlRec_RenderedMapName(kMapTypeEnvironment, false, 7, name);
+    EXPECT_STREQ(name.GetText(), "Environment7.map");
+    CtlRec_RenderedMapName(kMapTypeEnvironment, true, 7, name);
+    EXPECT_STREQ(name.GetText(), "StaticEnvironment7.map");
+    CtlRec_RenderedMapName(kMapTypeMirror, false, 12, name);
+    EXPECT_STREQ(name.GetText(), "Mirror12.map");
+    CtlRec_RenderedMapName(6, false, 7, name);
+    EXPECT_TRUE(name.IsEmpty());
+    MacRes_GetString(name, 30000, 2);
+    EXPECT_STREQ(name.GetText(), "Zedivu.ccn");
+    MacRes_GetString(name, 30009, 16);
+    EXPECT_STREQ(name.GetText(), "Glow Layer");
 }

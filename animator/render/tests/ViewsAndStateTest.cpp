@@ -305,3 +305,55 @@ TEST_F(SceneGroups, HidingAPlugInGroupKeepsItsDescendantsLiveBits) {
     CtlRec_ShowGroup(parent, false);
     EXPECT_TRUE(Elem_IsRendered(parent));
 }
+
+TEST(LightBlock, SlotsForLiveLightsProjectorsWithFoldersAndDomeLights) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "light_block";
+    std::filesystem::create_directories(folder);
+    {
+        ctl::CtlStream out;
+        FileTable table;
+        RenderCtlSection section((folder / "section.tmp").string());
+        CtlRecWriter w{out, table, section};
+        LightRecordValues first, second;
+        ProjectorLightValues withFolder, without;
+        withFolder.sequenceFolder = (folder / "seq").string();
+        withFolder.imageFile = (folder / "seq" / "a.img").string();
+        LightBlock block;
+        block.lights = {{&first, false, 9}, {&second, true, 0}};
+        block.projectors = {{&without, false, 0}, {&withFolder, true, 0}};
+        LightSlotWorld dome;
+        dome.domeLights = true;
+        dome.directions = {{{0, -1, 0}}, {{1, 0, 0}}, {{0, 0, 1}}, {{-1, 0, 0}}};
+        LightSlotWorld off;
+        off.directions = {{{0, -1, 0}}};
+        block.worlds = {off, dome};
+        EXPECT_EQ(CtlRec_WriteLightBlock(w, block, kPassMain), 6);
+        EXPECT_EQ(block.lights[0].slot, 0);
+        EXPECT_EQ(block.lights[1].slot, 1);
+        EXPECT_EQ(block.projectors[0].slot, 0);
+        EXPECT_EQ(block.projectors[1].slot, 2);
+        EXPECT_EQ(block.worlds[0].firstSlot, 0);
+        EXPECT_EQ(block.worlds[1].firstSlot, 3);
+        const std::vector<uint8_t>& b = out.Bytes();
+        ASSERT_EQ(b.size(), 4u + 308 + (308 + 44 + 52) + 4 * 332);
+        EXPECT_EQ(Word(b, 0), 6u);
+        uint32_t bits = Word(b, b.size() - 24 - 4);
+        float intensity;
+        std::memcpy(&intensity, &bits, 4);
+        EXPECT_EQ(intensity, 0.25f);
+
+        ctl::CtlStream view;
+        CtlRecWriter v{view, table, section};
+        EXPECT_EQ(CtlRec_WriteLightBlock(v, block, kPassLightView), 6);
+        EXPECT_EQ(view.Bytes(), std::vector<uint8_t>(4, 0));
+    }
+    std::filesystem::remove_all(folder);
+
+    float cone[3];
+    CtlRec_SpotCone(40.0, 10.0, true, 2.0, cone);
+    EXPECT_EQ(cone[0], 20.0f);
+    EXPECT_EQ(cone[1], 15.0f);
+    EXPECT_EQ(cone[2], 2.0f);
+    CtlRec_SpotCone(40.0, 10.0, false, 2.0, cone);
+    EXPECT_EQ(cone[1], 5.0f);
+}
