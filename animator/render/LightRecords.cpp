@@ -162,6 +162,41 @@ void CtlRec_WriteProjectorLight(CtlRecWriter& w, const ProjectorLightValues& p) 
     out.PutU8(p.lastMode);
 }
 
+void CtlRec_LightPlacement(const LightPlacementInputs& in, LightRecordValues& out) {
+    double p[3] = {in.position[0], in.position[1], in.position[2]};
+    double q[3] = {in.neighbourPosition[0], in.neighbourPosition[1], in.neighbourPosition[2]};
+    if (in.type == kLightTypeCamera || in.type == kLightTypeAmbient) {
+        const double z = in.type == kLightTypeCamera ? -1.0 : 0.0;
+        p[0] = p[1] = q[0] = q[1] = 0.0;
+        p[2] = q[2] = z;
+    } else {
+        M3D_TransformPoint(in.parent, p);
+        M3D_TransformPoint(in.neighbourParent, q);
+        if (in.steppedForward)
+            for (int i = 0; i < 3; ++i) q[i] = 2.0 * p[i] - q[i];
+    }
+    double a[3] = {in.aim[0], in.aim[1], in.aim[2]};
+    if (in.hasTarget) {
+        for (int i = 0; i < 3; ++i) a[i] += in.targetCorner[i];
+    } else {
+        M3D_TransformPoint(in.parent, a);
+    }
+    // The neighbouring aim point uses the frame's parent matrix and no target.
+    double b[3] = {in.neighbourAim[0], in.neighbourAim[1], in.neighbourAim[2]};
+    M3D_TransformPoint(in.parent, b);
+    if (in.steppedForward) {
+        double frameAim[3] = {in.aim[0], in.aim[1], in.aim[2]};
+        M3D_TransformPoint(in.parent, frameAim);
+        for (int i = 0; i < 3; ++i) b[i] = 2.0 * frameAim[i] - b[i];
+    }
+    for (int i = 0; i < 3; ++i) {
+        out.position[i] = float(p[i]);
+        out.neighbourPosition[i] = float(q[i]);
+        out.direction[i] = float(p[i] - a[i]);
+        out.neighbourDirection[i] = float(q[i] - b[i]);
+    }
+}
+
 void CtlRec_SpotCone(double coneAngle, double coneEdge, bool relativeEdge, double exponent, float out[3]) {
     out[0] = float(coneAngle * 0.5);
     out[1] = float((relativeEdge ? coneAngle - coneEdge : coneEdge) * 0.5);

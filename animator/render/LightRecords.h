@@ -137,6 +137,23 @@ struct ProjectorLightValues {
 };
 void CtlRec_WriteProjectorLight(CtlRecWriter& w, const ProjectorLightValues& p);
 
+// What a light's positions and directions are made from: its position and rotation channels (the latter
+// taken as the aim point) at the frame and the neighbouring time, and the two parent matrices of its
+// transform record.
+struct LightPlacementInputs {
+    int16_t type = kLightTypeRadial;
+    double position[3] = {0, 0, 0}, neighbourPosition[3] = {0, 0, 0};
+    double aim[3] = {0, 0, 0}, neighbourAim[3] = {0, 0, 0};
+    M3D_Matrix parent = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    M3D_Matrix neighbourParent = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    bool hasTarget = false;             // a target attachment: its extent's first corner is added to the aim
+    double targetCorner[3] = {0, 0, 0};
+    bool steppedForward = false;        // the neighbour lies after the frame: extrapolate backwards
+};
+// Fills the record's positions and directions: a camera light at (0, 0, -1), an ambient light at the
+// origin, others in world space; directions point from the aim point to the light.
+void CtlRec_LightPlacement(const LightPlacementInputs& in, LightRecordValues& out);
+
 // Half the cone angle, half the cone edge (taken from the angle when the edge is relative) and the
 // exponent value (channel 2030), as a spot light's cone part carries them.
 void CtlRec_SpotCone(double coneAngle, double coneEdge, bool relativeEdge, double exponent, float out[3]);

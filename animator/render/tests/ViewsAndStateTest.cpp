@@ -357,3 +357,40 @@ TEST(LightBlock, SlotsForLiveLightsProjectorsWithFoldersAndDomeLights) {
     CtlRec_SpotCone(40.0, 10.0, false, 2.0, cone);
     EXPECT_EQ(cone[1], 5.0f);
 }
+
+TEST(LightPlacement, CameraAndAmbientLightsAndWorldPositionsWithExtrapolation) {
+    LightRecordValues out;
+    LightPlacementInputs camera;
+    camera.type = kLightTypeCamera;
+    camera.position[0] = 5.0;
+    CtlRec_LightPlacement(camera, out);
+    EXPECT_EQ(out.position[2], -1.0f);
+    EXPECT_EQ(out.position[0], 0.0f);
+    EXPECT_EQ(out.neighbourPosition[2], -1.0f);
+
+    LightPlacementInputs spot;
+    spot.type = kLightTypeSpot;
+    spot.position[0] = 1.0;
+    spot.neighbourPosition[0] = 2.0;
+    M3D_MatIdentity(spot.parent);
+    spot.parent[3][2] = 10.0;            // the parent moved 10 along z
+    M3D_MatIdentity(spot.neighbourParent);
+    spot.neighbourParent[3][2] = 11.0;
+    spot.aim[2] = -5.0;
+    spot.neighbourAim[2] = -4.0;
+    spot.steppedForward = true;
+    CtlRec_LightPlacement(spot, out);
+    EXPECT_EQ(out.position[0], 1.0f);
+    EXPECT_EQ(out.position[2], 10.0f);
+    EXPECT_EQ(out.neighbourPosition[0], 0.0f);   // 2 x 1 - 2
+    EXPECT_EQ(out.neighbourPosition[2], 9.0f);   // 2 x 10 - 11
+    EXPECT_EQ(out.direction[0], 1.0f);           // P - A: (1, 0, 10) - (0, 0, 5)
+    EXPECT_EQ(out.direction[2], 5.0f);
+    EXPECT_EQ(out.neighbourDirection[2], 5.0f);  // 9 - (2 x 5 - 6)
+
+    spot.hasTarget = true;
+    spot.targetCorner[2] = 1.0;
+    spot.steppedForward = false;
+    CtlRec_LightPlacement(spot, out);
+    EXPECT_EQ(out.direction[2], 14.0f);          // the target's corner without the parent matrix: 10 - (-4)
+}
