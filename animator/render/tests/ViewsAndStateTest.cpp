@@ -5,6 +5,7 @@
 #include "animator/render/GlowLayers.h"
 #include "animator/render/GroupRecords.h"
 #include "animator/render/LightRecords.h"
+#include "animator/render/SceneValues.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementAnimation.h"
+#include "animator/scene/ChannelValue.h"
+#include "animator/scene/KeyInterpolation.h"
 #include "animator/scene/ElementHierarchy.h"
 #include "animator/scene/ElementRecord.h"
 #include "animator/scene/Hierarchy.h"
@@ -393,4 +396,66 @@ TEST(LightPlacement, CameraAndAmbientLightsAndWorldPositionsWithExtrapolation) {
     spot.steppedForward = false;
     CtlRec_LightPlacement(spot, out);
     EXPECT_EQ(out.direction[2], 14.0f);          // the target's corner without the parent matrix: 10 - (-4)
+}
+
+namespace {
+
+// Appends a channel with a constant value to an element's list.
+ChannelRecord* AddChannel(ChannelRecord*& list, NodeHeader* element, int32_t id, int16_t kind, int16_t valueType,
+                          const void* value) {
+    ChannelRecord* c = Chan_Create(kind, id, 0, 1, 1, 1, element, nullptr, 0, 0, 5, nullptr, kInterpLinear, valueType,
+                                   value);
+    if (list == nullptr) list = c;
+    else Node_InsertAfter(Node_GetLast(&list->header), &c->header);
+    return c;
+}
+
+}  // namespace
+
+TEST_F(SceneGroups, WorldAndCameraValuesComeFromTheirChannels) {
+    NodeHeader* world = Elem_CreateRecord(13);
+    ChannelRecord* channels = nullptr;
+    const uint8_t background[4] = {255, 10, 20, 30};
+    const double start = 3.0, density = 1.7, value = 0.5;
+    AddChannel(channels, world, 2400, kChannelColour, kValueColourAlpha, background);
+    AddChannel(channels, world, 2100, kChannelScalar, kValueDouble, &start);
+    AddChannel(channels, world, 2130, kChannelScalar, kValueDouble, &density);
+    AddChannel(channels, world, 2500, kChannelScalar, kValueDouble, &value);
+    Elem_AsSmall(world)->channels = channels;
+    EvalRequest request;
+    Chan_InitEvalRequest(&request, 3, 0, 1, 1.0 / 30.0, 1.0 / 30.0);
+    WorldFields fields;
+    fields.flags = (1u << kWorldBackgroundFlag) | (1u << kWorldFogFlag);
+    fields.fogType = 2;
+    fields.fogColourSource = 3;
+    const WorldValues w = CtlRec_WorldValuesOf(world, fields, request);
+    EXPECT_EQ(w.background[1], 10);
+    EXPECT_EQ(w.background[3], 30);
+    EXPECT_EQ(w.fogStart, 3.0f);
+    EXPECT_EQ(w.fogEndDensity, 1.7f);
+    ctl::CtlStream out;
+    CtlRec_WriteWorldRecords(out, &w);
+    const std::vector<uint8_t>& b = out.Bytes();
+    ASSERT_EQ(b.size(), 36u);
+    EXPECT_EQ(Word(b, 4), 0xFF0A141Eu);    // the background colour
+    EXPECT_EQ(Word(b, 12), 0xFF0A141Eu);   // fog colour from the background (source 3)
+    EXPECT_EQ(Word(b, 28), 0x3F800000u);   // end density clamped to 1
+    EXPECT_EQ(Word(b, 32), 0x3F800000u);   // a world value below 1 is written as 1
+    Elem_FreeRecord(&world);
+
+    NodeHeader* camera = Elem_CreateRecord(1);
+    ChannelRecord* cameraChannels = nullptr;
+    const double zoom = 2.5, shutter = 90.0;
+    AddChannel(cameraChannels, camera, 2000, kChannelScalar, kValueDouble, &zoom);
+    AddChannel(cameraChannels, camera, 2050, kChannelScalar, kValueDouble, &shutter);
+    Elem_AsFull(camera)->channels = cameraChannels;
+    const CameraView view = CtlRec_CameraViewOf(camera, request, request, false, true);
+    EXPECT_EQ(view.zoom, 2.5);
+    EXPECT_EQ(view.neighbourZoom, 2.5);
+    EXPECT_EQ(view.shutterAngle, 90.0);
+    // An element at rest: its view matrix is the identity with the second axis negated.
+    EXPECT_EQ(view.viewMatrix[1][1], -1.0);
+    EXPECT_EQ(view.viewMatrix[0][0], 1.0);
+    EXPECT_EQ(CtlRec_CameraOfView(view, ViewGeometry{}, MotionSettings{}).motionScale, 0.25);
+    Elem_FreeRecord(&camera);
 }
