@@ -52,6 +52,40 @@ void EachDescendant(NodeHeader* group, Visit visit) {
 
 }  // namespace
 
+namespace {
+constexpr int16_t kGroupKind = 5;
+}  // namespace
+
+NodeHeader* CtlRec_MaterialOwner(NodeHeader* group) {
+    NodeHeader* parent = Node_GetParent(group);
+    if (parent == nullptr || Node_GetKind(parent) != kGroupKind || Node_GetChildCount(parent) <= 1) return group;
+    PStr name[32];
+    Elem_GetNameCounted(parent, name);
+    return name[0] >= 2 && name[1] == '~' && name[2] == '~' ? parent : group;
+}
+
+int32_t CtlRec_CountPassGroups(NodeHeader* group, const std::function<bool(const NodeHeader*)>& takesPart,
+                               int32_t* directChildren) {
+    int32_t count = 0, children = 0;
+    EachDescendant(group, [&](NodeHeader* d) {
+        if (Node_GetKind(d) != kGroupKind || !takesPart(d)) return;
+        ++count;
+        if (Node_GetParent(d) == group) ++children;
+    });
+    if (directChildren != nullptr) *directChildren = children;
+    return count;
+}
+
+NodeHeader* CtlRec_NthPassGroup(NodeHeader* group, const std::function<bool(const NodeHeader*)>& takesPart,
+                                int32_t n) {
+    NodeHeader* found = nullptr;
+    int32_t seen = 0;
+    EachDescendant(group, [&](NodeHeader* d) {
+        if (found == nullptr && Node_GetKind(d) == kGroupKind && takesPart(d) && ++seen == n) found = d;
+    });
+    return found;
+}
+
 void CtlRec_HideGroup(NodeHeader* group, bool hasModelPlugIn) {
     if (!IsFull(group)) return;
     Elem_SetRendered(group, 0);

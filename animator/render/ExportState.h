@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "animator/render/GroupRecords.h"
@@ -34,6 +35,18 @@ bool GlowLayer_HasMember(const GlowLayer* layer, const NodeHeader* group);
 // With a layer: each group's word becomes the layer's position in the project's list when the group is a
 // member, else 0. Without: -1 for every group.
 void CtlRec_SelectGlowLayer(std::vector<GroupExportState>& groups, const GlowLayer* layer);
+
+// The material owner of a group: its parent when that parent is a group whose name begins with "~~" and
+// that has more than one child; otherwise the group itself.
+NodeHeader* CtlRec_MaterialOwner(NodeHeader* group);
+
+// The groups below a model plug-in group that take part in a pass, in depth-first order: their count
+// (and, through `directChildren`, how many of them are its children), or with n >= 1 the n-th of them
+// (null past the end). `takesPart` decides for each descendant group.
+int32_t CtlRec_CountPassGroups(NodeHeader* group, const std::function<bool(const NodeHeader*)>& takesPart,
+                               int32_t* directChildren);
+NodeHeader* CtlRec_NthPassGroup(NodeHeader* group, const std::function<bool(const NodeHeader*)>& takesPart,
+                                int32_t n);
 
 // Hides a group while its own reflections are rendered (clears its live bit; a model plug-in group also
 // keeps each descendant's live bit in its saved bit and clears it) and shows it again afterwards. Only

@@ -459,3 +459,34 @@ TEST_F(SceneGroups, WorldAndCameraValuesComeFromTheirChannels) {
     EXPECT_EQ(CtlRec_CameraOfView(view, ViewGeometry{}, MotionSettings{}).motionScale, 0.25);
     Elem_FreeRecord(&camera);
 }
+
+TEST_F(SceneGroups, MaterialOwnerAndTheGroupsBelowAPlugInGroup) {
+    EXPECT_EQ(CtlRec_MaterialOwner(child), child);   // the parent's name does not begin with "~~"
+    Elem_SetNameCounted(parent, reinterpret_cast<const PStr*>("\x06~~wood"));
+    EXPECT_EQ(CtlRec_MaterialOwner(child), child);   // one child only
+    NodeHeader* second = Elem_CreateRecord(5);
+    Scene_AddElement(second);
+    Node_SetParent(second, parent);
+    NodeHeader* grandchild = Elem_CreateRecord(5);
+    Scene_AddElement(grandchild);
+    Node_SetParent(grandchild, child);
+    Hier_RebuildLinks();
+    EXPECT_EQ(CtlRec_MaterialOwner(child), parent);
+    EXPECT_EQ(CtlRec_MaterialOwner(root), root);
+
+    auto all = [](const NodeHeader*) { return true; };
+    int32_t direct = 0;
+    EXPECT_EQ(CtlRec_CountPassGroups(parent, all, &direct), 3);
+    EXPECT_EQ(direct, 2);
+    auto notSecond = [&](const NodeHeader* g) { return g != second; };
+    EXPECT_EQ(CtlRec_CountPassGroups(parent, notSecond, &direct), 2);
+    EXPECT_EQ(direct, 1);
+    EXPECT_NE(CtlRec_NthPassGroup(parent, all, 3), nullptr);
+    EXPECT_EQ(CtlRec_NthPassGroup(parent, all, 4), nullptr);
+    EXPECT_EQ(CtlRec_NthPassGroup(parent, notSecond, 1) == second, false);
+
+    Scene_RemoveElement(second);
+    Scene_RemoveElement(grandchild);
+    Elem_FreeRecord(&second);
+    Elem_FreeRecord(&grandchild);
+}
