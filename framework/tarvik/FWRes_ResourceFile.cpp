@@ -429,7 +429,7 @@ FWHandle* FWRes_GetResource(uint32_t type, int16_t id) {
         Reference* reference = found ? FindId(*found, id) : nullptr;
         if (!reference) continue;
         FWHandle* handle = Load(*file, *reference);
-        if (!handle) gResError = kFWRes_LoadFailed;
+        gResError = handle ? kFWRes_NoError : kFWRes_LoadFailed;   // a found resource clears an earlier miss
         return handle;
     }
     gResError = kFWRes_NotFound;
