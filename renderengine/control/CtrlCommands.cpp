@@ -282,7 +282,10 @@ void CTRL_RenderFrame(EngineFile* target) {
     gFrame.infoTextsDue = gCtrl.previewThisRender;
     if (!Failed()) RLOP_RenderFrame(file);
     RFRM_EndFrame();
-    if (!Failed() && !gCtrl.tempRender && gCtrl.movieSettingsGiven) Out_CompressOutput(file, target);
+    // Only a frame that went to a movie frame or a picture is compressed. A frame kept as a 24-bit native image
+    // for a later 256-colour conversion is the conversion's input, which makes the picture or the movie.
+    if (!Failed() && !gCtrl.tempRender && gCtrl.movieSettingsGiven && (scratch != nullptr || gFrame.toPict))
+        Out_CompressOutput(file, target);
     ANIO_DisposeFile(scratch);
 }
 

@@ -449,6 +449,20 @@ struct FileCloser {
 
 namespace {
 
+constexpr size_t kPictVersionAt = 512 + 2 + 8;   // file header, size word, frame
+
+}  // namespace
+
+bool QTUT_IsPictFile(EngineFile* file) {
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(PathOf(file), "rb"));
+    Bytes head;
+    if (!f || !ReadWhole(f.get(), 0, &head, kPictVersionAt + 4)) return false;
+    const uint8_t* v = head.data() + kPictVersionAt;
+    return v[0] == 0x00 && v[1] == 0x11 && v[2] == 0x02 && v[3] == 0xFF;
+}
+
+namespace {
+
 // Reads a whole picture file; the open failure is reported as openNumber, a file too short to hold a
 // picture's frame as frameNumber.
 bool ReadPicture(EngineFile* file, int32_t openNumber, int32_t frameNumber, Bytes* data, int16_t frame[4]) {

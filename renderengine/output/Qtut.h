@@ -77,6 +77,9 @@ int32_t QTUT_SetAlphaToMaxChannel(uint8_t* buffer, int64_t rowBytes, const int16
 // A picture file held in memory: 512 bytes of file header, the picture's size word and frame, then the
 // version 2 opcodes.
 inline constexpr int32_t kQtutPictureDamaged = -2010;   // the media layer's answer for data it cannot decode
+// Whether the file holds a version 2 picture (512 bytes of file header, size, frame, version opcode), whatever
+// its name says. Reports nothing.
+bool QTUT_IsPictFile(EngineFile* file);
 // The picture's frame (top, left, bottom, right); false when the data is too short to hold it.
 bool QTUT_PictureFrame(const uint8_t* data, size_t size, int16_t frame[4]);
 // Draws the picture into width x height engine pixels, the frame's top left at the buffer's first pixel.

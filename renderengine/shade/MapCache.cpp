@@ -22,6 +22,7 @@
 #include "renderengine/shade/MapFile.h"
 #include "renderengine/frame/Maps.h"
 #include "renderengine/output/Qtio.h"
+#include "renderengine/output/Qtut.h"
 #include "renderengine/control/Rec.h"
 #include "renderengine/frame/Rfrm.h"
 #include "renderengine/services/Rle.h"
@@ -447,11 +448,14 @@ void TRTN_ReadOtherFile(MapCacheEntry* entry, void* effectData, EngineFile* file
         reader = Reader::Movie;
         QTUT_GetMovieFileSize(file, &found);
         imageCount = 0x7FFFFFFF;
-    } else if (gCtrl.quickTimeMapImport && QTUT_GetImageFileSize(file, &found)) {
-        reader = Reader::Importer;
-    } else if (typeCode == FourCC("PICT") || typeCode == FourCC(".PIC") || typeCode == FourCC(".PCT")) {
+    } else if (typeCode == FourCC("PICT") || typeCode == FourCC(".PIC") || typeCode == FourCC(".PCT") ||
+               QTUT_IsPictFile(file)) {
+        // Pictures go to the engine's own reader even when the job asks for the media layer's importers: the
+        // importers cannot draw the packed rows of narrow pictures, which the engine itself writes.
         reader = Reader::Picture;
         QTUT_GetPictFileSize(file, &found);
+    } else if (gCtrl.quickTimeMapImport && QTUT_GetImageFileSize(file, &found)) {
+        reader = Reader::Importer;
     } else {
         TRTN_ReadNativeFile(entry, file, colour, progress, context);
         return;

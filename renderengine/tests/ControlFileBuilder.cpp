@@ -3,9 +3,12 @@
 
 namespace enginetest {
 
-ControlFileBuilder::ControlFileBuilder(const std::filesystem::path& folder, uint32_t options)
+ControlFileBuilder::ControlFileBuilder(const std::filesystem::path& folder, uint32_t options,
+                                       const std::vector<uint32_t>& movieSettings)
     : section_(std::make_unique<RenderCtlSection>((folder / "section.tmp").string())) {
     ctl::CtlWrite_Header(out_, options);
+    if ((options & ctl::kOptionMovieSettings) != 0)
+        for (uint32_t word : movieSettings) out_.PutU32(word);
     if ((options & ctl::kOptionRayDepth) != 0) out_.PutU32(10);
     ctl::CtlPatch_HeaderWord(out_, ctl::kWordCommandsOffset, uint32_t(out_.Position()));
 }

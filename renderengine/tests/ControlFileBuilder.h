@@ -15,9 +15,11 @@ namespace enginetest {
 
 class ControlFileBuilder {
 public:
-    // Header with the options the animation program always sets (and a ray depth word of 10).
+    // Header with the options the animation program always sets (and a ray depth word of 10). With the movie
+    // settings option the ten settings words follow the header.
     explicit ControlFileBuilder(const std::filesystem::path& folder,
-                                uint32_t options = ctl::kOptionQuickTimeMaps | ctl::kOptionBit25 | ctl::kOptionRayDepth);
+                                uint32_t options = ctl::kOptionQuickTimeMaps | ctl::kOptionBit25 | ctl::kOptionRayDepth,
+                                const std::vector<uint32_t>& movieSettings = {});
     ControlFileBuilder& Code(uint32_t code);
     ControlFileBuilder& Word(uint32_t value);
     ControlFileBuilder& Double(double value);

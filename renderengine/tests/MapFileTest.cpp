@@ -21,6 +21,8 @@
 #include "renderengine/shade/MapFile.h"
 #include "renderengine/control/Light.h"
 #include "renderengine/frame/Maps.h"
+#include "renderengine/output/Out.h"
+#include "renderengine/output/Qtut.h"
 #include "renderengine/shade/Shade.h"
 #include "renderengine/control/World.h"
 #include "renderengine/tests/EngineTestSupport.h"
@@ -184,6 +186,58 @@ TEST_F(MapFileTest, TgaWrittenByAnotherProgramLoadsIntoPagesAndReadsBackPixelFor
                 const uint8_t expected[4] = {std::max(s[0], std::max(s[1], s[2])), s[0], s[1], s[2]};
                 ASSERT_EQ(0, std::memcmp(texels.data() + 4 * (y * 300 + x), expected, 4)) << x << ", " << y;
             }
+    }
+}
+
+TEST_F(MapFileTest, NarrowPicturesTheEngineWritesLoadAsMapsThroughEitherImportRoute) {
+    // The media layer's importers cannot draw packed rows narrower than about 250 bytes: such pictures (the
+    // engine's own small output among them) must still load, by name or by their contents.
+    struct Case { const char* name; int32_t bits, width, height; bool mediaImport; };
+    const Case cases[] = {{"small.pct", 24, 40, 30, true}, {"plain.pct", 24, 40, 30, false},
+                          {"grey.pct", 8, 17, 5, true}, {"unnamed.bin", 24, 40, 30, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.mediaImport ? " through the importer route" : ""));
+        std::vector<PixelWord> pixels;
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x)
+                pixels.push_back(Pixel_Make(255, uint8_t(x * 6), uint8_t(y * 8), uint8_t((x + y) * 3)));
+        fs::remove(folder / c.name);
+        EngineFile* out = Open(c.name);
+        Out_Reset();
+        gImageOutput.pict = true;
+        gImageOutput.bits = c.bits;
+        gImageOutput.frame = EngineRect{0, 0, c.height, c.width, c.width, c.height};
+        Out_BeginFrame(out);
+        std::vector<void*> rows;
+        for (int32_t y = 0; y < c.height; ++y) rows.push_back(&pixels[size_t(y) * c.width]);
+        EngineRect band{0, 0, c.height, c.width, c.width, c.height};
+        Out_WriteBand(out, rows.data(), &band, true, false);
+        Out_EndFrame(out);
+        ANIO_DisposeFile(out);
+        Out_Reset();
+        ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+
+        // What the engine's own picture reader draws of it is what the map must hold.
+        EngineFile* picture = Open(c.name);
+        const int16_t bounds[4] = {0, 0, int16_t(c.height), int16_t(c.width)};
+        std::vector<PixelWord> drawn(pixels.size());
+        int32_t depth = 0;
+        ASSERT_TRUE(QTUT_LoadPictFile(picture, bounds, reinterpret_cast<uint8_t*>(drawn.data()), c.width * 4, &depth,
+                                      nullptr, nullptr));
+        ANIO_DisposeFile(picture);
+
+        gCtrl.quickTimeMapImport = c.mediaImport;
+        gCtrl.framesDone += 1;
+        MapImage image = ImageOf(Open(c.name));
+        ASSERT_TRUE(TRTN_FindOrAddMap(&image));
+        EXPECT_TRUE(TRTN_LoadMapImage(&image, nullptr, nullptr));
+        gCtrl.quickTimeMapImport = false;
+        ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+        const Bytes texels = Texels(&image);
+        ASSERT_EQ(texels.size(), drawn.size() * 4);
+        for (size_t i = 0; i < drawn.size(); ++i)
+            for (int b = 1; b < 4; ++b)
+                ASSERT_EQ(texels[i * 4 + b], Pixel_Byte(drawn[i], b)) << "pixel " << i << " byte " << b;
     }
 }
 

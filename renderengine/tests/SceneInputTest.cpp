@@ -14,6 +14,7 @@
 #include "renderengine/Rastrel.h"
 #include "renderengine/services/Anio.h"
 #include "renderengine/control/Ctrl.h"
+#include "renderengine/output/Qtut.h"
 #include "renderengine/services/EngineCommon.h"
 #include "renderengine/scene/Grpr.h"
 #include "renderengine/control/World.h"
@@ -52,12 +53,19 @@ struct Light {
     std::vector<uint32_t> tail;   // sub-record words that follow the intensity
 };
 
+// The frame's size and render option word 2 (its low two bits the colour mode: 2 is 24-bit colour for a
+// later 256-colour conversion).
+struct FrameShape {
+    uint32_t optionWord2 = 3;
+    uint32_t width = 640, height = 480;
+};
+
 void WriteFrame(ControlFileBuilder& b, const fs::path& output, const Camera& c, const std::vector<Light>& lights,
-                const std::vector<GroupEntry>& groups, uint32_t optionWord1 = 4) {
+                const std::vector<GroupEntry>& groups, uint32_t optionWord1 = 4, const FrameShape& shape = {}) {
     b.Code(ctl::kMain).Ref(output);
     // Frame block: render options word 1 (its low four bits the image type) to 3, width, height, line setting,
     // output levels.
-    b.Word(optionWord1).Word(3).Word(0).Word(640).Word(480);
+    b.Word(optionWord1).Word(shape.optionWord2).Word(0).Word(shape.width).Word(shape.height);
     float line = 1.0f;
     uint32_t lineBits;
     std::memcpy(&lineBits, &line, 4);
@@ -101,7 +109,6 @@ void WriteFrame(ControlFileBuilder& b, const fs::path& output, const Camera& c, 
         for (uint32_t w : g.records) b.Word(w);
         b.Word(0);
     }
-    b.Code(ctl::kQuit);
 }
 
 // A compact object-information record ('GIMN', inline): identity matrix, unit bounds, the object flags, the
@@ -142,6 +149,7 @@ protected:
         ControlFileBuilder builder(folder);
         builder.Init(1, folder / "job", folder / "job" / "frame.ovd");
         WriteFrame(builder, folder / "job" / "frame.ovd", camera, lights, groups, optionWord1);
+        builder.Code(ctl::kQuit);
         return builder.Finish();
     }
     std::string RunHost(const std::string& options = "--frame-state") {
@@ -265,6 +273,37 @@ TEST_F(SceneInputTest, BadSceneRecordsGiveTheirErrorsAndKeepTheControlFile) {
         EXPECT_NE(out.find("errorNumber " + std::to_string(c.number) + "\n"), std::string::npos) << c.name << "\n" << out;
         EXPECT_NE(out.find(std::string("errorKind ") + c.kind + "\n"), std::string::npos) << c.name << "\n" << out;
         EXPECT_TRUE(fs::exists(Control())) << c.name;
+    }
+}
+
+// Frames for a later 256-colour conversion are written as 24-bit native images whatever the output: the movie
+// and picture steps of the frame must leave them alone, and the conversion makes the picture or the movie.
+TEST_F(SceneInputTest, TwoHundredFiftySixColourPicturesAndMoviesOfFlatFramesAreMadeByTheConversion) {
+    MovieSettings settings;
+    QTUT_InitMovieSettings(&settings, false);
+    const std::vector<uint32_t> settingWords(std::begin(settings.words), std::end(settings.words));
+    struct Case { const char* name; uint32_t output, width, height; const char* identify; };
+    const Case cases[] = {{"flat.pct", ctl::kOptionPict, 16, 14, "PICT 16x14"},
+                          {"ambient.pct", ctl::kOptionPict, 64, 64, "PICT 64x64"},
+                          {"flat.mov", ctl::kOptionMovie, 16, 14, "width=16\nheight=14"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path output = folder / "job" / c.name;
+        ControlFileBuilder builder(folder, ctl::kOptionQuickTimeMaps | ctl::kOptionBit25 | c.output |
+                                               ctl::kOptionMovieSettings, settingWords);
+        builder.Init(1, folder / "job", output);
+        WriteFrame(builder, output, Camera{}, {}, {}, 4, FrameShape{2, c.width, c.height});
+        builder.Code(ctl::kConv).Ref(output).Code(ctl::kQuit);
+        enginetest::WriteAllBytes(Control(), builder.Finish());
+        const std::string out = RunHost("");
+        EXPECT_NE(out.find("errorNumber 0\n"), std::string::npos) << out;
+        ASSERT_TRUE(fs::exists(output)) << out;
+        const std::string read = c.output == ctl::kOptionPict
+            ? Shell("identify -format '%m %wx%h' 'PICT:" + output.string() + "' 2>&1")
+            : Shell("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of default=nw=1 '" +
+                    output.string() + "' 2>&1");
+        EXPECT_NE(read.find(c.identify), std::string::npos) << read;
+        fs::remove(output);
     }
 }
 
