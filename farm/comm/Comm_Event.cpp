@@ -66,6 +66,7 @@ void Comm_QueueThread::RunLoop(Comm_EventHandler& handler) {
     for (;;) {
         CheckStop();
         WaitForEvent();
+        CheckStop();   // a stop's wake-up event is not handled
         std::unique_ptr<Comm_Event> event(Front());
         PopFront();
         try {
