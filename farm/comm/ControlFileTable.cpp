@@ -18,7 +18,8 @@ std::vector<std::string> ReadNames(Strm_Stream& in, uint64_t fileSize) {
         if (length > 255) throw SKC_ExceptionX();
         std::string name(length, '\0');
         if (length != 0) in.Read(name.data(), length);
-        if (!name.empty()) names.push_back(std::move(name));
+        // An empty first name is the root of an absolute path on this platform; other empty names are dropped.
+        if (!name.empty() || i == 0) names.push_back(std::move(name));
     }
     return names;
 }

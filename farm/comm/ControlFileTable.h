@@ -51,7 +51,8 @@ private:
 
 // Replaces the list with the table's entries. SKC_ExceptionX when the tag is not 1002 or the table does not
 // fit the file (a count or a name count beyond what the file holds, a name over 255 bytes); empty names
-// are skipped; stream exceptions pass through. The list is empty after a failure.
+// are skipped except a list's first, which stands for the root of an absolute path; stream exceptions pass
+// through. The list is empty after a failure.
 void ControlFileTable_Read(Strm_Stream& stream, std::vector<ControlFileEntry>& list);
 // Writes the list as the file's table: over the old one when that ends the file, else appended at the end;
 // then header words 16 and 20. Nothing else in the file changes.

@@ -90,7 +90,7 @@ protected:
 
 TEST_F(ControlFileTableTest, ALastTableIsRewrittenInPlaceWithLinksAndOffsets) {
     WriteFile(8, false);
-    const std::vector<ControlFileEntry> list = {Entry(0, {"", "a", "model.fac"}), Entry(1, {"b"}, {"c", "out.img"}),
+    const std::vector<ControlFileEntry> list = {Entry(0, {"", "a", "", "model.fac"}), Entry(1, {"b"}, {"c", "out.img"}),
                                                 Entry(0x10, {"plug.plm"})};
     Write(list);
     const std::vector<uint8_t> b = Bytes();
@@ -109,7 +109,8 @@ TEST_F(ControlFileTableTest, ALastTableIsRewrittenInPlaceWithLinksAndOffsets) {
 
     const std::vector<ControlFileEntry> back = Read();
     ASSERT_EQ(back.size(), 3u);
-    EXPECT_EQ(back[0].FirstNames(), (std::vector<std::string>{"a", "model.fac"})) << "empty names are dropped";
+    EXPECT_EQ(back[0].FirstNames(), (std::vector<std::string>{"", "a", "model.fac"}))
+        << "empty names are dropped, but for the root of an absolute path";
     EXPECT_EQ(back[1].SecondNames(), (std::vector<std::string>{"c", "out.img"}));
     EXPECT_EQ(back[2].GetFlags(), 0x10u);
     EXPECT_EQ(back[1].GetFurtherWord(), 77u);
