@@ -86,9 +86,9 @@ bool SKC_TryReserve(uint32_t masterId, const std::string& jobFolderName, const s
     Reservation& r = TheReservation();
     Thds_MutexLock lock(r.lock);
     if (r.ownerId != 0 && r.ownerId != masterId) {
-        *ownerId = r.ownerId;
-        *ownerFolderName = r.jobFolderName;
-        *ownerJobName = r.jobName;
+        if (ownerId) *ownerId = r.ownerId;
+        if (ownerFolderName) *ownerFolderName = r.jobFolderName;
+        if (ownerJobName) *ownerJobName = r.jobName;
         return false;
     }
     r.ownerId = masterId;

@@ -12,7 +12,8 @@
 #include "farm/comm/SKC_Commands.h"
 
 // --- Reservation (process-wide, each operation under its mutex) ---
-// False with the owner's data when another master owns the node; else makes this master the owner.
+// False with the owner's data (where the pointers are not null) when another master owns the node; else
+// makes this master the owner.
 bool SKC_TryReserve(uint32_t masterId, const std::string& jobFolderName, const std::string& jobName,
                     uint32_t* ownerId, std::string* ownerFolderName, std::string* ownerJobName);
 void SKC_ClearReservation();
