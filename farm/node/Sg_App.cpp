@@ -208,6 +208,9 @@ void Ss_Listener::Run() {
 
 Sg_App::Sg_App(const Sg_Options& options) : options_(options), block_(options.blockId) {
     lastDrain_ = Env_Milliseconds();
+}
+
+void Sg_App::Open() {
     FW_SetCommandBindings({{kQuitCommand, nullptr, [](FWUserOp*) { static_cast<Sg_App*>(FW_GetApp())->Quit(); }}});
     window_ = new Sg_Window(0);
     if (window_->OpenAt(nullptr, Rect(50, 50, 400, 170))) window_->Show();
@@ -216,7 +219,7 @@ Sg_App::Sg_App(const Sg_Options& options) : options_(options), block_(options.bl
     lines_.SetStatus("Waiting");
     window_->UpdateLines(lines_);
     if (!block_.HasBlock()) throw Comm_SharedMemX();
-    listener_ = std::make_unique<Ss_Listener>(queue_, block_, renderer_, options.listenAt, options.idleLimitMs);
+    listener_ = std::make_unique<Ss_Listener>(queue_, block_, renderer_, options_.listenAt, options_.idleLimitMs);
     // A block left by a renderer that is gone (shared memory outlives its programs) must not stop renders.
     if (block_.IsCameraAttached() && !renderer_.IsRunning()) block_.SetCameraAttached(false);
     block_.AttachNode();
@@ -338,7 +341,10 @@ int Sg_Main(const Sg_Options& options) {
         Comm_ModuleGuard<Ss_Initialize, Ss_Terminate> node;
         try {
             if (FW_StartFramework()) {
-                FW_RunApplication(new Sg_App(options));
+                auto* app = new Sg_App(options);
+                // Opened once it is the application, so that a failure leaves nothing half made behind.
+                app->Open();
+                FW_RunApplication(app);
                 status = 0;
             }
         } catch (...) {

@@ -79,6 +79,9 @@ class Sg_App : public FWApp, public FWIdleProcess, public Ss_SlaveEventHandler {
 public:
     explicit Sg_App(const Sg_Options& options);
     ~Sg_App() override;
+    // Opens the window, listens, attaches to the status block and starts the idle work. Throws when the
+    // node cannot serve (the address is taken, no status block, a renderer of another format attached).
+    void Open();
 
     void Started() override {}
     void ShowAbout() override;

@@ -55,6 +55,7 @@ protected:
         options.listenAt = Net_Address((127u << 24) | 10u, 0);
         options.blockId = int32_t(getpid()) * 16 + 300003;
         app = new Sg_App(options);
+        app->Open();
     }
     void TearDown() override {
         FW_DeleteApplication();

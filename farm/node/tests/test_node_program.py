@@ -387,6 +387,22 @@ class WirePeer(NodeTest):
         self.assertEqual(again.command(2), (0, b""))
         again.close()
 
+    def test_a_second_node_on_the_same_address_ends_quietly(self):
+        second = self.root / "second"
+        second.mkdir()
+        shutil.copy(NODE_PROGRAM, second)
+        shutil.copy(str(NODE_PROGRAM) + ".rsrc", second)
+        env = dict(os.environ, SUITE_WINDOWS="headless", XDG_CONFIG_HOME=str(self.root / "config2"))
+        result = subprocess.run([str(second / "Skeldar Slave"), "--listen", "%s:%d" % (NODE_ADDRESS, PORT),
+                                 "--block-id", str(self.block + 7000)], cwd=second, env=env, capture_output=True,
+                                text=True, timeout=60)
+        unlink_block(self.block + 7000)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, "")
+        for mark in ("AddressSanitizer", "runtime error:", "LeakSanitizer"):
+            self.assertNotIn(mark, result.stderr)
+        self.assertIsNone(self.node.process.poll(), "the first node keeps running")
+
     def test_an_idle_connection_is_closed_at_the_idle_limit_and_quit_does_not_wait_for_one(self):
         idle = Peer("127.0.0.3")
         start = time.monotonic()
