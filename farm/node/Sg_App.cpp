@@ -150,6 +150,11 @@ void Ss_Listener::RequestStop() {
     if (socket_) socket_->Abort();
 }
 
+void Ss_Listener::BreakListeningSocket() {
+    std::lock_guard<std::mutex> lock(socketLock_);
+    if (socket_) socket_->Shutdown();
+}
+
 void Ss_Listener::ReapFinished(std::vector<std::unique_ptr<Ss_SlaveTransaction>>& list) {
     for (auto it = list.begin(); it != list.end();) {
         if ((*it)->IsFinished()) it = list.erase(it);   // the destructor joins the ended thread

@@ -58,6 +58,9 @@ public:
     ~Ss_Listener() override;
     void RequestStop() override;
     Net_Address GetListenAddress() const { return listenAt_; }
+    // Shuts the listening socket down under the running accept, as a failing network would; the listener
+    // then shows the failure and listens afresh.
+    void BreakListeningSocket();
 
 protected:
     void Run() override;

@@ -99,6 +99,31 @@ TEST_F(NodeAppTest, StatusEventsChangeOnlyTheLinesTheyName) {
     EXPECT_TRUE(app->Queue().IsEmpty());
 }
 
+TEST_F(NodeAppTest, AFailedListenerShowsItAndListensAgain) {
+    app->Listener()->BreakListeningSocket();
+    const Net_Address at = app->Listener()->GetListenAddress();
+    bool connected = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!connected && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Net_Connection probe;
+        probe.Open(Net_Address());
+        try {
+            probe.Connect(at);
+            char byte;
+            probe.SetReceiveTimeout(300);
+            // A listener that accepts leaves the connection open: the probe's read times out, not ends.
+            probe.Receive(&byte, 1);
+        } catch (const Net_TimeOutX&) {
+            connected = true;
+        } catch (const Net_ExceptionX&) {
+        }
+    }
+    EXPECT_TRUE(connected);
+    Drain();
+    EXPECT_EQ(Text(app->Window()->LineText(2)), "Status:  Listening again");
+}
+
 TEST_F(NodeAppTest, ASecondNodeOnTheSameAddressCannotStart) {
     Sg_Options same = options;
     same.listenAt = app->Listener()->GetListenAddress();
