@@ -267,6 +267,7 @@ void Sg_App::Idle() {
     }
     const uint32_t now = Env_Milliseconds();
     if (now - lastDrain_ < uint32_t(drainInterval_)) return;
+    renderer_.Reap();   // a renderer that ended between polls leaves no defunct process behind
     if (queue_.Drain(*this) != 0) WritePng();
     lastDrain_ = now;
 }

@@ -60,6 +60,12 @@ void Ss_Renderer::Reap() {
     if (done == pid_ || (done < 0 && errno == ECHILD)) pid_ = 0;
 }
 
+bool Ss_Renderer::HasLiveChild() {
+    Reap();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pid_ != 0;
+}
+
 bool Ss_Renderer::IsRunning() {
     Reap();
     {
@@ -268,7 +274,8 @@ void Ss_SlaveTransaction::Render(SKT_Server& server, const SKT_Request& request)
         block_.RequestRender();
         // A renderer that died without detaching would never take the request.
         if (block_.IsCameraAttached() && !renderer_.IsRunning()) block_.SetCameraAttached(false);
-        if (!block_.IsCameraAttached()) {
+        // A renderer this node started that has not attached yet takes the request when it does.
+        if (!block_.IsCameraAttached() && !renderer_.HasLiveChild()) {
             FS_Path program;
             Ss_Renderer::ProgramPath(program);
             if (!FS_FileExists(program)) throw SKC_CameraNotFoundX();

@@ -45,6 +45,8 @@ public:
     bool Launch();
     // The renderer runs: the started process has not ended, or another process runs the program file.
     bool IsRunning();
+    // A process this node started has not ended yet.
+    bool HasLiveChild();
     // Forgets and reaps a started process that has ended; never waits.
     void Reap();
 
