@@ -129,6 +129,8 @@ Result ResolveName(const std::string& host, uint32_t* address) {
 }
 
 std::string LookupHostName(uint32_t address) {
+    // The loopback range is this machine: no name service knows it better, and no query leaves the machine.
+    if ((address >> 24) == 127) return FormatAddress(address);
     const sockaddr_in a = MakeAddress(address, 0);
     char name[NI_MAXHOST] = {};
     if (getnameinfo(reinterpret_cast<const sockaddr*>(&a), sizeof a, name, sizeof name, nullptr, 0, NI_NAMEREQD) == 0)

@@ -47,7 +47,7 @@ Result LocalAddress(Handle handle, uint32_t* address, uint16_t* port);
 
 // A dotted address is taken as it is; a name is looked up (thread-safe), the first IPv4 address kept.
 Result ResolveName(const std::string& host, uint32_t* address);
-// The host name for the address, or the dotted form when none is known.
+// The host name for the address, or the dotted form when none is known (always for a loopback address).
 std::string LookupHostName(uint32_t address);
 // "a.b.c.d", most significant octet first, without leading zeros.
 std::string FormatAddress(uint32_t address);

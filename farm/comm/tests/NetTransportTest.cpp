@@ -110,7 +110,10 @@ TEST(NetNames, DottedTextAndFormattingAgree) {
     std::string text;
     Net_FormatAddress((10u << 24) | 7u, text);
     EXPECT_EQ(text, "10.0.0.7");
-    EXPECT_THROW(Net_Address("no-such-host.invalid", 1), Net_BadNameX);
+    EXPECT_THROW(Net_Address("", 1), Net_BadNameX);   // refused without asking a name server
+    std::string name;
+    Net_LookupHostName((127u << 24) | 3u, name);
+    EXPECT_EQ(name, "127.0.0.3");
     EXPECT_EQ(Net_GetDefaultPort(), 1616);
 }
 
