@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "farm/comm/Comm_Modules.h"
+#include "farm/comm/ControlFileTable.h"
 #include "farm/comm/SKC_Service.h"
+#include "framework/tarvik/Strm_FileStream.h"
+#include "framework/util/IFFDispatcher.h"
 #include "framework/tarvik/Env_Init.h"
 #include "framework/tarvik/FS_FileSystem.h"
 
@@ -397,6 +400,34 @@ TEST_F(ServiceTest, AnotherMasterGetsTheOwnersDataAndCannotReleaseOrUseTheNode) 
     std::string job;
     SKC_GetOwnerJobName(job);
     EXPECT_EQ(job, "MyJob2");
+    control.Release();
+}
+
+TEST_F(ServiceTest, TheSharedRenderRelocatesPlainEntriesOnlyAndNeedsTheRenderer) {
+    RecordingControl control(bound);
+    control.Reserve("folder", "Shot1");
+    const fs::path file = root / "local" / "job.ccn";
+    std::ofstream(file, std::ios::binary) << std::string(24, '\0');
+    FS_Path path = Local(file);
+    {
+        ControlFileEntry plain, plugIn;
+        plain.SetFirstNames({"", "there", "model.fac"});
+        plugIn.SetFlags(0x10);
+        plugIn.SetFirstNames({"", "libs", "plug.plm"});
+        Strm_FileStream stream(path, kStrm_ReadWrite);
+        ControlFileTable_Write(stream, {plain, plugIn});
+    }
+    path.SetFileType(FW_FourCC("OVDC"));
+    control.PutFile(path, "Camera_temp");
+    EXPECT_THROW(control.Render(), SKC_CameraNotFoundX);
+    Strm_FileStream work(Local(root / "node" / "Zedivu.ccn"), kStrm_Read);
+    std::vector<ControlFileEntry> entries;
+    ControlFileTable_Read(work, entries);
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_FALSE(entries[0].SecondNames().empty());
+    EXPECT_EQ(entries[0].SecondNames().back(), "model.fac");
+    EXPECT_EQ(entries[0].SecondNames()[entries[0].SecondNames().size() - 2], "Shot1");
+    EXPECT_TRUE(entries[1].SecondNames().empty()) << "a plug-in entry keeps its place";
     control.Release();
 }
 
