@@ -391,7 +391,9 @@ int32_t Cam_DecideMode(bool controlFileExists, bool nodeAttached, bool renderReq
     return nodeAttached ? kCamNodeMode : kCamIdleMode;
 }
 
-Cam_App::Cam_App() : renderTimer_(&statusAccess_), nodeTimer_(&statusAccess_, &renderTimer_) {
+// The block id comes from the environment, so that a node run with an id of its own reaches the renderer it starts.
+Cam_App::Cam_App()
+    : statusAccess_(Ss_GetBlockId()), renderTimer_(&statusAccess_), nodeTimer_(&statusAccess_, &renderTimer_) {
     Cam_PlugInFolderRef(plugInFolder_);
     try {
         statusAccess_.Attach();

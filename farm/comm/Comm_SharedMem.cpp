@@ -1,5 +1,6 @@
 #include "farm/comm/Comm_SharedMem.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/ipc/NamedSharedMemory.h"
@@ -96,6 +97,31 @@ void Ss_StatusBlock::AttachNode() {
     d[kRenderRequest] = 0;
     d[kRenderFinished] = 0;
     if (d[kCameraAttached] == 1 && d[kCameraFormat] != kFormat) throw Ss_ExceptionX();
+}
+
+int32_t Ss_GetBlockId() {
+    const char* text = std::getenv(kSs_BlockIdVariable);
+    if (text == nullptr || *text == 0) return Ss_StatusBlock::kId;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != 0 || value < 1 || value > 2147483647L) return Ss_StatusBlock::kId;
+    return int32_t(value);
+}
+
+void Ss_StatusBlock::RequestRender() {
+    Comm_SharedMemLock lock(&memory_);
+    uint8_t* d = memory_.GetData();
+    if (d == nullptr) return;
+    d[kAbortRequest] = 0;
+    d[kStatusText] = 0;
+    d[kCameraQuit] = 0;
+    const int32_t zero = 0;
+    std::memcpy(d + kErrorNumber, &zero, 4);
+    std::memcpy(d + kErrorLibrary, &zero, 4);
+    std::memcpy(d + kErrorKind, &zero, 4);
+    d[kErrorMessage] = 0;
+    d[kRenderFinished] = 0;
+    d[kRenderRequest] = 1;
 }
 
 void Ss_StatusBlock::AttachCamera() {

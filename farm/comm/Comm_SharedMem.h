@@ -59,6 +59,11 @@ private:
     Comm_SharedMem* memory_;
 };
 
+// The status block's id: the one the environment variable "SKELDAR_BLOCK_ID" gives (a decimal number from
+// 1 to 2147483647), else 13159. A node started with another id passes it to the renderer it starts.
+int32_t Ss_GetBlockId();
+inline constexpr const char* kSs_BlockIdVariable = "SKELDAR_BLOCK_ID";
+
 // The status block: 536 bytes of id 13159. Texts are counted (a length byte and at most 255 bytes).
 class Ss_StatusBlock {
 public:
@@ -76,6 +81,9 @@ public:
     Comm_SharedMem& Memory() { return memory_; }
 
     void AttachNode();
+    // A new render for the renderer: the answers of an earlier one (error, status text, quit, finished) and
+    // the abort request are cleared and the request set, in one locked step.
+    void RequestRender();
     void AttachCamera();
     void SetNodeAttached(bool on) { SetByte(kNodeAttached, on); }
     bool IsNodeAttached() { return GetByte(kNodeAttached) != 0; }

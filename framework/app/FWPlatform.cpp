@@ -1,6 +1,8 @@
 // The framework's platform services on the window layer and Linux.
 #include "framework/app/FWPlatform.h"
 
+#include "platform/ipc/Processes.h"
+
 #include "framework/app/FWWin32Globals.h"
 #include "framework/util/FWPlatformServices.h"
 #include "framework/util/FWRect.h"
@@ -45,37 +47,6 @@ void BuildKeyTable() {
     static const int32_t others[] = {0x20, 0x0D, 0x0D, 0x08, 0x2E, 0x1B, 0x26, 0x28, 0x25, 0x27};
     for (int32_t key : others) gKeyTable[FW_KeyCharacter(key) & 0xFF] = key;
     gKeyTableBuilt = true;
-}
-
-// The real user id of a process; -1 when it cannot be read.
-long ProcessUid(const std::string& pid) {
-    std::ifstream status("/proc/" + pid + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Uid:", 0) == 0) return std::strtol(line.c_str() + 4, nullptr, 10);
-    }
-    return -1;
-}
-
-struct ProgramSearch {
-    const FWString* name;
-    bool found;
-};
-
-int32_t MatchProgram(uint32_t processId, uint16_t, const char* path, void* userData) {
-    auto* search = static_cast<ProgramSearch*>(userData);
-    // Only the current user's own processes count: another user's program of the same name is not ours.
-    if (ProcessUid(std::to_string(processId)) != long(getuid())) return 1;
-    std::string base = path;
-    size_t slash = base.find_last_of('/');
-    if (slash != std::string::npos) base = base.substr(slash + 1);
-    size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos) base = base.substr(0, dot);
-    if (search->name->IsEqualCString(base.c_str())) {
-        search->found = true;
-        return 0;
-    }
-    return 1;
 }
 
 }  // namespace
@@ -218,9 +189,8 @@ bool FW_EnumProcesses(FWProcessVisitor visitor, void* userData) {
 }
 
 bool FW_IsProgramRunning(const FWString& name) {
-    ProgramSearch search{&name, false};
-    FW_EnumProcesses(MatchProgram, &search);
-    return search.found;
+    // One scan serves every caller: the current user's live processes, zombies skipped.
+    return ipc::IsProgramRunning(std::string(name.GetText(), name.GetLength()));
 }
 
 void FW_InstallPlatformServices() {
