@@ -106,8 +106,6 @@ uint16_t CtlRec_AttributeWord(uint16_t resolvedWord, bool ownerLinkedToMaterial,
 void CtlRec_PrepareAttributes(SurfaceRecord& resolved, const SurfaceRecord& owner, uint16_t attributeWord) {
     resolved.flags = attributeWord;
     resolved.factor[3] = owner.factor[3];   // the first value after the seventh colour
-    static constexpr uint8_t kBlackOpaque[4] = {255, 0, 0, 0};
-    std::memcpy(resolved.colour[7], kBlackOpaque, 4);
 }
 
 void CtlRec_RenderedMapName(int16_t mapType, bool staticMap, int32_t mapNumber, FWString& name) {

@@ -58,8 +58,10 @@ GroupBlurRecord CtlRec_BlurBlock(uint32_t exportBlurMode, int16_t ownerBlurMode,
 // the owner's own word with bit 7 taken from the material.
 uint16_t CtlRec_AttributeWord(uint16_t resolvedWord, bool ownerLinkedToMaterial, uint16_t ownerWord,
                               uint16_t materialWord);
-// The block as written: the resolved group's values with the attribute word, the value after the seventh
-// colour taken from the owner itself, and the eighth colour black with full alpha.
+// The block as written: the resolved group's values with the attribute word and the value after the seventh
+// colour taken from the owner itself. The eighth colour is the diffuse factor, which model files carry and the
+// engine multiplies into the surface colour: it is written as the group has it (black would render the group
+// unlit).
 void CtlRec_PrepareAttributes(SurfaceRecord& resolved, const SurfaceRecord& owner, uint16_t attributeWord);
 
 // The file name of a rendered reflection map ('STR#' 30000: item 15 a static environment map, 16 an

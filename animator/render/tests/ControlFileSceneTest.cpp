@@ -268,6 +268,43 @@ TEST_F(ControlFileScene, AGroupExcludingOneOfThirtyThreeLightsCarriesTwoMaskWord
     EXPECT_NE(decoded.find("\"lightCount\": 33"), std::string::npos) << decoded;
 }
 
+TEST_F(ControlFileScene, AGroupWithDefaultAttributesRendersLitWithItsColours) {
+    // One white infinite light at half intensity straight onto the cube's front face: away from the highlight the
+    // face shows half its facets' colour, through the diffuse factor the attribute block carries (written as
+    // black, it rendered the group unlit).
+    Scene scene;
+    scene.camera.zoom = scene.camera.neighbourZoom = 1.0;
+    scene.lights.resize(1);
+    LightRecordValues& sun = scene.lights[0];
+    sun.type = kLightTypeInfinite;
+    sun.intensity = 0.5f;
+    sun.direction[2] = sun.neighbourDirection[2] = -1.0f;
+    scene.caches.resize(1);
+    scene.groups.push_back(ModelGroup(scene.caches[0], folder / "cube.viru", "cube", 0.0, 3.0));
+    SurfaceRecord owner;
+    Prj_InitSurface(owner);
+    CtlRec_PrepareAttributes(scene.groups[0].attributes, owner, owner.flags);
+    ControlFile file(folder);
+    file.Init(1);
+    file.Frame(0, scene, settings);
+    const fs::path path = folder / "lit.ccn";
+    WriteFile(path, file.Finish());
+    const std::string out = RunEngine(path);
+    ASSERT_NE(out.find("errorNumber 0"), std::string::npos) << out;
+
+    const std::string reader = std::string(std::getenv("SUITE_SOURCE_DIR")) + "/renderengine/tests/read_native_image.py";
+    const std::string image = Shell("/usr/bin/python3 " + reader + " " + file.Output().string() + " 2>&1");
+    const std::size_t at = image.find("pixels ");
+    ASSERT_NE(at, std::string::npos) << image.substr(0, 300);
+    ASSERT_NE(image.find("frame 24 0 8 "), std::string::npos) << image.substr(0, 300);
+    // A pixel of the face away from the highlight at its centre (alpha, red, green, blue).
+    const std::size_t centre = at + 7 + 2 * 4 * (240 * 640 + 320 + 170);
+    int argb[4];
+    for (int i = 0; i < 4; ++i) argb[i] = std::stoi(image.substr(centre + 2 * i, 2), nullptr, 16);
+    const int expected[3] = {100, 50, 25};   // half the facets' colour (200, 100, 50)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(argb[1 + c], expected[c], expected[c] / 10) << "channel " << c;
+}
+
 TEST_F(ControlFileScene, TwoFramesOfASceneReadWholeByTheDecoderAndTheEngine) {
     Scene scene;
     scene.camera.zoom = scene.camera.neighbourZoom = 1.0;

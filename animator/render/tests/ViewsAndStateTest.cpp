@@ -213,8 +213,7 @@ TEST(GroupBlocks, BlurBlockAndAttributeBlock) {
     CtlRec_PrepareAttributes(resolved, owner, 0x0044);
     EXPECT_EQ(resolved.flags, 0x0044);
     EXPECT_EQ(resolved.factor[3], 0.75f);
-    EXPECT_EQ(resolved.colour[7][0], 255);
-    EXPECT_EQ(resolved.colour[7][1], 0);
+    EXPECT_EQ(resolved.colour[7][1], 200);   // the diffuse factor as the group has it
 
     GroupPassInputs zero;
     zero.plugInGroup = true;
