@@ -26,11 +26,11 @@ int16_t GetLE16(const uint8_t*& p) {
 }
 }  // namespace
 
-RadioButtonSet::RadioButtonSet(FWViewWindow* window, const FWPoint& topLeft, int32_t count, const FWString* texts) {
+RadioButtonSet::RadioButtonSet(FWViewWindow* window, const FWPoint& topLeft, int32_t count, const FWStr<31>* texts) {
     RadioButtonSet::Init(window, topLeft, count, texts);
 }
 
-void RadioButtonSet::Init(FWViewWindow* window, const FWPoint& topLeft, int32_t count, const FWString* texts) {
+void RadioButtonSet::Init(FWViewWindow* window, const FWPoint& topLeft, int32_t count, const FWStr<31>* texts) {
     SetWindow(window);
     count = std::max<int32_t>(count, 0);
     buttons.assign(size_t(count), Button());

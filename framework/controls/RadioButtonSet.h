@@ -28,10 +28,10 @@ public:
     static constexpr int16_t kRowHeight = 14;
 
     RadioButtonSet() = default;
-    RadioButtonSet(FWViewWindow* window, const FWPoint& topLeft, int32_t count, const FWString* labels);
+    RadioButtonSet(FWViewWindow* window, const FWPoint& topLeft, int32_t count, const FWStr<31>* labels);
 
     // Labels: an array of `count` texts, or null for a set without labels.
-    virtual void Init(FWViewWindow* window, const FWPoint& topLeft, int32_t count, const FWString* labels);
+    virtual void Init(FWViewWindow* window, const FWPoint& topLeft, int32_t count, const FWStr<31>* labels);
 
     int32_t GetSelected() const { return selected; }
     // An index above the last becomes the last; a negative one means none. No redraw.

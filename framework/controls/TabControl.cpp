@@ -18,11 +18,11 @@ SubClassFactory<FWView, TabControl> gTabControlFactory("TabControl");
 
 // ---- construction and layout -------------------------------------------------------------------------
 
-TabControl::TabControl(FWViewWindow* window, const FWRect& bounds, int32_t count, const FWString* texts) {
+TabControl::TabControl(FWViewWindow* window, const FWRect& bounds, int32_t count, const FWStr<31>* texts) {
     TabControl::Init(window, bounds, count, texts);
 }
 
-void TabControl::Init(FWViewWindow* window, const FWRect& bounds, int32_t count, const FWString* texts) {
+void TabControl::Init(FWViewWindow* window, const FWRect& bounds, int32_t count, const FWStr<31>* texts) {
     SetWindow(window);
     FWView::SetBounds(bounds);
     count = std::max<int32_t>(count, 0);

@@ -18,10 +18,10 @@ public:
     };
 
     TabControl() = default;
-    TabControl(FWViewWindow* window, const FWRect& bounds, int32_t count, const FWString* titles);
+    TabControl(FWViewWindow* window, const FWRect& bounds, int32_t count, const FWStr<31>* titles);
 
     // Attaches to the window, takes `count` titles, makes as many panels, and lays out.
-    virtual void Init(FWViewWindow* window, const FWRect& bounds, int32_t count, const FWString* titles);
+    virtual void Init(FWViewWindow* window, const FWRect& bounds, int32_t count, const FWStr<31>* titles);
 
     // The tab under a window point (the current tab reaches 2 pixels higher); -1 for none.
     int32_t HitTab(FWPoint windowPoint) const;
