@@ -187,6 +187,24 @@ TEST_F(EveryControlLayoutTest, ImplausibleCountsAreRefusedBeforeAllocating) {
     }
 }
 
+TEST_F(EveryControlLayoutTest, OlderAndUnknownRecordVersionsRead) {
+    FWAppWindow w(kFWDocumentWindowKind);
+    ASSERT_TRUE(w.Open(nullptr, 311));
+    auto& old = ViewOf<EditText>(w, 1002);
+    const int32_t labelWidth = FWFontSpec::TextWidth(w.textFont, "Old:", 4);
+    EXPECT_EQ(old.GetFrame().left, 10 + labelWidth + 2) << "version 1 lays out from the stored bounds";
+    EXPECT_TRUE(old.IsNumericEntry());
+    EXPECT_TRUE(old.IsRelativeAllowed());
+    EXPECT_EQ(old.GetScanner(), FWU_GetValueScanner(kFWUnsignedInteger, true));
+    EXPECT_EQ(old.GetStoredNumber(), 9);
+    old.SetText("12");
+    EXPECT_EQ(old.GetLength(), 2) << "the field has its engine";
+    auto& none = ViewOf<RadioButtonSet>(w, 1003);
+    EXPECT_EQ(none.GetCount(), 0);
+    EXPECT_EQ(none.GetBounds().Height(), 0);
+    EXPECT_FALSE(ViewOf<Divider>(w, 1004).IsHorizontal()) << "an unknown version keeps the defaults";
+}
+
 TEST_F(EveryControlLayoutTest, ControlsWorkTogetherInTheDialog) {
     FWAppWindow w(kFWDocumentWindowKind);
     ASSERT_TRUE(w.Open(nullptr, 310));
