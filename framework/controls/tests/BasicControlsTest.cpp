@@ -486,6 +486,44 @@ TEST_F(BasicControlsTest, ScrollerWithoutTrackLengthTakesNoDrag) {
     EXPECT_TRUE(window->log.empty());
 }
 
+TEST_F(BasicControlsTest, ScrollerThumbGetsItsGripAboveTwentyPixels) {
+    auto* s = Add(new Scroller(window, nullptr));
+    // 100 long: a visible share of 20 % gives a 20-pixel thumb, 21 % a 21-pixel one.
+    s->SetBounds(FWRect(100, 20, 116, 120));
+    auto gripRow = [&] {
+        FWRect t;
+        s->GetThumbRect(t);
+        FWRect g = t;
+        g.Grow(-2);
+        g.right = int16_t(g.right - 1);
+        const int32_t m = (g.top + g.bottom) / 2;
+        return std::pair{Pixel(FWPoint(int16_t(g.left + 2), int16_t(m))), Pixel(FWPoint(int16_t(g.left + 2), int16_t(m + 1)))};
+    };
+    s->SetRange(20, 100);
+    ASSERT_EQ(s->thumbLength, 20);
+    FW_DrawViewNow(*s);
+    auto plain = gripRow();
+    EXPECT_EQ(plain.first, plain.second) << "no grip on a 20-pixel thumb";
+    s->SetRange(21, 100);
+    ASSERT_EQ(s->thumbLength, 21);
+    FW_DrawViewNow(*s);
+    auto grip = gripRow();
+    EXPECT_EQ(grip.first, Argb(FW_GetStandardColor(2)));
+    EXPECT_EQ(grip.second, Argb(FW_GetStandardColor(1)));
+}
+
+TEST_F(BasicControlsTest, ControlsShowTheirPaletteIcons) {
+    FWStr<31> text("x");
+    CheckBox box(window, FWPoint(0, 0), &text);
+    Divider divider(window, FWRect(0, 0, 20, 2));
+    Scroller scroller(window, nullptr);
+    EXPECT_STREQ(box.GetItemText().GetText(), "CheckBox");
+    EXPECT_NE(box.GetItemPicture(), nullptr);
+    EXPECT_NE(box.GetItemPicture(), divider.GetItemPicture());
+    EXPECT_STREQ(divider.GetItemText().GetText(), "Divider");
+    EXPECT_EQ(scroller.GetItemPicture(), nullptr) << "a scroller shows no icon";
+}
+
 // ---- user control ------------------------------------------------------------------------------------
 
 TEST_F(BasicControlsTest, UserControlClicksAndMouseReports) {
@@ -494,9 +532,11 @@ TEST_F(BasicControlsTest, UserControlClicksAndMouseReports) {
     control->SetBounds(FWRect(10, 10, 110, 60));
     Press({FWPoint(20, 20)});
     EXPECT_EQ(window->hits, std::vector<FWView*>{control}) << "no click callback: a hit";
-    static int32_t answer = 0;
+    static int32_t answer, modifiersSeen;
     static std::vector<int32_t> phases;
-    static int32_t modifiersSeen = -1;
+    answer = 0;
+    modifiersSeen = -1;
+    phases.clear();
     control->SetClickCallback([](FWView*, FWDrawContext*, int32_t modifiers, int32_t, int32_t) {
         modifiersSeen = modifiers;
         return answer;

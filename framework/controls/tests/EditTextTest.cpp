@@ -330,6 +330,38 @@ TEST_F(EditTextTest, TypingGivesOneDeferredHitOnceThePauseHasPassed) {
     EXPECT_EQ(window->hits, std::vector<FWView*>{field});
 }
 
+TEST_F(EditTextTest, ReturnOnlyReportsReturnAtOnceAndRepeatsFollowTheSameRule) {
+    field->notifyOnReturnOnly = true;
+    field->notifyAfterTyping = false;
+    std::string log;
+    struct Counting : FWViewAction {
+        explicit Counting(std::string& log) : log(log) {}
+        void ViewHit(FWView*) override { log += "a"; }
+        std::string& log;
+    };
+    field->SetAction(new Counting(log));
+    Focus();
+    window->hits.clear();
+    TypeText("x");
+    EXPECT_TRUE(window->hits.empty());
+    EXPECT_EQ(log, "a") << "the action object hears every handled key";
+    Type(VK_RETURN);
+    Deliver();
+    EXPECT_EQ(window->hits, std::vector<FWView*>{field});
+    EXPECT_EQ(log, "aa");
+    FWEvent repeat = Key('y');
+    repeat.type = kFWAutoKeyEvent;
+    EXPECT_TRUE(field->AutoKey(repeat));
+    EXPECT_EQ(TextOf(*field), "xy");
+    EXPECT_EQ(window->hits.size(), 1u) << "a repeated key is not reported with Return-only set";
+    field->notifyOnReturnOnly = false;
+    EXPECT_TRUE(field->AutoKey(repeat));
+    EXPECT_EQ(window->hits.size(), 2u);
+    field->SetEditable(false);
+    EXPECT_FALSE(field->KeyDown(Key('z')));
+    EXPECT_EQ(TextOf(*field), "xyy");
+}
+
 TEST_F(EditTextTest, FocusSelectsEverythingAndItsLossCanReport) {
     field->SetText("abcd");
     field->notifyOnFocusLoss = true;
