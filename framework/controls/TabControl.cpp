@@ -22,6 +22,29 @@ TabControl::TabControl(FWViewWindow* window, const FWRect& bounds, int32_t count
     TabControl::Init(window, bounds, count, texts);
 }
 
+TabControl::~TabControl() { FW_UnregisterDropTarget(this); }
+
+void TabControl::UpdateDropArea() {
+    auto* window = dynamic_cast<FWAppWindow*>(GetWindow());
+    if (window && IsVisible() && IsShown()) {
+        FWRect row = GetBoundsInWindow();
+        row.bottom = int16_t(row.top + 17);
+        FW_RegisterDropTarget(this, window->GetHandle(), row);
+    } else {
+        FW_UnregisterDropTarget(this);
+    }
+}
+
+void TabControl::SetVisible(bool value) {
+    FWBranchingControl::SetVisible(value);
+    UpdateDropArea();
+}
+
+void TabControl::VisibilityChanged() {
+    FWBranchingControl::VisibilityChanged();
+    UpdateDropArea();
+}
+
 void TabControl::Init(FWViewWindow* window, const FWRect& bounds, int32_t count, const FWStr<31>* texts) {
     SetWindow(window);
     FWView::SetBounds(bounds);
@@ -76,6 +99,7 @@ void TabControl::SetBounds(const FWRect& rect) {
     FWView::SetBounds(b);
     if (firstLayout) firstLayout = false;
     else LayoutBranches();
+    if (IsVisible() && IsShown()) UpdateDropArea();
 }
 
 // ---- switching ---------------------------------------------------------------------------------------

@@ -1,15 +1,17 @@
 // Panels chosen by a row (or column) of titled tabs. Each panel is a branch of the control; the tab
-// control adds the tab geometry, the bevelled drawing of tabs and panel, and the switch by mouse.
+// control adds the tab geometry, the bevelled drawing of tabs and panel, the switch by mouse, and a
+// drop area on the tab row, so a drag hovering over a tab opens its panel.
 #pragma once
 
 #include "framework/app/FWGroupViews.h"
+#include "framework/app/FWShell.h"
 #include "framework/util/FWString.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-class TabControl : public FWBranchingControl {
+class TabControl : public FWBranchingControl, public FWDragReceiver {
 public:
     struct Tab {
         FWRect rect;
@@ -19,6 +21,7 @@ public:
 
     TabControl() = default;
     TabControl(FWViewWindow* window, const FWRect& bounds, int32_t count, const FWStr<31>* titles);
+    ~TabControl() override;
 
     // Attaches to the window, takes `count` titles, makes as many panels, and lays out.
     virtual void Init(FWViewWindow* window, const FWRect& bounds, int32_t count, const FWStr<31>* titles);
@@ -32,6 +35,8 @@ public:
     void DrawTabAtLeft(FWDrawContext& context, int32_t index, bool current);
     // A drag hovering at a window point opens the tab under it, without a hit.
     void DragOver(FWPoint windowPoint);
+    void DragEnter(FWPoint windowPoint, FWDragItem*) override { DragOver(windowPoint); }
+    void DragWithin(FWPoint windowPoint, FWDragItem*) override { DragOver(windowPoint); }
 
     int32_t GetTabCount() const { return int32_t(tabs.size()); }
     const Tab& GetTab(int32_t i) const { return tabs[size_t(i)]; }
@@ -45,6 +50,9 @@ public:
     // Lays the tabs out, raises the size to the minimum (80 high; wide enough for the tabs on top)
     // and, after the first layout, lays the panels out again.
     void SetBounds(const FWRect& rect) override;
+    // The drop area on the tab row is registered while the control is visible and shown.
+    void SetVisible(bool value) override;
+    void VisibilityChanged() override;
     void PrintSource(int32_t index, int32_t parentIndex, std::FILE* out) override;
     void Draw(FWDrawContext& context) override;
     const char* GetClassName() const override { return "TabControl"; }
@@ -56,6 +64,7 @@ public:
 private:
     // Makes the tab current, erases the panel and draws the control; true when it changed.
     bool SwitchTo(int32_t index);
+    void UpdateDropArea();
 
     FWRect panelRect;
     std::vector<Tab> tabs;

@@ -13,6 +13,7 @@
 
 #include "framework/app/DiskImage.h"
 #include "framework/app/FWColor.h"
+#include "framework/app/FWShell.h"
 #include "framework/controls/ControlSupport.h"
 #include "ControlsFixture.h"
 
@@ -412,6 +413,19 @@ TEST_F(BasicControlsTest, TabClickShowsTheOtherPanel) {
     EXPECT_EQ(tabs->HitTab(FWPoint(50, 120)), -1) << "the panel is no tab";
     PushButton button(window, FWRect(0, 0, 40, 20), nullptr, 0);
     EXPECT_EQ(Ctl_GetTabControl(window, 0, &button), 0);
+
+    // A drag hovering over the first tab opens its panel without a hit.
+    const FWPoint onTab0(int16_t(tab0.left + 5), int16_t(tab0.top + 8));
+    FWDragReceiver* receiver = FW_FindDropTarget(window->GetHandle(), onTab0);
+    ASSERT_EQ(receiver, static_cast<FWDragReceiver*>(tabs));
+    EXPECT_EQ(FW_FindDropTarget(window->GetHandle(), FWPoint(50, 120)), nullptr) << "only the tab row";
+    window->hits.clear();
+    receiver->DragWithin(onTab0, nullptr);
+    EXPECT_EQ(tabs->GetCurrentIndex(), 0);
+    EXPECT_TRUE(first->IsShown());
+    EXPECT_TRUE(window->hits.empty());
+    tabs->SetVisible(false);
+    EXPECT_EQ(FW_FindDropTarget(window->GetHandle(), onTab0), nullptr);
 }
 
 // ---- scroller ----------------------------------------------------------------------------------------
