@@ -183,7 +183,8 @@ bool FWAppWindow::DependableChanged(Dependable* source, int32_t code) {
 // ---- deferred control notices --------------------------------------------------------------------------
 
 void FWAppWindow::SetPendingControl(FWView* view) {
-    if (pendingControl) FlushDeferredHit();
+    // Only another control's waiting hit goes out first: a field typed into again just waits longer.
+    if (pendingControl && pendingControl != view) FlushDeferredHit();
     pendingControl = view;
     pendingSince = FW_TickCount();
 }

@@ -116,6 +116,9 @@ public:
     virtual void DoEditCommand(int32_t command, const FWEvent& event) { viewMngr.DoEditCommand(command, event); }
     // Tells the window's own handler part that the control was hit.
     virtual void ControlHit(FWView* view) { HandleControlHit(view); }
+    // Draws a user item for a control that leaves its look to its window (a group box of style 5);
+    // nothing here.
+    virtual void DrawUserItem(FWDrawContext& /*context*/, FWView* /*item*/) {}
     // True consumes a key event before the view manager routes it.
     virtual bool KeyHook(const FWEvent&) { return false; }
     virtual void KeyViewChanged(FWView*) {}

@@ -12,7 +12,27 @@ FWView::~FWView() {
         if (window->GetKeyView() == this) window->SetKeyView(nullptr);
         window->GetKeyViewList().Remove(keyListNode);
     }
+    if (action) action->Release();
     delete helpText;
+}
+
+void FWView::SetAction(FWViewAction* newAction) {
+    if (action && action != newAction) action->Release();
+    action = newAction;
+}
+
+bool FWView::NotifyHit() {
+    if (action) action->ViewHit(this);
+    FWEventHandler* next = GetNextHandler();
+    return next ? next->HandleControlHit(this) : false;
+}
+
+bool FWView::NotifyTracking(int32_t code) {
+    FWEventHandler* next = GetNextHandler();
+    if (!next) return false;
+    FWEvent event;
+    event.message = code;
+    return next->HandleControlTracking(this, event);
 }
 
 bool FWView::MouseDown(const FWEvent& e) { return eventHook ? eventHook->MouseDown(e) : false; }
@@ -251,6 +271,7 @@ void FWView::ReadFrom(SerialStream& s, FWViewWindow* readingWindow) {
     eventHook = nullptr;
     delete helpText;
     helpText = nullptr;
+    SetAction(nullptr);
     selected = false;
     if (readingWindow && inKeyList && !keyListNode.IsLinked())
         readingWindow->GetKeyViewList().Append(keyListNode, this);

@@ -37,6 +37,15 @@ public:
     virtual FWList<FWView>& GetKeyViewList() = 0;
 };
 
+// The object a view calls when it is hit, before the hit goes on to the view's next handler (a
+// dialog's observer of one control). The view owns it and asks it to release itself when the view goes.
+class FWViewAction {
+public:
+    virtual ~FWViewAction() = default;
+    virtual void ViewHit(FWView* view) = 0;
+    virtual void Release() { delete this; }
+};
+
 class FWView : public FWEventHandler,
                public DependableTreeNode<FWView>,
                public FWViewableNode,
@@ -80,6 +89,15 @@ public:
     virtual void SetDisabled(bool value) { disabled = value; }
     virtual void ResetValue() {}
     bool IsDisabled() const { return disabled; }
+    // The action object, owned; a previous one is released. Never stored in layouts.
+    void SetAction(FWViewAction* newAction);
+    FWViewAction* GetAction() const { return action; }
+    // Reports a completed change: the action object first, then the next handler's HandleControlHit.
+    // The handler's answer, false without one.
+    bool NotifyHit();
+    // Reports a drag in progress to the next handler: code 0 a drag starts, 1 the value changed during
+    // it, 2 it ended (carried in the event's message). False without a next handler.
+    bool NotifyTracking(int32_t code);
     // Strictly inside: a point on any edge is outside.
     virtual bool Contains(FWPoint p) const { return bounds.Contains(p); }
     virtual void SetEventHook(FWEventHandler* hook) { eventHook = hook; }
@@ -184,6 +202,7 @@ private:
     FWDynamicString secondText;
     int32_t id = 0;
     FWString* helpText = nullptr;
+    FWViewAction* action = nullptr;
     bool inKeyList = false;
     int32_t tabNumber = 0;
     int16_t dependableMark = -1;

@@ -60,6 +60,12 @@ constexpr uint32_t kSmallestRecordBytes = 2 + 4;
 
 }  // namespace
 
+DiskImage* FW_GetSharedImage(int32_t id, uint32_t type) {
+    for (size_t i = 0; i < std::size(kSharedImages); ++i)
+        if (kSharedImages[i].id == id && kSharedImages[i].type == type) return gShared[i];
+    return nullptr;
+}
+
 // ---- life ------------------------------------------------------------------------------------------
 
 FWViewMngr::FWViewMngr(FWAppWindow* owner) : window(owner) {

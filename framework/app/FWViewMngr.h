@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class DiskImage;
 class FWAppWindow;
 class FWDrawContext;
 
@@ -124,6 +125,12 @@ private:
     bool firstDrawPending = true;
     FWPoint layoutOffset;
 };
+
+// One of the pictures that windows and standard controls share (title-bar icons, check-box and radio
+// pictures, the placeholder 'argb' 17): held while any view manager lives, never released by the
+// controls that show it. Null when no manager lives, for an id/type outside the set, or when the
+// resource file lacks the picture.
+DiskImage* FW_GetSharedImage(int32_t id, uint32_t type);
 
 // The skip of a counted block in a control stream: a length byte, then that many bytes.
 void FW_SkipCountedBlock(SerialStream& stream);

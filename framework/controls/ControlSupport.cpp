@@ -1,7 +1,10 @@
 // Drawing contexts on views, control lookup by ID, operability and the control pictures.
 #include "framework/controls/ControlSupport.h"
 
+#include "framework/app/FWViewMngr.h"
 #include "framework/util/FWTree.h"
+
+#include <map>
 
 FWWindow* FW_NativeWindowOf(const FWView& view) { return dynamic_cast<FWWindow*>(view.GetWindow()); }
 
@@ -21,11 +24,7 @@ FWView* FW_FindViewByID(FWViewWindow* window, int32_t id) {
     return nullptr;
 }
 
-DiskImage* FW_GetPlaceholderImage() {
-    static DiskImage* placeholder = nullptr;
-    if (!placeholder) placeholder = DiskImage::Acquire(kFWPlaceholderImageId, FW_FourCC("argb"));
-    return placeholder;
-}
+DiskImage* FW_GetPlaceholderImage() { return FW_GetSharedImage(kFWPlaceholderImageId, FW_FourCC("argb")); }
 
 DiskImage* FW_AcquireControlImage(int32_t id) {
     if (id < 1) return nullptr;
@@ -39,16 +38,38 @@ void FW_ReleaseControlImage(DiskImage* image) {
     if (image && image != FW_GetPlaceholderImage()) DiskImage::Release(image);
 }
 
-bool FW_NotifyHit(FWView& view) {
-    FWEventHandler* next = view.GetNextHandler();
-    return next ? next->HandleControlHit(&view) : false;
-}
-
 void FW_PrintEscaped(std::FILE* out, const FWString& text) {
     for (uint32_t i = 0; i < text.GetLength(); ++i) {
         unsigned char c = static_cast<unsigned char>(text.GetText()[i]);
         if (c == '"' || c == '\\') std::fprintf(out, "\\%c", c);
         else if (c < 0x20 || c == 0x7F) std::fprintf(out, "\\%03o", c);
         else std::fputc(c, out);
+    }
+}
+
+DiskImage* FW_ControlIcon(int32_t id) {
+    static std::map<int32_t, DiskImage*> icons;
+    auto found = icons.find(id);
+    if (found != icons.end()) return found->second;
+    DiskImage* icon = DiskImage::Acquire(id, FW_FourCC("argb"));
+    icons[id] = icon;
+    return icon;
+}
+
+int32_t FW_WidthOnlyMode(int32_t mode) {
+    switch (mode) {
+    case 1: case 3: case 5: return 5;
+    case 2: case 4: case 6: return 6;
+    case 7: case 8: case 9: return 9;
+    default: return mode;
+    }
+}
+
+int32_t FW_HeightOnlyMode(int32_t mode) {
+    switch (mode) {
+    case 1: case 2: case 7: return 7;
+    case 3: case 4: case 8: return 8;
+    case 5: case 6: case 9: return 9;
+    default: return mode;
     }
 }

@@ -85,8 +85,9 @@ FWView* FW_FindViewByID(FWViewWindow* window, int32_t id);
 
 inline constexpr int32_t kFWPlaceholderImageId = 17;
 
-// The shared placeholder ('argb' 17) that controls show when their own picture is missing; loaded
-// once, never released by the controls. Null when the resource file has none.
+// The shared placeholder ('argb' 17) that controls show when their own picture is missing: the view
+// manager's shared picture, never released by the controls. Null while no view manager lives or when
+// the resource file has none.
 DiskImage* FW_GetPlaceholderImage();
 
 // The control picture for an id: 'argb', then 'cicn', then 'PICT'; the placeholder when none of
@@ -95,11 +96,19 @@ DiskImage* FW_AcquireControlImage(int32_t id);
 // Gives back a picture from FW_AcquireControlImage; the placeholder and null are left alone.
 void FW_ReleaseControlImage(DiskImage* image);
 
-// ---- reports and printed source ----------------------------------------------------------------
+// The outline item picture of a control class: the 'argb' palette icon with that id, loaded on first
+// use and kept to the end of the program.
+DiskImage* FW_ControlIcon(int32_t id);
 
-// Reports a completed change of the control to its next handler (HandleControlHit); the handler's
-// answer, false without one.
-bool FW_NotifyHit(FWView& view);
+// ---- resizing modes ----------------------------------------------------------------------------
+
+// A control that can only change its width keeps the horizontal part of a mode (1, 3, 5 to 5; 2, 4, 6
+// to 6; 7, 8, 9 to 9); one that can only change its height the vertical part (1, 2, 7 to 7; 3, 4, 8
+// to 8; 5, 6, 9 to 9). Other numbers are returned unchanged.
+int32_t FW_WidthOnlyMode(int32_t mode);
+int32_t FW_HeightOnlyMode(int32_t mode);
+
+// ---- printed source ----------------------------------------------------------------
 
 // Writes the text as a C string literal body: quotes, backslashes and control bytes escaped, so a
 // title cannot change the statement it is printed into.

@@ -6,6 +6,7 @@
 #include "framework/app/FWApp.h"
 #include "framework/app/FWPlatform.h"
 #include "framework/controls/ControlSupport.h"
+#include "framework/controls/PictureBox.h"
 #include "framework/controls/PushButton.h"
 #include "framework/controls/StaticText.h"
 
@@ -16,24 +17,6 @@
 #include <cstring>
 
 namespace {
-// The alert's picture: drawn at its own size with a one-pixel margin, a click reported like a button's.
-class AlertIcon : public FWView {
-public:
-    AlertIcon(FWViewWindow* window, const FWRect& bounds, int32_t id) : image(DiskImage::Acquire(id, FW_FourCC("argb"))) {
-        SetWindow(window);
-        SetBounds(bounds);
-    }
-    ~AlertIcon() override { DiskImage::Release(image); }
-    void Draw(FWDrawContext& c) override {
-        if (image) c.DrawImage(image, GetBounds());
-    }
-    bool MouseDown(const FWEvent&) override { return FW_NotifyHit(*this); }
-    const char* GetClassName() const override { return "PictureBox"; }
-
-private:
-    DiskImage* image;
-};
-
 FWFontSpec AlertFont() {
     FWFontSpec font;
     font.fontNumber = 1;
@@ -151,7 +134,10 @@ void FWUserMsg::PrepareToRun() {
     auto* messageView = new StaticText(views, l.message, &text, StaticText::kWrapped);
     FWStr<31> first(firstLabel ? firstLabel : "OK");
     auto* firstButton = new OKButton(views, l.first, &first);
-    AlertIcon* icon = iconId != 0 ? new AlertIcon(views, l.icon, iconId) : nullptr;
+    // The box draws its picture one pixel inside its bounds.
+    FWRect iconBounds = l.icon;
+    iconBounds.Offset(-1, -1);
+    PictureBox* icon = iconId != 0 ? new PictureBox(views, iconBounds, iconId, FW_FourCC("argb")) : nullptr;
     CancelButton* secondButton = nullptr;
     if (HasText(secondLabel)) {
         FWStr<31> second(secondLabel);

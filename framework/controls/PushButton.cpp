@@ -275,7 +275,7 @@ bool PushButton::MouseDown(const FWEvent& event) {
     PushButtonTracker tracker(this);
     tracker.SetStart(FW_NativeWindowOf(*this), event.localPoint);
     tracker.Track();
-    if (tracker.IsInside()) FW_NotifyHit(*this);
+    if (tracker.IsInside()) NotifyHit();
     return true;
 }
 

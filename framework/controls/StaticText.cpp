@@ -65,7 +65,7 @@ void StaticText::Draw(FWDrawContext& c) {
     }
 }
 
-bool StaticText::MouseDown(const FWEvent&) { return FW_NotifyHit(*this); }
+bool StaticText::MouseDown(const FWEvent&) { return NotifyHit(); }
 
 void StaticText::WriteTo(SerialStream& s) {
     s.WriteClassVersion("StaticText", 1);

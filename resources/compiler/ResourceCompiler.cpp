@@ -14,6 +14,8 @@
 //     resource 'DATA' 1 preload {        # any other type: raw data, the items in order
 //         bytes 01 02 ff                 # hexadecimal bytes
 //         u8 7   u16 0x1234   u32 1   i16 -2   i32 -3     # big-endian numbers
+//         le16 -2   le32 7                                  # little-endian numbers (records kept in
+//                                                           # the machine's own order)
 //         text "abc"                     # the text's bytes
 //         pstring "abc"                  # a counted string (length byte first)
 //         cstring "abc"                  # the text and a 0 byte
@@ -283,6 +285,12 @@ bool ReadDataItem(Lexer& lexer, const Token& item, Bytes& out, const std::string
         PutBig(out, static_cast<uint64_t>(Number(lexer, lexer.Next(), -32768, 32767)), 2);
     } else if (word == "i32") {
         PutBig(out, static_cast<uint64_t>(Number(lexer, lexer.Next(), INT32_MIN, INT32_MAX)), 4);
+    } else if (word == "le16") {
+        const uint64_t v = static_cast<uint64_t>(Number(lexer, lexer.Next(), -32768, 0xFFFF));
+        for (int i = 0; i < 2; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    } else if (word == "le32") {
+        const uint64_t v = static_cast<uint64_t>(Number(lexer, lexer.Next(), INT32_MIN, 0xFFFFFFFFLL));
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     } else if (word == "text") {
         std::string s = text();
         out.insert(out.end(), s.begin(), s.end());

@@ -70,7 +70,8 @@ const Expected kSample[] = {
      std::string("\x00\x04" "\x05" "Alpha" "\x06" "B\x8E" "ta \xAA" "\x00" "\x0D" "quote \" and \x01", 30)},
     {"DATA", 1, nullptr,
      std::string("\x00\x01\xfe\xff" "\x07" "\x12\x34" "\xEE\x6B\x28\x00" "\xff\xfe" "\xff\xff\xff\xfd"
-                 "abc" "\x02" "pq" "z\x00", 25)},
+                 "\xfe\xff" "\x04\x03\x02\x01"   // little-endian -2 and 0x01020304
+                 "abc" "\x02" "pq" "z\x00", 31)},
     {"DATA", -5, "Negative", std::string("picture\x00\x01\x02\xff bytes", 17)},
     {"PICT", 300, "Grow box", "B"},
 };

@@ -31,6 +31,7 @@ TEST_F(ButtonTest, SidesBelowSevenPixelsBecomeTwenty) {
 }
 
 TEST_F(ButtonTest, DialogButtonsTakeTheirDefaults) {
+    FWAppWindow window(kFWDocumentWindowKind, FWRect(10, 10, 100, 100));
     struct Case {
         std::unique_ptr<PushButton> button;
         FWRect expected;
@@ -57,6 +58,8 @@ TEST_F(ButtonTest, DialogButtonsTakeTheirDefaults) {
 }
 
 TEST_F(ButtonTest, PicturesFallBackThroughTheTypesToThePlaceholder) {
+    EXPECT_EQ(FW_GetPlaceholderImage(), nullptr) << "the placeholder is the view managers' shared picture";
+    FWAppWindow window(kFWDocumentWindowKind, FWRect(10, 10, 100, 100));
     ASSERT_NE(FW_GetPlaceholderImage(), nullptr);
     PushButton missing(nullptr, FWRect(0, 0, 40, 30), nullptr, 999);
     EXPECT_EQ(missing.GetImage(), FW_GetPlaceholderImage());
