@@ -19,7 +19,7 @@ void NoEvaluate(NodeHeader*, const EvalRequest*) {}
 bool BlockExtent(NodeHeader* element, double out[3], int16_t mode) {
     const ElementRecord* f = Elem_AsFull(element);
     if (!f || (mode != 1 && mode != 2)) return false;
-    for (int i = 0; i < 3; ++i) out[i] = f->transformParams.position[i];
+    for (int i = 0; i < 3; ++i) out[i] = f->transformParams.loff[i];
     return true;
 }
 

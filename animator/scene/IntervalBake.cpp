@@ -65,8 +65,8 @@ void KeyTriple(NodeHeader* element, int32_t field, int32_t vectorId, int32_t fir
 
 // Euler angles into 1120, 1130, 1140, each only where the constraints leave that rotation free.
 void KeyAngles(NodeHeader* element, const double angles[3], int32_t frame, KeyForm form) {
-    const ConstraintBlock* b = &Elem_AsFull(element)->constraints;
-    const bool free[3] = {Constraint_RotateFreeX(b), Constraint_RotateFreeY(b), Constraint_RotateFreeZ(b)};
+    const LinkConstraint* b = &Elem_AsFull(element)->constraints;
+    const bool free[3] = {Cons_CanRotateX(b), Cons_CanRotateY(b), Cons_CanRotateZ(b)};
     for (int i = 0; i < 3; ++i)
         if (free[i]) KeyValue(Channel(element, 1120 + 10 * i), &angles[i], frame, form);
 }
@@ -86,7 +86,7 @@ void Inverse(const double m[4][4], double out[4][4]) { M3D_MatInvert(m, out); }
 // Rotation part of (inverse block matrix x element M2 x inverse of the parent's M2).
 void RelativeRotation(const ElementRecord* e, const ElementRecord* p, double out[4][4]) {
     double blockInverse[4][4], parentInverse[4][4];
-    Inverse(e->transformParams.matrix, blockInverse);
+    Inverse(e->transformParams.prer, blockInverse);
     Inverse(Xform_MatrixNumber(p->transform, 2), parentInverse);
     M3D_MatMultiply(blockInverse, Xform_MatrixNumber(e->transform, 2), out);
     M3D_MatMultiply(out, parentInverse, out);
@@ -108,7 +108,7 @@ void AimAngles(NodeHeader* element, const double ahead[3], const double position
     double aim[4][4], blockT[4][4];
     Camera_AimMatrix(ahead, position, nullptr, aim);
     M3D_MatTranspose(aim, aim);
-    M3D_MatTranspose(f->transformParams.matrix, blockT);
+    M3D_MatTranspose(f->transformParams.prer, blockT);
     M3D_MatMultiply(aim, blockT, aim);
     M3D_MatToEuler(aim, int16_t(f->rotationOrder), &out[0], &out[1], &out[2]);
 }
