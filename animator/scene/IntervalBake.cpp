@@ -6,6 +6,8 @@
 #include "animator/scene/ChannelKeys.h"
 #include "animator/scene/ChannelValue.h"
 #include "animator/scene/ElementAccess.h"
+#include "animator/scene/ElementValues.h"
+#include "animator/scene/Placement.h"
 #include "animator/scene/FrameCache.h"
 #include "animator/scene/UndoChannelRecords.h"
 #include "util/M3D.h"
@@ -163,7 +165,7 @@ void Ivl_CaptureAttachFrames(NodeHeader* element) {
         previous = index;
         EvalRequest request;
         Chan_InitEvalRequest(&request, kEvalTime, 0, frame, Time_FromFrame(frame), Time_GetFrameDuration());
-        Bake_Services().evaluateAt(Bake_Services().orderedElements(), &request);
+        Scene_EvaluateAt(&request);
         auto* interval = reinterpret_cast<AttachInterval*>(Ivl_GetNth(e->attachList, index));
         const ElementRecord* p = interval ? Elem_AsFull(interval->common.element) : nullptr;
         if (!p) continue;
@@ -205,7 +207,7 @@ void Ivl_BakeAttach(NodeHeader* parent, NodeHeader* element, AttachInterval* int
     } else if (IsObject(element)) {
         double toParent[4][4];
         M3D_TransformPoint(Xform_MatrixNumber(p->transform, 6), offset);
-        Hier_WorldToParentOffset(element, toParent);
+        Hier_WorldToLocalMatrix(element, toParent);
         M3D_TransformPoint(toParent, offset);
         M3D_MatMultiply(rotation, Xform_MatrixNumber(p->transform, 2), rotation);
         double angles[3];
