@@ -56,11 +56,11 @@ TEST(AttributeBlocks, EveryBlockWritesReadsAndWritesTheSameBytes) {
         ExpectRoundTrip("blur", a, b, Prj_SerializeGroupBlur, kGroupBlurBytes);
     }
     {
-        LinkRecord a, b;
+        StoredLinkRecord a, b;
         Prj_InitLink(a);
         Prj_InitLink(b);
-        a.vectors[7][2] = 1e-7;
-        a.scale[0] = 2.5;
+        a.lrot[2] = 1e-7;
+        a.pres[0] = 2.5;
         ExpectRoundTrip("link", a, b, Prj_SerializeLink, kLinkBytes);
     }
     {
@@ -129,8 +129,8 @@ TEST(AttributeBlocks, EveryBlockWritesReadsAndWritesTheSameBytes) {
         ExpectRoundTrip("smoke attributes", c, d, Prj_SerializeSmokeAttributes, 56);
         SmokeStateRecord e{{1, 2, 3, 4}}, f{};
         ExpectRoundTrip("smoke state", e, f, Prj_SerializeSmokeState, 16);
-        ConstraintsRecord g{}, h{};
-        g.values[23] = 8;
+        StoredConstraint g{}, h{};
+        g.grvt[2] = 8;
         ExpectRoundTrip("constraints", g, h, Prj_SerializeConstraints, kConstraintsBytes);
     }
     {
@@ -192,10 +192,10 @@ TEST(AttributeBlocks, StoredSizeDecidesTheFieldsTaken) {
     {   // 600 bytes of link: 522 taken, 78 skipped
         Bytes b = Zeros(600);
         Strm_MemoryStream in(b.data(), b.size());
-        LinkRecord l;
+        StoredLinkRecord l;
         Prj_InitLink(l);
         Prj_SerializeLink(in, l, 600, kBlockRead);
-        EXPECT_EQ(l.scale[0], 0.0);
+        EXPECT_EQ(l.pres[0], 0.0);
         EXPECT_EQ(in.GetPosition(), 600u);
     }
     {   // 52 bytes of camera attributes: up to 'alse' and its padding
