@@ -45,6 +45,10 @@ void Elem_ClearKindFunctions() {
     for (ElementKindFunctions& f : gKinds) f = ElementKindFunctions{};
 }
 
+ElementKindFunctions Elem_GetKindFunctions(int16_t kind) {
+    return kind >= 1 && kind <= kMaxKind ? gKinds[kind] : ElementKindFunctions{};
+}
+
 NodeHeader* Elem_Create(int16_t kind) { return Elem_CreateNamed(kind, nullptr); }
 
 NodeHeader* Elem_CreateNamed(int16_t kind, const char* name) {

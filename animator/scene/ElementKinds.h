@@ -68,6 +68,8 @@ struct ElementKindFunctions {
 // Replaces the kind's table; kinds outside 1..24 are ignored.
 void Elem_RegisterKindFunctions(int16_t kind, const ElementKindFunctions& functions);
 void Elem_ClearKindFunctions();   // every kind back to neutral answers (tests, exit)
+// The kind's registered table (all null when none); kinds outside 1..24 give the empty table.
+ElementKindFunctions Elem_GetKindFunctions(int16_t kind);
 
 NodeHeader* Elem_Create(int16_t kind);
 NodeHeader* Elem_CreateNamed(int16_t kind, const char* name);   // models ignore the name
