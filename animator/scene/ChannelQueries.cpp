@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <initializer_list>
 
 #include "animator/scene/Channel.h"
 #include "animator/scene/ChannelEvaluation.h"
 #include "animator/scene/ChannelKeys.h"
+#include "animator/scene/ChannelAutoKey.h"
 #include "animator/scene/ChannelValue.h"
+#include "animator/scene/ChannelVelocity.h"
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/KeyEditing.h"
 #include "animator/scene/SceneList.h"
@@ -17,7 +20,8 @@ namespace {
 
 template <typename F>
 void ForChannels(NodeHeader* e, F f) {
-    for (ChannelRecord* c = Chan_IterFirst(Elem_GetChannels(e)); c; c = Chan_IterNext(c)) f(c);
+    // A plain walk: the channel iterators keep one walk state for the program, which a callback may use.
+    for (ChannelRecord* c = Elem_GetChannels(e); c; c = Chan_GetNext(c)) f(c);
 }
 
 ChannelRecord* Find(NodeHeader* e, int32_t id) { return Chan_Find(Elem_GetChannels(e), id); }
@@ -49,7 +53,68 @@ void OffsetGroup(NodeHeader* e, int16_t group, int32_t vectorId, const int32_t s
     }
 }
 
+// Every channel inside a folder: its descendants follow it in the list.
+template <typename F>
+void ForInside(ChannelRecord* folder, F f) {
+    if (!folder || folder->kind != kChannelFolder) return;
+    ChannelRecord* c = Chan_GetNext(folder);
+    for (int32_t n = 0; c && n < folder->descendantCount; ++n, c = Chan_GetNext(c)) f(c);
+}
+
 }  // namespace
+
+int32_t Chan_FolderMaxKeyCount(ChannelRecord* folder) {
+    int32_t n = 0;
+    ForInside(folder, [&](ChannelRecord* c) { n = std::max(n, Chan_GetKeyCount(c)); });
+    return n;
+}
+
+int32_t Chan_FolderMaxFrameValueCount(ChannelRecord* folder) {
+    int32_t n = 0;
+    ForInside(folder, [&](ChannelRecord* c) { n = std::max(n, Chan_GetFrameCacheCount(c)); });
+    return n;
+}
+
+bool Chan_FolderIsAnimated(ChannelRecord* folder) {
+    bool any = false;
+    ForInside(folder, [&](ChannelRecord* c) { any = any || Chan_IsAnimated(c); });
+    return any;
+}
+
+bool Chan_FolderHasKeyOnFrame(ChannelRecord* folder, int32_t frame) {
+    bool any = false;
+    ForInside(folder, [&](ChannelRecord* c) { any = any || Chan_HasKeyOnFrame(c, frame); });
+    return any;
+}
+
+bool Chan_HasVelocityInside(ChannelRecord* channel) {
+    if (!channel) return false;
+    if (channel->kind == kChannelScalar) return Chan_HasVelocityCurve(channel);
+    bool any = false;
+    ForInside(channel, [&](ChannelRecord* c) { any = any || (c->kind == kChannelScalar && Chan_HasVelocityCurve(c)); });
+    return any;
+}
+
+bool Chan_HasKeyOnFrame(ChannelRecord* channel, int32_t frame) {
+    return channel && channel->kind != kChannelFolder && Chan_KeyIndexAtFrame(channel, frame) > 0;
+}
+
+bool Elem_HasKeyOnFrame(NodeHeader* e, int32_t frame) {
+    bool any = false;
+    ForChannels(e, [&](ChannelRecord* c) { any = any || Chan_HasKeyOnFrame(c, frame); });
+    return any;
+}
+
+void Elem_RemoveFrameValues(NodeHeader* e, int32_t fromFrame, int32_t toFrame) {
+    ForChannels(e, [&](ChannelRecord* c) {
+        if (c->kind == kChannelFolder) return;
+        if (fromFrame <= 0) Chan_RemoveFrameCacheRange(c, INT32_MIN, INT32_MAX);
+        else Chan_RemoveFrameCacheRange(c, fromFrame, toFrame);
+    });
+    ForChannels(e, [&](ChannelRecord* c) {
+        if (c->kind != kChannelFolder) Elem_RefreshChannel(c);
+    });
+}
 
 int32_t Elem_MaxKeyCount(NodeHeader* e) {
     int32_t n = 0;
@@ -134,7 +199,10 @@ void Elem_GoToKeyIndex(NodeHeader* e, int32_t n) {
 }
 
 void Elem_UpdateChannelsOfGroup(NodeHeader* e, int16_t timeMode, int16_t group, int32_t frame, double time) {
-    for (ChannelRecord* c = Chan_IterFirstInGroup(Elem_GetChannels(e), group); c; c = Chan_IterNext(c)) {
+    if (group == 0) return;
+    for (ChannelRecord* c = Elem_GetChannels(e); c; c = Chan_GetNext(c)) {
+        // A group word of 0 or less passes every group up to its magnitude.
+        if (group > 0 ? c->group != group : c->group > -group) continue;
         switch (timeMode) {
         case 1: Chan_Evaluate(c, kEvalKeyIndex, frame, 0.0); break;
         case 2: Chan_Evaluate(c, kEvalTime, frame, time); break;
@@ -188,6 +256,24 @@ void Elem_OffsetTransformAnimation(NodeHeader* e, const double* position, const 
 
 void Scene_ClearChannelMarks() {
     for (NodeHeader* e = Scene_FirstWithChannels(); e; e = Scene_NextWithChannels(e)) Elem_ClearChannelMarks(e);
+}
+
+void Scene_FreeTimeTables() {
+    for (NodeHeader* e = Scene_FirstWithChannels(); e; e = Scene_NextWithChannels(e))
+        ForChannels(e, [](ChannelRecord* c) { Chan_DropTimeTable(c); });
+}
+
+void Scene_FreeTimeTablesFor(const void*) { Scene_FreeTimeTables(); }
+
+void Scene_BuildTimeTables(const ElementList* list, const FrameTimeRecord* frameRange) {
+    for (int32_t i = 0; list && i <= Hier_ListLastIndex(list); ++i) {
+        NodeHeader* e = Hier_ListAt(list, i);
+        const int16_t category = Node_GetCategory(e);
+        if (category != kCategorySmall && category != kCategoryFull) continue;
+        Elem_RebuildChannelCurves(e);
+        for (ChannelRecord* c = Elem_GetChannels(e); c; c = Chan_GetNext(c))
+            if (!Chan_BuildTimeTable(c, frameRange)) throw TimingException(1);
+    }
 }
 
 void Scene_ClearHeldValues() {

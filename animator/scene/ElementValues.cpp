@@ -198,7 +198,7 @@ void Elem_Evaluate(NodeHeader* e, const EvalRequest* request) {
     changed |= ReadPart(e, kLayoutSecond, request, second) != 0;
     changed |= ReadPart(e, kLayoutScale, request, scale) != 0;
     auto refresh = [&](int16_t category) {
-        for (ChannelRecord* c = Chan_IterFirst(Elem_GetChannels(e)); c; c = Chan_IterNext(c))
+        for (ChannelRecord* c = Elem_GetChannels(e); c; c = Chan_GetNext(c))
             if (c->category == category) Chan_GetValue(c, request, kValueNone, nullptr);
     };
     if (Elem_HasActiveDeformer(e)) {
