@@ -299,3 +299,27 @@ TEST(AttributeBlocks, LegacyTransformBlockOfOldFilesHoldsOneMoreMatrix) {
 }
 
 } // namespace
+
+TEST(AttributeBlocks, CustomLockMaskSurvivesTheStoredLinkRecordBytes) {
+    TransformParams params;
+    Link_InitParams(&params);
+    LinkConstraint constraint;
+    Cons_Init(&constraint, 0x801B);
+    StoredLinkRecord stored;
+    Link_ToStored(params, constraint, 0, &stored);
+    Strm_MemoryStream out;
+    Prj_SerializeLink(out, stored, 0, kBlockWrite);
+    ASSERT_EQ(out.GetSize(), uint64_t(kLinkBytes));
+    EXPECT_EQ(out.GetBlock()[0], 0x80);   // the type leads, big-endian
+    EXPECT_EQ(out.GetBlock()[1], 0x1B);
+    Strm_MemoryStream in(const_cast<uint8_t*>(out.GetBlock()), out.GetSize());
+    StoredLinkRecord back;
+    Prj_InitLink(back);
+    Prj_SerializeLink(in, back, kLinkBytes, kBlockRead);
+    LinkConstraint restored;
+    Cons_Init(&restored, 0);
+    int32_t flags = 0;
+    Link_FromStored(back, &params, &restored, 0, &flags);
+    EXPECT_EQ(restored.type, 0x801B);
+    EXPECT_EQ(params.pres[1], 1.0);
+}
