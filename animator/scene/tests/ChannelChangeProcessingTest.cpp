@@ -57,4 +57,19 @@ TEST_F(ChannelChanges, DependentsAreUpdatedAfterTheChangedElement) {
     EXPECT_FALSE(Chan_IsTransformChannel(AddChannel(parent, kChannelVector, 1230)));
 }
 
+ChannelRecord* gLate = nullptr;
+
+TEST_F(ChannelChanges, AChangeQueuedWhileProcessingWaitsForTheNextRound) {
+    NodeHeader* g = Make(kKindGroup);
+    ChannelRecord* position = AddChannel(g, kChannelVector, 1010);
+    gLate = AddChannel(g, kChannelScalar, 1000);
+    ElementKindFunctions f = Elem_GetKindFunctions(kKindGroup);
+    f.rebuildTransform = [](NodeHeader*) { Elem_QueueChannelChangeOnly(gLate); };   // e.g. a solver's write
+    Elem_RegisterKindFunctions(kKindGroup, f);
+    Elem_QueueChannelChangeOnly(position);
+    Elem_ProcessChannelChanges();
+    ASSERT_EQ(Elem_ChannelChangeCount(), 1);
+    EXPECT_EQ(Elem_ChannelChangeAt(0)->channel, gLate);
+}
+
 }  // namespace
