@@ -1,6 +1,7 @@
 #include "animator/files/ElementBlocks.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "framework/util/FWString.h"
 #include "util/ChunkFields.h"
@@ -210,12 +211,13 @@ void Prj_SerializeSmokeState(Strm_Stream& stream, SmokeStateRecord& r, int32_t s
     s.Finish();
 }
 
-void Prj_SerializeConstraints(Strm_Stream& stream, ConstraintsRecord& r, int32_t size, int32_t direction) {
+void Prj_SerializeConstraints(Strm_Stream& stream, StoredConstraint& r, int32_t size, int32_t direction) {
     BlockSerializer s(stream, size, direction);
     if (!s.IsActive()) return;
-    s.U32(r.word1);
-    s.U32(r.word2);
-    for (double& v : r.values) s.F64(v);
+    s.I32(r.type);
+    s.U32(r.flags);
+    for (double(*v)[3] : {&r.rmin, &r.rmax, &r.pmin, &r.pmax, &r.rcnt, &r.stif, &r.vscs, &r.grvt})
+        for (double& x : *v) s.F64(x);
     s.Finish();
 }
 

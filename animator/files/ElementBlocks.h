@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "animator/files/AttributeBlocks.h"
+#include "animator/scene/LinkChunks.h"
 
 // ---- Camera information ('CINF', 134 bytes) -----------------------------------------------------------
 inline constexpr int32_t kCameraInfoBytes = 134;
@@ -133,11 +134,9 @@ void Prj_SerializeSmokeState(Strm_Stream& stream, SmokeStateRecord& record, int3
 
 // ---- Constraints ('CNST', 200 bytes) --------------------------------------------------------------------------
 inline constexpr int32_t kConstraintsBytes = 200;
-struct ConstraintsRecord {
-    uint32_t word1, word2;
-    double values[24];
-};
-void Prj_SerializeConstraints(Strm_Stream& stream, ConstraintsRecord& record, int32_t size, int32_t direction);
+// The record is the scene's stored constraint: type, flags, then rmin, rmax, pmin, pmax, rcnt, stif, vscs
+// and grvt as big-endian doubles.
+void Prj_SerializeConstraints(Strm_Stream& stream, StoredConstraint& record, int32_t size, int32_t direction);
 
 // ---- Small project blocks ----------------------------------------------------------------------------------------
 inline constexpr int32_t kDisplayFileInfoBytes = 52;

@@ -1,6 +1,7 @@
 #include "animator/files/SurfaceBlocks.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 void Identity(M3D_Matrix m) {
@@ -86,20 +87,16 @@ void Prj_SerializeGroupBlur(Strm_Stream& stream, GroupBlurRecord& r, int32_t siz
 }
 
 // ---- Link -----------------------------------------------------------------------------------------------
-void Prj_InitLink(LinkRecord& r) {
-    std::memset(&r, 0, sizeof r);
-    Identity(r.matrix);
-    SetVector(r.scale, 1.0);
-}
+void Prj_InitLink(StoredLinkRecord& r) { Link_InitStored(&r); }
 
-void Prj_SerializeLink(Strm_Stream& stream, LinkRecord& r, int32_t size, int32_t direction) {
+void Prj_SerializeLink(Strm_Stream& stream, StoredLinkRecord& r, int32_t size, int32_t direction) {
     BlockSerializer s(stream, size, direction);
     if (!s.IsActive()) return;
-    s.U16(r.flags);
-    for (auto& v : r.vectors) s.Vec3e(v);
+    s.I16(r.type);
+    for (double(*v)[3] : {&r.pmin, &r.pmax, &r.rmin, &r.rmax, &r.loff, &r.poff, &r.prot, &r.lrot}) s.Vec3e(*v);
     s.Mat4e(r.matrix);
-    s.U32(r.word);
-    s.Vec3e(r.scale);
+    s.U32(r.flags);
+    s.Vec3e(r.pres);
     s.Finish();
 }
 

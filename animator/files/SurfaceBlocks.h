@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animator/files/AttributeBlocks.h"
+#include "animator/scene/LinkChunks.h"
 
 // Packed colours: a weight or alpha byte, then three component bytes.
 inline constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
@@ -47,15 +48,10 @@ void Prj_SerializeGroupBlur(Strm_Stream& stream, GroupBlurRecord& record, int32_
 
 // ---- Link ('GLNK', 'CLNK', 'LLNK', 522 bytes) -------------------------------------------------------------
 inline constexpr int32_t kLinkBytes = 522;
-struct LinkRecord {
-    uint16_t flags;
-    double vectors[8][3];
-    M3D_Matrix matrix;
-    uint32_t word;
-    double scale[3];
-};
-void Prj_InitLink(LinkRecord& record);
-void Prj_SerializeLink(Strm_Stream& stream, LinkRecord& record, int32_t size, int32_t direction);
+// The record is the scene's stored link record: type, the four limits, loff, poff, prot, lrot, the
+// rotation matrix, the flag word and pres, each number in the 12-byte extended form.
+void Prj_InitLink(StoredLinkRecord& record);
+void Prj_SerializeLink(Strm_Stream& stream, StoredLinkRecord& record, int32_t size, int32_t direction);
 
 // ---- Transform values ('GSTR', 'CSTR', 'LSTR', 144 bytes) -------------------------------------------------
 inline constexpr int32_t kTransformValuesBytes = 144;

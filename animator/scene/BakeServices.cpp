@@ -13,22 +13,11 @@ namespace {
 
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
-NodeHeader* NoOrder() { return nullptr; }
-void NoEvaluate(NodeHeader*, const EvalRequest*) {}
-
 bool BlockExtent(NodeHeader* element, double out[3], int16_t mode) {
     const ElementRecord* f = Elem_AsFull(element);
     if (!f || (mode != 1 && mode != 2)) return false;
-    for (int i = 0; i < 3; ++i) out[i] = f->transformParams.position[i];
+    for (int i = 0; i < 3; ++i) out[i] = f->transformParams.loff[i];
     return true;
-}
-
-void ParentOffset(NodeHeader* element, double out[4][4]) {
-    M3D_MatIdentity(out);
-    const ElementRecord* p = Elem_AsFull(Node_GetParent(element));
-    if (!p) return;
-    M3D_MatInvert(Xform_MatrixNumber(p->transform, 6), out);
-    M3D_MatRotationPart(out, out);
 }
 
 bool NotDeformed(NodeHeader*, double[3], double[4][4]) { return false; }
@@ -65,8 +54,7 @@ void StoreAsKey(ChannelRecord* channel, int32_t frame, int16_t valueType, const 
     Chan_AddKey(channel, t, valueType, value);
 }
 
-const BakeServices kDefaults{NoOrder,     NoEvaluate,  BlockExtent,    ParentOffset,
-                             NotDeformed, AimFromLook, RollOfRotation, StoreAsKey};
+const BakeServices kDefaults{BlockExtent, NotDeformed, AimFromLook, RollOfRotation, StoreAsKey};
 BakeServices gServices = kDefaults;
 
 template <typename F>
@@ -77,10 +65,7 @@ void Take(F& slot, F given, F fallback) { slot = given ? given : fallback; }
 void Bake_SetServices(const BakeServices* s) {
     gServices = kDefaults;
     if (!s) return;
-    Take(gServices.orderedElements, s->orderedElements, kDefaults.orderedElements);
-    Take(gServices.evaluateAt, s->evaluateAt, kDefaults.evaluateAt);
     Take(gServices.getExtent, s->getExtent, kDefaults.getExtent);
-    Take(gServices.worldToParentOffset, s->worldToParentOffset, kDefaults.worldToParentOffset);
     Take(gServices.deformPoint, s->deformPoint, kDefaults.deformPoint);
     Take(gServices.aimMatrix, s->aimMatrix, kDefaults.aimMatrix);
     Take(gServices.rollFromMatrix, s->rollFromMatrix, kDefaults.rollFromMatrix);
@@ -90,7 +75,6 @@ void Bake_SetServices(const BakeServices* s) {
 const BakeServices& Bake_Services() { return gServices; }
 
 bool Elem_GetExtent(NodeHeader* element, double out[3], int16_t mode) { return gServices.getExtent(element, out, mode); }
-void Hier_WorldToParentOffset(NodeHeader* element, double out[4][4]) { gServices.worldToParentOffset(element, out); }
 bool Deform_DeformPoint(NodeHeader* element, double point[3], double matrix[4][4]) {
     return gServices.deformPoint(element, point, matrix);
 }

@@ -8,17 +8,9 @@
 #include "animator/scene/TimeBase.h"
 
 struct BakeServices {
-    // Scene: the element list in dependency order, and bringing it to a request's time.
-    // Defaults: no list; evaluating updates nothing.
-    NodeHeader* (*orderedElements)();
-    void (*evaluateAt)(NodeHeader* elements, const EvalRequest* request);
     // Element kinds: one reference point of the element (mode 1 geometry, 2 the block's position).
     // Default: the block's position for modes 1 and 2 of full elements, false otherwise.
     bool (*getExtent)(NodeHeader* element, double out[3], int16_t mode);
-    // Hierarchy: the matrix without translation that turns a world offset into the frame of the
-    // element's position channels. Default: identity for a root, else the rotation part of the
-    // inverse of the parent's composed transform.
-    void (*worldToParentOffset)(NodeHeader* element, double out[4][4]);
     // Deformers: passes a point through the element's deformation; true when it was deformed, with
     // the local deformation matrix. Default: never deformed.
     bool (*deformPoint)(NodeHeader* element, double point[3], double matrix[4][4]);
@@ -36,7 +28,6 @@ void Bake_SetServices(const BakeServices* services);   // null entries keep the 
 const BakeServices& Bake_Services();
 
 bool Elem_GetExtent(NodeHeader* element, double out[3], int16_t mode);
-void Hier_WorldToParentOffset(NodeHeader* element, double out[4][4]);
 bool Deform_DeformPoint(NodeHeader* element, double point[3], double matrix[4][4]);
 void Camera_AimMatrix(const double eye[3], const double target[3], const double* roll, double out[4][4]);
 double Camera_RollFromMatrix(const double rotation[4][4], const double position[3], const double target[3]);

@@ -24,6 +24,15 @@ void Elem_QueueChannelChangeOnly(ChannelRecord* channel) { Elem_QueueChannelChan
 
 void Elem_ClearChannelChangeQueue() { std::vector<ChannelChangeEntry>().swap(gQueue); }
 
+void Elem_DropChannelChanges(int32_t n) {
+    if (n <= 0) return;
+    if (size_t(n) >= gQueue.size()) {
+        Elem_ClearChannelChangeQueue();
+        return;
+    }
+    gQueue.erase(gQueue.begin(), gQueue.begin() + n);
+}
+
 int32_t Elem_ChannelChangeCount() { return int32_t(gQueue.size()); }
 
 const ChannelChangeEntry* Elem_ChannelChangeAt(int32_t index) {

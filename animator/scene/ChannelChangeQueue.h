@@ -14,4 +14,6 @@ void Elem_QueueChannelChange(ChannelRecord* channel, void* context);
 void Elem_QueueChannelChangeOnly(ChannelRecord* channel);
 void Elem_ClearChannelChangeQueue();   // empties without processing; also releases the storage
 int32_t Elem_ChannelChangeCount();
+// Removes the first n entries (those processed); later entries stay queued.
+void Elem_DropChannelChanges(int32_t n);
 const ChannelChangeEntry* Elem_ChannelChangeAt(int32_t index);   // 0-based; null outside

@@ -167,15 +167,15 @@ void Elem_SetTransformParams(NodeHeader* e, const TransformParams* block) {
 void Elem_GetTransformParams(const NodeHeader* e, TransformParams* out) {
     if (!out) return;
     if (const ElementRecord* f = Elem_AsFull(e)) *out = f->transformParams;
-    else Xform_InitParams(out);
+    else Link_InitParams(out);
 }
-void Elem_SetBlock200(NodeHeader* e, const ConstraintBlock* block) {
+void Elem_SetBlock200(NodeHeader* e, const LinkConstraint* block) {
     if (ElementRecord* f = Elem_AsFull(e); f && block) f->constraints = *block;
 }
-void Elem_GetBlock200(const NodeHeader* e, ConstraintBlock* out) {
+void Elem_GetBlock200(const NodeHeader* e, LinkConstraint* out) {
     if (!out) return;
     if (const ElementRecord* f = Elem_AsFull(e)) *out = f->constraints;
-    else Constraint_Init(out, 0);
+    else Cons_Init(out, 0);
 }
 void Elem_SetTransformRecord(NodeHeader* e, const TransformRecord* record) {
     if (ElementRecord* f = Elem_AsFull(e); f && record) f->transform = *record;
@@ -209,7 +209,7 @@ bool Elem_GetPlacementMatrix(const NodeHeader* e, double out[4][4]) {
     if (!e) return false;
     M3D_MatIdentity(out);
     if (const ElementRecord* f = Elem_AsFull(e)) {
-        const double* p = f->transformParams.position;
+        const double* p = f->transformParams.loff;
         M3D_MatTranslate(out, p[0], p[1], p[2]);
     }
     double m6[4][4];

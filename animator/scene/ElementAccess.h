@@ -73,8 +73,8 @@ void Elem_InstallSceneAccess();
 // ---- Blocks and matrices (full elements) ----
 void Elem_SetTransformParams(NodeHeader* element, const TransformParams* block);
 void Elem_GetTransformParams(const NodeHeader* element, TransformParams* out);
-void Elem_SetBlock200(NodeHeader* element, const ConstraintBlock* block);
-void Elem_GetBlock200(const NodeHeader* element, ConstraintBlock* out);
+void Elem_SetBlock200(NodeHeader* element, const LinkConstraint* block);
+void Elem_GetBlock200(const NodeHeader* element, LinkConstraint* out);
 void Elem_SetTransformRecord(NodeHeader* element, const TransformRecord* record);
 void Elem_GetTransformRecord(const NodeHeader* element, TransformRecord* out);
 void Elem_SetTransformMatrix(NodeHeader* element, const double m[4][4]);   // matrix 6

@@ -30,21 +30,21 @@ void KeepInPlace(ElementRecord* f, ElementRecord* p) {
     M3D_MatInvert(Xform_MatrixNumber(p->transform, 6), pinv);
     M3D_MatRotationPart(Xform_MatrixNumber(p->transform, 2), b);
     M3D_MatTranspose(b, b);
-    Xform_GetParamRotation(&f->transformParams, r);
+    Link_IntoFrameMatrix(&f->transformParams, r);
     M3D_MatRotationPart(r, r);
     M3D_MatTranspose(r, rt);
     M3D_MatMultiply(rt, a, n);
     M3D_MatMultiply(n, b, n);
     M3D_MatMultiply(n, r, n);
-    Xform_SetParamMatrix(&f->transformParams, n);
+    Link_SetPrerFromMatrix(&f->transformParams, n);
 
     double w[4][4];
     M3D_MatMultiply(Xform_MatrixNumber(f->transform, 6), pinv, w);
-    const double* pos = f->transformParams.position;
+    const double* pos = f->transformParams.loff;
     M3D_MatTranslate(w, -pos[0], -pos[1], -pos[2]);
     double offset[3] = {pos[0], pos[1], pos[2]};
     M3D_TransformPoint(w, offset);
-    Xform_SetParamOffset(&f->transformParams, offset);
+    Link_SetPoff(&f->transformParams, offset);
 
     M3D_MatIdentity(Xform_MatrixNumber(f->transform, 3));
 }
@@ -178,4 +178,9 @@ void Elem_RestoreIntervalList(NodeHeader* element, IntervalListKind which, bool 
 IntervalRecord* Elem_GetSavedIntervalList(const NodeHeader* element, IntervalListKind which) {
     ElementRecord* f = Elem_AsFull(const_cast<NodeHeader*>(element));
     return f ? *ListSlot(f, which, true) : nullptr;
+}
+
+bool Elem_HasActiveParentIntervals(const NodeHeader* element) {
+    const ElementRecord* f = Elem_AsFull(element);
+    return f && Ivl_Count(f->attachList) > 0;
 }

@@ -29,3 +29,7 @@ void Elem_SaveIntervalList(NodeHeader* element, IntervalListKind which);
 // True frees the current list and puts the saved one back; false frees the saved list.
 void Elem_RestoreIntervalList(NodeHeader* element, IntervalListKind which, bool restore);
 IntervalRecord* Elem_GetSavedIntervalList(const NodeHeader* element, IntervalListKind which);
+
+// True when the element has a parent-interval list holding at least one interval: its transform is
+// then rebuilt by the interval operations, not by the dependent updates.
+bool Elem_HasActiveParentIntervals(const NodeHeader* element);

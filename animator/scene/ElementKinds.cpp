@@ -45,6 +45,10 @@ void Elem_ClearKindFunctions() {
     for (ElementKindFunctions& f : gKinds) f = ElementKindFunctions{};
 }
 
+ElementKindFunctions Elem_GetKindFunctions(int16_t kind) {
+    return kind >= 1 && kind <= kMaxKind ? gKinds[kind] : ElementKindFunctions{};
+}
+
 NodeHeader* Elem_Create(int16_t kind) { return Elem_CreateNamed(kind, nullptr); }
 
 NodeHeader* Elem_CreateNamed(int16_t kind, const char* name) {
@@ -158,6 +162,71 @@ bool Elem_IsLayoutSpecialRow(int16_t kind, int32_t rowId) {
     case kKindEffector:
     case kKindSmoke:
     case kKindIKHandle: return rowId >= 12 && rowId <= 15;
+    default: return false;
+    }
+}
+
+// ---- Links and placement ----
+
+namespace {
+const ElementKindFunctions* Of(const NodeHeader* element, int16_t kind) {
+    return Node_GetKind(element) == kind ? For(kind, Bit(kind)) : nullptr;
+}
+}  // namespace
+
+NodeHeader* IKHandle_GetStartElement(const NodeHeader* h) {
+    const ElementKindFunctions* f = Of(h, kKindIKHandle);
+    return f && f->ikStartElement ? f->ikStartElement(h) : nullptr;
+}
+void IKHandle_UpdateRebuildFlag(NodeHeader* h) {
+    if (const ElementKindFunctions* f = Of(h, kKindIKHandle); f && f->ikUpdateRebuildFlag) f->ikUpdateRebuildFlag(h);
+}
+bool IKHandle_RebuildChain(NodeHeader* h) {
+    const ElementKindFunctions* f = Of(h, kKindIKHandle);
+    return f && f->ikRebuildChain && f->ikRebuildChain(h);
+}
+bool IKHandle_IsSolvable(const NodeHeader* h) {
+    const ElementKindFunctions* f = Of(h, kKindIKHandle);
+    return f && f->isSolvable && f->isSolvable(h);
+}
+void IKHandle_ClearEnabled(NodeHeader* h) {
+    if (const ElementKindFunctions* f = Of(h, kKindIKHandle); f && f->ikClearEnabled) f->ikClearEnabled(h);
+}
+void IKHandle_SnapToEnd(NodeHeader* h) {
+    if (const ElementKindFunctions* f = Of(h, kKindIKHandle); f && f->ikSnapToEnd) f->ikSnapToEnd(h);
+}
+int32_t Group_GetLinkMode(const NodeHeader* g) {
+    const ElementKindFunctions* f = Of(g, kKindGroup);
+    return f && f->groupLinkMode ? f->groupLinkMode(g) : 0;
+}
+bool Group_ModelPlugInFlag2(const NodeHeader* g) {
+    const ElementKindFunctions* f = Of(g, kKindGroup);
+    return f && f->modelPlugInFlag2 && f->modelPlugInFlag2(g);
+}
+void Light_UpdateRenderRecord(NodeHeader* l) {
+    if (const ElementKindFunctions* f = Of(l, kKindLight); f && f->updateRenderRecord) f->updateRenderRecord(l);
+}
+NodeHeader* Light_ParameterSource(const NodeHeader* l) {
+    const ElementKindFunctions* f = Of(l, kKindLight);
+    return f && f->parameterSource ? f->parameterSource(l) : nullptr;
+}
+int32_t Light_GetType(const NodeHeader* l) {
+    const ElementKindFunctions* f = Of(l, kKindLight);
+    return f && f->lightType ? f->lightType(l) : 0;
+}
+bool Elem_GetExtentBox(const NodeHeader* e, double first[3], double last[3]) {
+    const int16_t kind = Node_GetKind(e);
+    switch (kind) {
+    case kKindCamera: case kKindLight: case kKindIKHandle: case kKindFurther:
+        for (int i = 0; i < 3; ++i) {
+            first[i] = -0.5;
+            last[i] = 0.5;
+        }
+        return true;
+    case kKindGroup: case kKindEffector: case kKindSmoke: {
+        const ElementKindFunctions* f = For(kind, Bit(kind));
+        return f && f->extentBox && f->extentBox(e, first, last);
+    }
     default: return false;
     }
 }

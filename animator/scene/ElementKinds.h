@@ -50,11 +50,26 @@ struct ElementKindFunctions {
     // IK handles: whether the chain can be solved and whether the dialog option flag is set.
     bool (*isSolvable)(const NodeHeader* handle);
     bool (*dialogOption)(const NodeHeader* handle);
+    // Links and placement; every entry may be null (neutral answer).
+    bool (*modelPlugInFlag2)(const NodeHeader* group);          // groups: state bit 2 of the model plug-in
+    NodeHeader* (*ikStartElement)(const NodeHeader* handle);     // IK handles: the tip of the chain
+    void (*ikUpdateRebuildFlag)(NodeHeader* handle);
+    bool (*ikRebuildChain)(NodeHeader* handle);                 // true when rebuilt (and solved)
+    void (*ikClearEnabled)(NodeHeader* handle);                 // the second enable flag
+    void (*ikSnapToEnd)(NodeHeader* handle);                    // position channels onto the end element
+    int32_t (*groupLinkMode)(const NodeHeader* group);           // 1: the linked material drives the group
+    void (*updateRenderRecord)(NodeHeader* light);
+    NodeHeader* (*parameterSource)(const NodeHeader* light);     // the light lending parameter group 0
+    int32_t (*lightType)(const NodeHeader* light);
+    // The kind's extent box (first and last corner); false when the kind has none.
+    bool (*extentBox)(const NodeHeader* element, double first[3], double last[3]);
 };
 
 // Replaces the kind's table; kinds outside 1..24 are ignored.
 void Elem_RegisterKindFunctions(int16_t kind, const ElementKindFunctions& functions);
 void Elem_ClearKindFunctions();   // every kind back to neutral answers (tests, exit)
+// The kind's registered table (all null when none); kinds outside 1..24 give the empty table.
+ElementKindFunctions Elem_GetKindFunctions(int16_t kind);
 
 NodeHeader* Elem_Create(int16_t kind);
 NodeHeader* Elem_CreateNamed(int16_t kind, const char* name);   // models ignore the name
@@ -69,6 +84,22 @@ int16_t Elem_UpdateDeformCaches(NodeHeader* element);   // other kinds: their ki
 bool Elem_IsRotationDriven(const NodeHeader* element);
 bool Elem_IsPositionDriven(const NodeHeader* element);        // always false
 bool Elem_IsExtraTransformDriven(const NodeHeader* element);  // always false
+
+// Links and placement through the kinds (neutral answers for kinds outside the named ones).
+NodeHeader* IKHandle_GetStartElement(const NodeHeader* handle);
+void IKHandle_UpdateRebuildFlag(NodeHeader* handle);
+bool IKHandle_RebuildChain(NodeHeader* handle);
+bool IKHandle_IsSolvable(const NodeHeader* handle);
+void IKHandle_ClearEnabled(NodeHeader* handle);
+void IKHandle_SnapToEnd(NodeHeader* handle);
+int32_t Group_GetLinkMode(const NodeHeader* group);
+bool Group_ModelPlugInFlag2(const NodeHeader* group);
+void Light_UpdateRenderRecord(NodeHeader* light);
+NodeHeader* Light_ParameterSource(const NodeHeader* light);
+int32_t Light_GetType(const NodeHeader* light);
+// Groups, effectors and smoke: their extent box; cameras, lights, IK handles and kind 22 the unit box
+// from (-0.5, -0.5, -0.5) to (0.5, 0.5, 0.5); false for other kinds and kinds without one.
+bool Elem_GetExtentBox(const NodeHeader* element, double first[3], double last[3]);
 
 // Channel names and layout rows; a row set holds bit n of row index n at byte n / 8, bit n % 8.
 int32_t Elem_ChannelNameId(int16_t kind, int32_t channelId);

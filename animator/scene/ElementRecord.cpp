@@ -118,8 +118,8 @@ void Elem_InitFull(ElementRecord* record, int16_t kind) {
     std::memset(record->head.name, 0, sizeof record->head.name);
     record->head.flags = 1;
     record->head.label = 0;
-    Xform_InitParams(&record->transformParams);
-    Constraint_Init(&record->constraints, 0);
+    Link_InitParams(&record->transformParams);
+    Cons_Init(&record->constraints, 0);
     Xform_Init(&record->transform);
     record->attachList = record->lookAtList = record->autoRollList = nullptr;
     record->savedParent = nullptr;

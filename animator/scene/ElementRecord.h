@@ -44,7 +44,7 @@ struct ElementRecord {
     NodeHeader* prevOfKind;
     NodeHeader* nextOfKind;
     TransformParams transformParams;    // the element's own placement
-    ConstraintBlock constraints;
+    LinkConstraint constraints;
     TransformRecord transform;
     IntervalRecord* attachList;         // owned
     IntervalRecord* lookAtList;         // owned

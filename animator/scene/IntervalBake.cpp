@@ -6,6 +6,8 @@
 #include "animator/scene/ChannelKeys.h"
 #include "animator/scene/ChannelValue.h"
 #include "animator/scene/ElementAccess.h"
+#include "animator/scene/ElementValues.h"
+#include "animator/scene/Placement.h"
 #include "animator/scene/FrameCache.h"
 #include "animator/scene/UndoChannelRecords.h"
 #include "util/M3D.h"
@@ -65,8 +67,8 @@ void KeyTriple(NodeHeader* element, int32_t field, int32_t vectorId, int32_t fir
 
 // Euler angles into 1120, 1130, 1140, each only where the constraints leave that rotation free.
 void KeyAngles(NodeHeader* element, const double angles[3], int32_t frame, KeyForm form) {
-    const ConstraintBlock* b = &Elem_AsFull(element)->constraints;
-    const bool free[3] = {Constraint_RotateFreeX(b), Constraint_RotateFreeY(b), Constraint_RotateFreeZ(b)};
+    const LinkConstraint* b = &Elem_AsFull(element)->constraints;
+    const bool free[3] = {Cons_CanRotateX(b), Cons_CanRotateY(b), Cons_CanRotateZ(b)};
     for (int i = 0; i < 3; ++i)
         if (free[i]) KeyValue(Channel(element, 1120 + 10 * i), &angles[i], frame, form);
 }
@@ -86,7 +88,7 @@ void Inverse(const double m[4][4], double out[4][4]) { M3D_MatInvert(m, out); }
 // Rotation part of (inverse block matrix x element M2 x inverse of the parent's M2).
 void RelativeRotation(const ElementRecord* e, const ElementRecord* p, double out[4][4]) {
     double blockInverse[4][4], parentInverse[4][4];
-    Inverse(e->transformParams.matrix, blockInverse);
+    Inverse(e->transformParams.prer, blockInverse);
     Inverse(Xform_MatrixNumber(p->transform, 2), parentInverse);
     M3D_MatMultiply(blockInverse, Xform_MatrixNumber(e->transform, 2), out);
     M3D_MatMultiply(out, parentInverse, out);
@@ -108,7 +110,7 @@ void AimAngles(NodeHeader* element, const double ahead[3], const double position
     double aim[4][4], blockT[4][4];
     Camera_AimMatrix(ahead, position, nullptr, aim);
     M3D_MatTranspose(aim, aim);
-    M3D_MatTranspose(f->transformParams.matrix, blockT);
+    M3D_MatTranspose(f->transformParams.prer, blockT);
     M3D_MatMultiply(aim, blockT, aim);
     M3D_MatToEuler(aim, int16_t(f->rotationOrder), &out[0], &out[1], &out[2]);
 }
@@ -163,7 +165,7 @@ void Ivl_CaptureAttachFrames(NodeHeader* element) {
         previous = index;
         EvalRequest request;
         Chan_InitEvalRequest(&request, kEvalTime, 0, frame, Time_FromFrame(frame), Time_GetFrameDuration());
-        Bake_Services().evaluateAt(Bake_Services().orderedElements(), &request);
+        Scene_EvaluateAt(&request);
         auto* interval = reinterpret_cast<AttachInterval*>(Ivl_GetNth(e->attachList, index));
         const ElementRecord* p = interval ? Elem_AsFull(interval->common.element) : nullptr;
         if (!p) continue;
@@ -205,7 +207,7 @@ void Ivl_BakeAttach(NodeHeader* parent, NodeHeader* element, AttachInterval* int
     } else if (IsObject(element)) {
         double toParent[4][4];
         M3D_TransformPoint(Xform_MatrixNumber(p->transform, 6), offset);
-        Hier_WorldToParentOffset(element, toParent);
+        Hier_WorldToLocalMatrix(element, toParent);
         M3D_TransformPoint(toParent, offset);
         M3D_MatMultiply(rotation, Xform_MatrixNumber(p->transform, 2), rotation);
         double angles[3];

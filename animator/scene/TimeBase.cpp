@@ -155,6 +155,8 @@ void Time_InitDefaults() {
     tb.secondField = tb.fields;
     tb.snapWindow = 1.0 / (2.0 * tb.frameRate);
     tb.positionMode = 3;
+    tb.ratePreset = 1;   // preset 2: 30 frames per second
+    tb.rangeSwapped = 0;
     Time_InvalidateProjectFrameTimes();
 }
 

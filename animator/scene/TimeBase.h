@@ -4,34 +4,40 @@
 #include <cstdint>
 
 // ---- Time base -------------------------------------------------------------------------------------
-// One per program, the open project's. Frame 1 lies at the start time.
-struct TimeBase {
+// The project's single time state, one per program. Frame 1 lies at the start time. Recorded whole by
+// the time-settings undo record.
+struct TimeSettings {
     double startTime;       // seconds of frame 1
     double endTime;         // seconds of the last frame
     double frameRate;       // frames per second
-    double playbackRate;    // rate of real-time playback
-    int32_t totalFrames;
-    int32_t rangeStart;     // first frame of the selected range
-    int32_t rangeEnd;       // last frame of the selected range
+    double playbackRate;    // the second frame rate the project keeps beside its frame rate
+    int32_t totalFrames;    // the frame count: Time_ToFrame(end time)
+    int32_t rangeStart;     // range start frame
+    int32_t rangeEnd;       // range end frame
     int32_t currentFrame;
     double currentTime;
-    int32_t keyPosition;    // reported by Time_GetPosition mode 1; kept by the layout window
+    int32_t keyPosition;    // the current key number: the position in time mode 1
     int32_t layoutCount;    // set by the layout window
     int32_t frameStep;      // n when every n-th frame is played
     int16_t displayUnit;    // stored and restored only
-    int16_t selectionMode;  // 1 all frames, 2 the range, 3 the current frame
-    int16_t stepMode;       // 1: play every frameStep-th frame
+    int16_t selectionMode;  // frame-range mode: 1 all frames, 2 the range, 3 the current frame
+    int16_t stepMode;       // frame-step mode: 1 render and preview step by the frame step
     uint8_t reverse;        // play backwards
     uint8_t fields;         // frame numbers count interlaced fields
-    uint8_t secondField;    // stored and restored only
-    double snapWindow;      // half a frame: the time window of key snapping
-    int16_t positionMode;   // the mode most callers pass to Time_GetPosition
+    uint8_t secondField;    // the fields flag of the second frame rate
+    double snapWindow;      // the half-frame tolerance: 1 / (2 x rate), 0.1 when the rate is 0
+    int16_t positionMode;   // the time mode: 1 key steps, 2 free time, 3 and 4 frame steps
+    int16_t ratePreset;     // preset number - 1 (presets 2-6 name fixed rates, 1 any other)
+    uint8_t rangeSwapped;   // the last range edit had to swap start and end
 };
+// The name the playback and frame-time code grew up with.
+using TimeBase = TimeSettings;
 
 enum SelectionMode : int16_t { kSelectAllFrames = 1, kSelectRange = 2, kSelectCurrentFrame = 3 };
 
 // The process-wide time base. Main thread only.
 TimeBase& Time_Base();
+inline TimeSettings& Time_Settings() { return Time_Base(); }
 // 0 to 9.9666666666 s at 30 frames per second: 300 frames, all other fields as a new project has them.
 void Time_InitDefaults();
 

@@ -109,7 +109,7 @@ void AttachIvl_Init(AttachInterval* record) {
     if (!record) return;
     Ivl_InitRecord(&record->common);
     record->common.flags = 0;
-    Xform_InitParams(&record->block);
+    Link_InitParams(&record->block);
     for (int i = 0; i < 3; ++i) record->offset[i] = record->reference[i] = 0.0;
     M3D_MatIdentity(record->rotation);
 }

@@ -13,7 +13,9 @@
 #include "animator/scene/Notifications.h"
 #include "animator/scene/SceneList.h"
 #include "animator/scene/UndoChannelRecords.h"
+#include "animator/scene/DependencyOrder.h"
 #include "animator/scene/UndoElementRecords.h"
+#include "animator/scene/UndoSettingsRecords.h"
 #include "util/UserFeedback.h"
 
 // ---- Stream -----------------------------------------------------------------------------------------
@@ -175,7 +177,7 @@ void ActOnChangeBits(UndoChangeBits bits) {
     if (on(29) && gServices.freeUnusedMeshes) gServices.freeUnusedMeshes();
     if (on(25)) {
         Hier_RebuildLinks();
-        if (gServices.updateAll) gServices.updateAll();
+        Hier_UpdateAll();
         Post(47, 140, 0x7FFFFFFF);
     }
     if (on(26)) Scene_RebuildAllCurves();
@@ -236,6 +238,7 @@ void Undo_OpenLog(const char* folder) {
     gJournal.stream->Write(&zero, sizeof zero);
     Undo_RegisterChannelRecordHandlers();
     Undo_RegisterElementRecordHandlers();
+    Undo_RegisterSettingsRecordHandlers();
     Post(41, 0, 0x7FFFFFFF);
 }
 

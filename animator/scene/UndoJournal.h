@@ -67,7 +67,6 @@ using UndoHandler = void (*)(UndoStream& stream, UndoChangeBits& bits);
 struct UndoServices {
     void (*adjustChangeCount)(int32_t delta);   // the project's change counter
     void (*freeUnusedMeshes)();                 // bit 29
-    void (*updateAll)();                        // bit 25, after the hierarchy rebuild
     void (*resolveMorphLinks)();                // every replay
     void (*rebuildSelection)();                 // every replay
 };

@@ -56,11 +56,11 @@ TEST(AttributeBlocks, EveryBlockWritesReadsAndWritesTheSameBytes) {
         ExpectRoundTrip("blur", a, b, Prj_SerializeGroupBlur, kGroupBlurBytes);
     }
     {
-        LinkRecord a, b;
+        StoredLinkRecord a, b;
         Prj_InitLink(a);
         Prj_InitLink(b);
-        a.vectors[7][2] = 1e-7;
-        a.scale[0] = 2.5;
+        a.lrot[2] = 1e-7;
+        a.pres[0] = 2.5;
         ExpectRoundTrip("link", a, b, Prj_SerializeLink, kLinkBytes);
     }
     {
@@ -129,8 +129,8 @@ TEST(AttributeBlocks, EveryBlockWritesReadsAndWritesTheSameBytes) {
         ExpectRoundTrip("smoke attributes", c, d, Prj_SerializeSmokeAttributes, 56);
         SmokeStateRecord e{{1, 2, 3, 4}}, f{};
         ExpectRoundTrip("smoke state", e, f, Prj_SerializeSmokeState, 16);
-        ConstraintsRecord g{}, h{};
-        g.values[23] = 8;
+        StoredConstraint g{}, h{};
+        g.grvt[2] = 8;
         ExpectRoundTrip("constraints", g, h, Prj_SerializeConstraints, kConstraintsBytes);
     }
     {
@@ -192,10 +192,10 @@ TEST(AttributeBlocks, StoredSizeDecidesTheFieldsTaken) {
     {   // 600 bytes of link: 522 taken, 78 skipped
         Bytes b = Zeros(600);
         Strm_MemoryStream in(b.data(), b.size());
-        LinkRecord l;
+        StoredLinkRecord l;
         Prj_InitLink(l);
         Prj_SerializeLink(in, l, 600, kBlockRead);
-        EXPECT_EQ(l.scale[0], 0.0);
+        EXPECT_EQ(l.pres[0], 0.0);
         EXPECT_EQ(in.GetPosition(), 600u);
     }
     {   // 52 bytes of camera attributes: up to 'alse' and its padding
@@ -299,3 +299,27 @@ TEST(AttributeBlocks, LegacyTransformBlockOfOldFilesHoldsOneMoreMatrix) {
 }
 
 } // namespace
+
+TEST(AttributeBlocks, CustomLockMaskSurvivesTheStoredLinkRecordBytes) {
+    TransformParams params;
+    Link_InitParams(&params);
+    LinkConstraint constraint;
+    Cons_Init(&constraint, 0x801B);
+    StoredLinkRecord stored;
+    Link_ToStored(params, constraint, 0, &stored);
+    Strm_MemoryStream out;
+    Prj_SerializeLink(out, stored, 0, kBlockWrite);
+    ASSERT_EQ(out.GetSize(), uint64_t(kLinkBytes));
+    EXPECT_EQ(out.GetBlock()[0], 0x80);   // the type leads, big-endian
+    EXPECT_EQ(out.GetBlock()[1], 0x1B);
+    Strm_MemoryStream in(const_cast<uint8_t*>(out.GetBlock()), out.GetSize());
+    StoredLinkRecord back;
+    Prj_InitLink(back);
+    Prj_SerializeLink(in, back, kLinkBytes, kBlockRead);
+    LinkConstraint restored;
+    Cons_Init(&restored, 0);
+    int32_t flags = 0;
+    Link_FromStored(back, &params, &restored, 0, &flags);
+    EXPECT_EQ(restored.type, 0x801B);
+    EXPECT_EQ(params.pres[1], 1.0);
+}

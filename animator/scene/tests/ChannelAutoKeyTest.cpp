@@ -14,6 +14,7 @@
 
 #include "animator/scene/ChannelChangeQueue.h"
 #include "animator/scene/ElementKinds.h"
+#include "animator/scene/ElementRecord.h"
 #include "animator/scene/FrameCache.h"
 #include "animator/scene/Hierarchy.h"
 #include "animator/scene/Notifications.h"
@@ -92,7 +93,8 @@ protected:
         Elem_SetChannelValue(channel, kValueDouble, &value, mode);
         Undo_EndStep();
     }
-    FullElementHead group{};
+    ElementRecord groupRecord{};   // a whole record: the undo replay updates the placement
+    FullElementHead& group = groupRecord.head;
     ChannelRecord* channel = nullptr;
     std::string folder;
 };

@@ -49,8 +49,8 @@ TEST_F(Elements, NewElementsOfEachCategory) {
 TEST_F(Elements, NewFullElementHasIdentityPlacementAndNoLists) {
     NodeHeader* e = Elem_CreateRecord(kKindGroup);
     const ElementRecord* f = Elem_AsFull(e);
-    EXPECT_TRUE(M3D_MatIsIdentity(f->transformParams.matrix));
-    EXPECT_EQ(f->transformParams.scale[2], 1.0);
+    EXPECT_TRUE(M3D_MatIsIdentity(f->transformParams.prer));
+    EXPECT_EQ(f->transformParams.pres[2], 1.0);
     EXPECT_EQ(f->constraints.type, 0);
     EXPECT_TRUE(M3D_MatIsIdentity(Xform_MatrixNumber(f->transform, 6)));
     EXPECT_EQ(Node_GetLinkType(e), 1);
@@ -246,7 +246,7 @@ TEST_F(Elements, NullAndOtherRecordsReadAsEmpty) {
         TransformParams block;
         std::memset(&block, 0x55, sizeof block);
         Elem_GetTransformParams(e, &block);
-        EXPECT_EQ(block.scale[0], 1.0);
+        EXPECT_EQ(block.pres[0], 1.0);
         double m[4][4] = {};
         EXPECT_FALSE(Elem_GetAxisMatrix(e, m));
         EXPECT_TRUE(M3D_MatIsIdentity(m));
@@ -302,7 +302,7 @@ TEST_F(Elements, MatricesFromTransformRecord) {
     M3D_MatIdentity(m6);
     m6[3][1] = 4;
     Elem_SetTransformMatrix(e, m6);
-    f->transformParams.position[0] = 1;
+    f->transformParams.loff[0] = 1;
     double out[4][4];
     ASSERT_TRUE(Elem_GetPlacementMatrix(e, out));
     EXPECT_DOUBLE_EQ(out[3][0], 1);

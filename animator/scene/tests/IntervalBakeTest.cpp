@@ -174,7 +174,7 @@ TEST_F(Bake, CameraAlongVectorPathLooksAheadBySize) {
 TEST_F(Bake, LookAtByRotationField) {
     NodeHeader* light = Make(kKindLight, {1010, 1240, 1250, 1260});
     NodeHeader* target = Make(kKindGroup, {});
-    Elem_AsFull(target)->transformParams.position[2] = 7;
+    Elem_AsFull(target)->transformParams.loff[2] = 7;
     Ivl_BakeLookAt(light, target, Time_FromFrame(2), 2);
     EXPECT_EQ(KeyAtFrame(light, 1260, 2), 7.0);
     EXPECT_EQ(KeyAtFrame(light, 1240, 2), 0.0);
@@ -188,7 +188,7 @@ TEST_F(Bake, HoldAttachChannelsCapturesOffsetRelativeToParent) {
     NodeHeader* group = Make(kKindGroup, {1010});
     NodeHeader* parent = Make(kKindGroup, {});
     M3D_MatTranslate(Xform_MatrixNumber(Elem_AsFull(parent)->transform, 6), 0, 4, 0);
-    Elem_AsFull(group)->transformParams.position[1] = 10;
+    Elem_AsFull(group)->transformParams.loff[1] = 10;
     Ivl_Add(&Elem_AsFull(group)->attachList, kAttachList, parent, 1.0, 2.0);
     Ivl_HoldAttachChannels(group, parent, 1, 90);
     auto* interval = reinterpret_cast<AttachInterval*>(Ivl_GetNth(Elem_AsFull(group)->attachList, 1));

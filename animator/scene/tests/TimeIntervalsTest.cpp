@@ -184,7 +184,7 @@ TEST(IntervalRecords, InitialValuesPerListType) {
     IntervalRecord* r = Ivl_NewRecord(kAutoRollList);
     auto* attach = reinterpret_cast<AttachInterval*>(a);
     auto* roll = reinterpret_cast<AutoRollInterval*>(r);
-    EXPECT_EQ(attach->block.scale[0], 1.0);
+    EXPECT_EQ(attach->block.pres[0], 1.0);
     EXPECT_EQ(attach->rotation[3][3], 1.0);
     EXPECT_EQ(roll->size, 100.0);
     EXPECT_EQ(roll->gravity, 1.0);
@@ -197,7 +197,7 @@ TEST_F(Intervals, AttachBaseSavedAndRestored) {
     NodeHeader* e = E('X');
     ElementRecord* f = Elem_AsFull(e);
     Node_SetParent(e, E('Z'));
-    f->transformParams.position[0] = 3;
+    f->transformParams.loff[0] = 3;
     Ivl_Add(&f->attachList, kAttachList, E('Y'), 0, 10);
     Elem_SaveAttachBase(e);
 
@@ -205,12 +205,12 @@ TEST_F(Intervals, AttachBaseSavedAndRestored) {
     EXPECT_EQ(Node_GetParent(e), E('Y'));
     EXPECT_TRUE(Node_GetLinkFlags(e) >> kLinkAttachParentPlaced & 1u);
     EXPECT_TRUE(Elem_IsAttachApplied(e));
-    f->transformParams.position[0] = 99;
+    f->transformParams.loff[0] = 99;
 
     Elem_RestoreAttachBase(e);
     EXPECT_EQ(Node_GetParent(e), E('Z'));
     EXPECT_EQ(Node_GetLinkFlags(e), 0u);
-    EXPECT_EQ(f->transformParams.position[0], 3);
+    EXPECT_EQ(f->transformParams.loff[0], 3);
     EXPECT_FALSE(Elem_IsAttachApplied(e));
 }
 
@@ -223,7 +223,7 @@ TEST_F(Intervals, KeepInPlaceUnderTranslatedParentStoresOffset) {
     Xform_MatrixNumber(f->transform, 3)[1][1] = 7;    // matrix 3 is reset
     Ivl_Add(&f->attachList, kAttachList, E('Y'), 0, 10);
     Elem_ApplyAttachInterval(e, 1, true);
-    EXPECT_DOUBLE_EQ(f->transformParams.offset[0], 3);
+    EXPECT_DOUBLE_EQ(f->transformParams.poff[0], 3);
     EXPECT_DOUBLE_EQ(Xform_MatrixNumber(f->transform, 3)[1][1], 1);
     EXPECT_EQ(f->attachList->currentIndex, 1);
 }

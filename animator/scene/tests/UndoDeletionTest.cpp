@@ -12,6 +12,7 @@
 #include <string>
 
 #include "animator/scene/ElementKinds.h"
+#include "animator/scene/ElementRecord.h"
 #include "animator/scene/Hierarchy.h"
 #include "animator/scene/Notifications.h"
 #include "animator/scene/SceneList.h"
@@ -33,7 +34,7 @@ const SceneElementAccess kAccess{
 };
 
 NodeHeader* CreateGroup(const char*) {
-    auto* e = new FullElementHead{};
+    auto* e = &(new ElementRecord{})->head;   // a whole record: the replay updates the placement
     AttachmentMap_Construct(&e->hierarchy.attachments);
     Node_InitFull(&e->header, kKindGroup);
     return &e->header;
@@ -42,8 +43,8 @@ NodeHeader* CreateGroup(const char*) {
 void FreeGroup(NodeHeader* e) {
     Chan_DestroyList(&gChannels[e]);
     gChannels.erase(e);
-    auto* full = reinterpret_cast<FullElementHead*>(e);
-    AttachmentMap_Free(&full->hierarchy.attachments);
+    auto* full = reinterpret_cast<ElementRecord*>(e);
+    AttachmentMap_Free(&full->head.hierarchy.attachments);
     delete full;
 }
 

@@ -19,6 +19,7 @@
 
 #include "animator/scene/ElementHierarchy.h"
 #include "animator/scene/ElementKinds.h"
+#include "animator/scene/ElementRecord.h"
 #include "animator/scene/FrameCache.h"
 #include "animator/scene/Hierarchy.h"
 #include "animator/scene/KeyCurve.h"
@@ -47,7 +48,7 @@ const SceneElementAccess kAccess{
 std::vector<FullElementHead*> gMade;
 
 NodeHeader* MakeGroup(const char*) {
-    auto* e = new FullElementHead{};
+    auto* e = &(new ElementRecord{})->head;   // a whole record: the replay updates the placement
     AttachmentMap_Construct(&e->hierarchy.attachments);
     Node_InitFull(&e->header, kKindGroup);
     gMade.push_back(e);
@@ -59,7 +60,7 @@ void GroupFlags(UndoStream& s, NodeHeader* e, int16_t mode) {
     Xfer_Int32(s, &reinterpret_cast<FullElementHead*>(e)->label, mode);
 }
 
-const UndoServices kServices{[](int32_t delta) { gChangeCount += delta; }, nullptr, nullptr, nullptr, nullptr};
+const UndoServices kServices{[](int32_t delta) { gChangeCount += delta; }, nullptr, nullptr, nullptr};
 
 // A scene of full elements with channels, and the journal in a private folder.
 class Journal : public ::testing::Test {
@@ -84,19 +85,19 @@ protected:
         for (FullElementHead* e : gMade) {
             Scene_RemoveElement(&e->header);
             AttachmentMap_Free(&e->hierarchy.attachments);
-            delete e;
+            delete reinterpret_cast<ElementRecord*>(e);
         }
         gMade.clear();
         Elem_ClearKindFunctions();
         Undo_ClearElementSnapshots();
-        for (FullElementHead& e : records) AttachmentMap_Free(&e.hierarchy.attachments);
+        for (ElementRecord& r : records) AttachmentMap_Free(&r.head.hierarchy.attachments);
         Scene_SetElementAccess(nullptr);
         Scene_Reset();
         Notify_DestroyHub();
         rmdir(folder.c_str());
     }
     NodeHeader* Make(int16_t kind) {
-        FullElementHead& e = records.emplace_back();
+        FullElementHead& e = records.emplace_back().head;
         AttachmentMap_Construct(&e.hierarchy.attachments);
         Node_InitFull(&e.header, kind);
         Scene_AddElement(&e.header);
@@ -119,7 +120,7 @@ protected:
         Key_UpdateTimeRange(curve);
     }
     std::string folder;
-    std::deque<FullElementHead> records;
+    std::deque<ElementRecord> records;
 };
 
 void DumpCurve(std::ostringstream& out, const KeyCurve* c) {
