@@ -221,8 +221,13 @@ TEST_F(ZedivuProgramTest, ALocalRunThatCannotRenderSaysWhyAndQuits) {
 }
 
 TEST_F(ZedivuProgramTest, WithNothingToRenderTheProgramSaysItWaitsForFiles) {
+    // It keeps waiting: stopped once it has said so (or after a minute on a slow machine).
+    const auto saidIt = [&] {
+        std::ifstream in(folder / "output.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {}).find("Ctrl+C") != std::string::npos;
+    };
     std::string output;
-    EXPECT_EQ(Run(3, &output), -1) << output;
+    EXPECT_EQ(Wait(Start(), 60, &output, saidIt), -1) << output;
     EXPECT_NE(output.find("Zedivu is waiting for control files ("), std::string::npos) << output;
     EXPECT_NE(output.find("Ctrl+C"), std::string::npos) << output;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -395,3 +396,143 @@ TEST_F(ControlFileScene, TwoFramesOfASceneReadWholeByTheDecoderAndTheEngine) {
     EXPECT_EQ(count("group 2 renderFlags 000b020f shadeFlags 00000102 vertexSize 48"), 2) << out;
     EXPECT_EQ(count("group 4 renderFlags 0003020f shadeFlags 00000102 vertexSize 48"), 2) << out;
 }
+
+namespace {
+
+// A model file of one group: points and quads (the fourth index 0 for a triangle), every facet light grey.
+std::vector<uint8_t> MeshModel(const std::vector<std::array<float, 3>>& points,
+                               const std::vector<std::array<uint32_t, 4>>& quads,
+                               const std::vector<std::array<float, 3>>& textureVertices = {}) {
+    const int width = points.size() < 256 ? 1 : 2;
+    ModelBytes cord, elem, tvrt;
+    for (const auto& p : points) cord.F32(p[0]).F32(p[1]).F32(p[2]);
+    for (const auto& t : textureVertices) tvrt.F32(t[0]).F32(t[1]).F32(t[2]);
+    for (const auto& q : quads) {
+        elem.U8(0).U8(0).U8(255).U8(200).U8(200).U8(200);
+        for (uint32_t i : q) {
+            if (width == 2) elem.U8(i >> 8);
+            elem.U8(i);
+        }
+    }
+    ModelBytes chunks;
+    chunks.Chunk("CORD", cord);
+    if (!textureVertices.empty()) chunks.Chunk("TVRT", tvrt);
+    chunks.Chunk("ELEM", elem);
+    ModelBytes form;
+    form.U32(ctl::FourCC("FORM")).U32(uint32_t(chunks.data.size() + 4)).U32(ctl::FourCC("GRUP"));
+    form.data.insert(form.data.end(), chunks.data.begin(), chunks.data.end());
+    return form.data;
+}
+
+// The square [-1, 1] x [-1, 1] at z = 0, its front towards -z (the camera).
+std::vector<uint8_t> PlaneModel() { return MeshModel({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {{{1, 2, 3, 4}}}); }
+// The same square whose vertices carry map coordinates turned a quarter: (x, y) has (-y, x).
+std::vector<uint8_t> TurnedPlaneModel() {
+    return MeshModel({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {{{1, 2, 3, 4}}},
+                     {{1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}});
+}
+
+// A unit sphere of 24 bands and 48 slices; longitude 0 faces -z, so the camera sees the map's middle.
+std::vector<uint8_t> SphereModel() {
+    constexpr int kBands = 24, kSlices = 48;
+    const double pi = std::acos(-1.0);
+    std::vector<std::array<float, 3>> points{{0, -1, 0}};
+    for (int i = 1; i < kBands; ++i) {
+        const double lat = -pi / 2 + pi * i / kBands;
+        for (int j = 0; j < kSlices; ++j) {
+            const double lon = 2 * pi * j / kSlices;
+            points.push_back({float(std::cos(lat) * std::sin(lon)), float(std::sin(lat)),
+                              float(-std::cos(lat) * std::cos(lon))});
+        }
+    }
+    points.push_back({0, 1, 0});
+    const auto ring = [&](int band, int slice) { return uint32_t(2 + (band - 1) * kSlices + slice % kSlices); };
+    std::vector<std::array<uint32_t, 4>> quads;
+    for (int j = 0; j < kSlices; ++j) {
+        quads.push_back({1, ring(1, j + 1), ring(1, j), 0});
+        for (int i = 1; i + 1 < kBands; ++i) quads.push_back({ring(i, j), ring(i, j + 1), ring(i + 1, j + 1), ring(i + 1, j)});
+        quads.push_back({ring(kBands - 1, j), ring(kBands - 1, j + 1), uint32_t(points.size()), 0});
+    }
+    return MeshModel(points, quads);
+}
+
+struct TextureCase {
+    const char* name;
+    const char* model;
+    uint16_t projection;   // 0 planar, 3 spherical
+    double offset[2];
+    double scale[2];
+};
+
+class TexturedScene : public ControlFileScene, public ::testing::WithParamInterface<TextureCase> {};
+
+}  // namespace
+
+// The map's texels land where an outside computation of the projection puts them: a surface-colour map of a test
+// pattern, planar on a square facing the camera and spherical on a sphere, at the pattern's own size and magnified
+// twice. (Until the group took its map flags from its maps, the whole object showed the one texel at the offsets.)
+TEST_P(TexturedScene, ShowsThePatternWhereTheProjectionPutsIt) {
+    const TextureCase& c = GetParam();
+    const std::string oracle = std::string(std::getenv("SUITE_SOURCE_DIR")) + "/animator/render/tests/texture_oracle.py";
+    ASSERT_EQ(Shell("/usr/bin/python3 " + oracle + " pattern " + (folder / "pattern.ppm").string() + " && convert " +
+                    (folder / "pattern.ppm").string() + " PNG24:" + (folder / "pattern.png").string() + " 2>&1"),
+              "");
+    WriteFile(folder / "plane.viru", PlaneModel());
+    WriteFile(folder / "turned.viru", TurnedPlaneModel());
+    WriteFile(folder / "sphere.viru", SphereModel());
+
+    Scene scene;
+    scene.camera.zoom = scene.camera.neighbourZoom = 1.0;
+    scene.lights.resize(1);
+    LightRecordValues& sun = scene.lights[0];
+    sun.type = kLightTypeInfinite;
+    sun.direction[2] = sun.neighbourDirection[2] = -1.0f;
+    scene.caches.resize(1);
+    scene.groups.push_back(ModelGroup(scene.caches[0], folder / c.model, c.model, 0.0, 3.0));
+    const bool vertexCoordinates = std::string(c.model) == "turned.viru";
+    // Object flag bit 23 has the engine take the model's texture vertices as the points its maps project.
+    if (vertexCoordinates) scene.groups[0].instance.word1 |= 1u << 23;
+    SurfaceRecord owner;
+    Prj_InitSurface(owner);
+    CtlRec_PrepareAttributes(scene.groups[0].attributes, owner, owner.flags);
+
+    MapRecordValues map;
+    map.placement.word1 = 0x4 | 0x2000;   // a new-style kind word; no depth slab (the plane lies at w = 0)
+    map.placement.word2 = 10;             // surface colour
+    map.placement.word3 = c.projection;
+    M3D_MatIdentity(map.placement.matrix);   // object space is map space
+    const int16_t crop[4] = {0, 0, 64, 64};  // top, left, bottom, right
+    std::memcpy(map.placement.rect, crop, sizeof crop);
+    map.placement.vector1[0] = float(c.offset[0]);
+    map.placement.vector1[1] = float(c.offset[1]);
+    map.placement.vector2[0] = float(c.scale[0]);
+    map.placement.vector2[1] = float(c.scale[1]);
+    map.placement.vector2[2] = 1.0f;
+    map.placement.value2 = 1.0f;   // a footprint of one texel
+    map.imageFile = (folder / "pattern.png").string();
+    scene.groups[0].maps.push_back(map);
+
+    ControlFile file(folder);
+    file.Init(1);
+    file.Frame(0, scene, settings);
+    const fs::path path = folder / "textured.ccn";
+    WriteFile(path, file.Finish());
+    const std::string out = RunEngine(path);
+    ASSERT_NE(out.find("errorNumber 0"), std::string::npos) << out;
+
+    const char* kind = vertexCoordinates ? "planar-turned" : c.projection == 0 ? "planar" : "spherical";
+    char numbers[128];
+    std::snprintf(numbers, sizeof numbers, " %.9g %.9g %.9g %.9g", c.offset[0], c.offset[1], c.scale[0], c.scale[1]);
+    const std::string verdict = Shell("/usr/bin/python3 " + oracle + " " + kind + " " + file.Output().string() + numbers +
+                                      " 2>&1; echo status $?");
+    EXPECT_NE(verdict.find("status 0"), std::string::npos) << verdict;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Projections, TexturedScene,
+    ::testing::Values(TextureCase{"PlanarWhole", "plane.viru", 0, {32, 32}, {32, 32}},
+                      TextureCase{"PlanarMagnified", "plane.viru", 0, {32, 32}, {16, 16}},
+                      TextureCase{"PlanarOnVertexCoordinates", "turned.viru", 0, {32, 32}, {32, 32}},
+                      TextureCase{"SphericalWhole", "sphere.viru", 3, {32, 32}, {64 / (2 * 3.14159265358979), 64 / 3.14159265358979}},
+                      TextureCase{"SphericalMagnified", "sphere.viru", 3, {32, 32}, {128 / (2 * 3.14159265358979), 128 / 3.14159265358979}}),
+    [](const ::testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.name); });
