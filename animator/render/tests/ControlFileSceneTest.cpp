@@ -459,7 +459,7 @@ std::vector<uint8_t> SphereModel() {
 struct TextureCase {
     const char* name;
     const char* model;
-    uint16_t projection;   // 0 planar, 3 spherical
+    uint16_t projection;   // 0 planar, 2 cylindrical, 3 spherical
     double offset[2];
     double scale[2];
 };
@@ -469,8 +469,9 @@ class TexturedScene : public ControlFileScene, public ::testing::WithParamInterf
 }  // namespace
 
 // The map's texels land where an outside computation of the projection puts them: a surface-colour map of a test
-// pattern, planar on a square facing the camera and spherical on a sphere, at the pattern's own size and magnified
-// twice. (Until the group took its map flags from its maps, the whole object showed the one texel at the offsets.)
+// pattern, planar on a square facing the camera (by its points and by the map coordinates of its vertices),
+// cylindrical and spherical on a sphere, at the pattern's own size and magnified twice. (Until the group took its
+// map flags from its maps, the whole object showed the one texel at the offsets.)
 TEST_P(TexturedScene, ShowsThePatternWhereTheProjectionPutsIt) {
     const TextureCase& c = GetParam();
     const std::string oracle = std::string(std::getenv("SUITE_SOURCE_DIR")) + "/animator/render/tests/texture_oracle.py";
@@ -520,7 +521,8 @@ TEST_P(TexturedScene, ShowsThePatternWhereTheProjectionPutsIt) {
     const std::string out = RunEngine(path);
     ASSERT_NE(out.find("errorNumber 0"), std::string::npos) << out;
 
-    const char* kind = vertexCoordinates ? "planar-turned" : c.projection == 0 ? "planar" : "spherical";
+    const char* const kinds[] = {"planar", "planar", "cylindrical", "spherical"};
+    const char* kind = vertexCoordinates ? "planar-turned" : kinds[c.projection];
     char numbers[128];
     std::snprintf(numbers, sizeof numbers, " %.9g %.9g %.9g %.9g", c.offset[0], c.offset[1], c.scale[0], c.scale[1]);
     const std::string verdict = Shell("/usr/bin/python3 " + oracle + " " + kind + " " + file.Output().string() + numbers +
@@ -533,6 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TextureCase{"PlanarWhole", "plane.viru", 0, {32, 32}, {32, 32}},
                       TextureCase{"PlanarMagnified", "plane.viru", 0, {32, 32}, {16, 16}},
                       TextureCase{"PlanarOnVertexCoordinates", "turned.viru", 0, {32, 32}, {32, 32}},
+                      TextureCase{"CylindricalOnASphere", "sphere.viru", 2, {32, 32}, {64 / (2 * 3.14159265358979), 32}},
                       TextureCase{"SphericalWhole", "sphere.viru", 3, {32, 32}, {64 / (2 * 3.14159265358979), 64 / 3.14159265358979}},
                       TextureCase{"SphericalMagnified", "sphere.viru", 3, {32, 32}, {128 / (2 * 3.14159265358979), 128 / 3.14159265358979}}),
     [](const ::testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.name); });

@@ -11,6 +11,8 @@
       the same plane whose vertices carry map coordinates turned a quarter: (x, y) has (-y, x).
   texture_oracle.py spherical IMAGE UO VO US VS
       the render of a unit sphere with a spherical map u = UO + US atan2(x, -z), v = VO + VS asin(y).
+  texture_oracle.py cylindrical IMAGE UO VO US VS
+      the same sphere with a cylindrical map u = UO + US atan2(x, -z), v = VO + VS y.
 
 The plane's corners and the sphere's outline are found in the image itself (everything not background),
 so the camera's projection is measured, not taken from the engine; the camera looks along +z with x to the
@@ -117,7 +119,7 @@ def planar(path, uo, vo, us, vs, turned=False):
     return check(width, height, pixels, points)
 
 
-def spherical(path, uo, vo, us, vs, distance=3.0):
+def spherical(path, uo, vo, us, vs, distance=3.0, cylindrical=False):
     width, height, pixels, alpha = read_render(path)
     cover = covered(width, height, alpha)
     cx = sum(x + 0.5 for x, _ in cover) / len(cover)
@@ -137,7 +139,7 @@ def spherical(path, uo, vo, us, vs, distance=3.0):
             t = (distance - math.sqrt(disc)) / a
             px, py, pz = t * dx, t * dy, t - distance
             u = uo + us * math.atan2(px, -pz)
-            v = vo + vs * math.asin(max(-1.0, min(1.0, py)))
+            v = vo + vs * (py if cylindrical else math.asin(max(-1.0, min(1.0, py))))
             points.append((x, y, (u, v)))
     return check(width, height, pixels, points)
 
@@ -147,6 +149,8 @@ if __name__ == "__main__":
         write_pattern(sys.argv[2])
         sys.exit(0)
     args = [float(a) for a in sys.argv[3:7]]
+    if sys.argv[1] == "cylindrical":
+        sys.exit(spherical(sys.argv[2], *args, cylindrical=True))
     if sys.argv[1] == "planar-turned":
         sys.exit(planar(sys.argv[2], *args, turned=True))
     sys.exit({"planar": planar, "spherical": spherical}[sys.argv[1]](sys.argv[2], *args))
