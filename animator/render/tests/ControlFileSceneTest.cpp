@@ -448,10 +448,11 @@ std::vector<uint8_t> SphereModel() {
     points.push_back({0, 1, 0});
     const auto ring = [&](int band, int slice) { return uint32_t(2 + (band - 1) * kSlices + slice % kSlices); };
     std::vector<std::array<uint32_t, 4>> quads;
+    // Counter-clockwise seen from outside, so that each facet's normal (first edge times second) points out.
     for (int j = 0; j < kSlices; ++j) {
-        quads.push_back({1, ring(1, j + 1), ring(1, j), 0});
-        for (int i = 1; i + 1 < kBands; ++i) quads.push_back({ring(i, j), ring(i, j + 1), ring(i + 1, j + 1), ring(i + 1, j)});
-        quads.push_back({ring(kBands - 1, j), ring(kBands - 1, j + 1), uint32_t(points.size()), 0});
+        quads.push_back({1, ring(1, j), ring(1, j + 1), 0});
+        for (int i = 1; i + 1 < kBands; ++i) quads.push_back({ring(i, j), ring(i + 1, j), ring(i + 1, j + 1), ring(i, j + 1)});
+        quads.push_back({ring(kBands - 1, j), uint32_t(points.size()), ring(kBands - 1, j + 1), 0});
     }
     return MeshModel(points, quads);
 }
@@ -470,7 +471,7 @@ class TexturedScene : public ControlFileScene, public ::testing::WithParamInterf
 
 // The map's texels land where an outside computation of the projection puts them: a surface-colour map of a test
 // pattern, planar on a square facing the camera (by its points and by the map coordinates of its vertices),
-// cylindrical and spherical on a sphere, at the pattern's own size and magnified twice. (Until the group took its
+// cubic, cylindrical and spherical on a sphere, at the pattern's own size and magnified twice. (Until the group took its
 // map flags from its maps, the whole object showed the one texel at the offsets.)
 TEST_P(TexturedScene, ShowsThePatternWhereTheProjectionPutsIt) {
     const TextureCase& c = GetParam();
@@ -521,7 +522,7 @@ TEST_P(TexturedScene, ShowsThePatternWhereTheProjectionPutsIt) {
     const std::string out = RunEngine(path);
     ASSERT_NE(out.find("errorNumber 0"), std::string::npos) << out;
 
-    const char* const kinds[] = {"planar", "planar", "cylindrical", "spherical"};
+    const char* const kinds[] = {"planar", "planar", "cylindrical", "spherical", "cubic"};
     const char* kind = vertexCoordinates ? "planar-turned" : kinds[c.projection];
     char numbers[128];
     std::snprintf(numbers, sizeof numbers, " %.9g %.9g %.9g %.9g", c.offset[0], c.offset[1], c.scale[0], c.scale[1]);
@@ -535,6 +536,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TextureCase{"PlanarWhole", "plane.viru", 0, {32, 32}, {32, 32}},
                       TextureCase{"PlanarMagnified", "plane.viru", 0, {32, 32}, {16, 16}},
                       TextureCase{"PlanarOnVertexCoordinates", "turned.viru", 0, {32, 32}, {32, 32}},
+                      TextureCase{"CubicOnASphere", "sphere.viru", 4, {32, 32}, {32, 32}},
                       TextureCase{"CylindricalOnASphere", "sphere.viru", 2, {32, 32}, {64 / (2 * 3.14159265358979), 32}},
                       TextureCase{"SphericalWhole", "sphere.viru", 3, {32, 32}, {64 / (2 * 3.14159265358979), 64 / 3.14159265358979}},
                       TextureCase{"SphericalMagnified", "sphere.viru", 3, {32, 32}, {128 / (2 * 3.14159265358979), 128 / 3.14159265358979}}),

@@ -13,6 +13,9 @@
       the render of a unit sphere with a spherical map u = UO + US atan2(x, -z), v = VO + VS asin(y).
   texture_oracle.py cylindrical IMAGE UO VO US VS
       the same sphere with a cylindrical map u = UO + US atan2(x, -z), v = VO + VS y.
+  texture_oracle.py cubic IMAGE UO VO US VS
+      the same sphere with a cubic map: each facet takes one face of the map's box by its normal, and that
+      face's two axes give u and v (see cube_face_axes).
 
 The plane's corners and the sphere's outline are found in the image itself (everything not background),
 so the camera's projection is measured, not taken from the engine; the camera looks along +z with x to the
@@ -119,7 +122,25 @@ def planar(path, uo, vo, us, vs, turned=False):
     return check(width, height, pixels, points)
 
 
-def spherical(path, uo, vo, us, vs, distance=3.0, cylindrical=False):
+def cube_face_axes(x, y, z):
+    """The two map axes of the box face a point of the unit sphere takes, or None near a face's edge.
+
+    A facet of an unmirrored object chooses its face by its normal turned away from the viewer (its flip), so
+    the facets facing -z take the +z face (x, y), those facing -x the +x face (-z, y), those facing +x the -x
+    face (z, y), those facing -y the +y face (-x, z) and those facing +y the -y face (x, z).
+    """
+    ax, ay, az = abs(x), abs(y), abs(z)
+    ranked = sorted((ax, ay, az))
+    if ranked[2] - ranked[1] < 0.1:
+        return None
+    if az >= ay and az >= ax:
+        return (x, y) if z < 0 else (-x, y)
+    if ay > ax:
+        return (x, z) if y > 0 else (-x, z)
+    return (-z, y) if x < 0 else (z, y)
+
+
+def spherical(path, uo, vo, us, vs, distance=3.0, cylindrical=False, cubic=False):
     width, height, pixels, alpha = read_render(path)
     cover = covered(width, height, alpha)
     cx = sum(x + 0.5 for x, _ in cover) / len(cover)
@@ -138,8 +159,14 @@ def spherical(path, uo, vo, us, vs, distance=3.0, cylindrical=False):
                 continue
             t = (distance - math.sqrt(disc)) / a
             px, py, pz = t * dx, t * dy, t - distance
-            u = uo + us * math.atan2(px, -pz)
-            v = vo + vs * (py if cylindrical else math.asin(max(-1.0, min(1.0, py))))
+            if cubic:
+                axes = cube_face_axes(px, py, pz)
+                if axes is None:
+                    continue
+                u, v = uo + us * axes[0], vo + vs * axes[1]
+            else:
+                u = uo + us * math.atan2(px, -pz)
+                v = vo + vs * (py if cylindrical else math.asin(max(-1.0, min(1.0, py))))
             points.append((x, y, (u, v)))
     return check(width, height, pixels, points)
 
@@ -149,6 +176,8 @@ if __name__ == "__main__":
         write_pattern(sys.argv[2])
         sys.exit(0)
     args = [float(a) for a in sys.argv[3:7]]
+    if sys.argv[1] == "cubic":
+        sys.exit(spherical(sys.argv[2], *args, cubic=True))
     if sys.argv[1] == "cylindrical":
         sys.exit(spherical(sys.argv[2], *args, cylindrical=True))
     if sys.argv[1] == "planar-turned":
