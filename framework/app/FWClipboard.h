@@ -40,7 +40,7 @@ private:
 
 class FWClipboard {
 public:
-    FWClipboard() = default;
+    FWClipboard() { InitPlatform(); }
     virtual ~FWClipboard();
     FWClipboard(const FWClipboard&) = delete;
     FWClipboard& operator=(const FWClipboard&) = delete;
@@ -61,6 +61,8 @@ public:
     void ExportToSystem();
     void ImportSystemClipboard() { ImportFromSystem(); }
     void ExportSystemClipboard() { ExportToSystem(); }
+    // The platform's part of making the clipboard: the window layer's clipboard needs nothing.
+    void InitPlatform() {}
 
 private:
     std::vector<FWClipboardData*> items;

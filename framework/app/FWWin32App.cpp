@@ -142,6 +142,20 @@ bool LoadMenuBar() {
     return true;
 }
 
+// Centres the chooser over the desktop once its hook dialog exists (the chooser is the hook
+// dialog's parent; here it lives inside the frame window, so the screen place becomes the frame's).
+UINT_PTR CentringHook(HWND hook, UINT message, WPARAM, LPARAM) {
+    if (message != WM_INITDIALOG) return 0;
+    HWND chooser = GetParent(hook);
+    RECT desktop, frame;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    GetWindowRect(chooser, &frame);
+    POINT at{(desktop.right + frame.left - desktop.left - frame.right) / 2, (desktop.bottom + frame.top - desktop.top - frame.bottom) / 2};
+    if (HWND parent = GetParent(chooser)) ScreenToClient(parent, &at);
+    SetWindowPos(chooser, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 1;
+}
+
 bool RunFileDialog(FWFileChooser& request, FWFileDialogKind kind) {
     FW_GetEventDispatcher()->WindowListChanged();
     const std::string filter = FW_BuildFileFilter(request);
@@ -155,6 +169,8 @@ bool RunFileDialog(FWFileChooser& request, FWFileDialogKind kind) {
     dialog.nMaxFile = sizeof file;
     if (kind == FWFileDialogKind::Open && !request.GetTitle().IsEmpty()) dialog.lpstrTitle = request.GetTitle().GetText();
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    dialog.hInstance = FW_GetWin32Globals().GetInstance();
+    dialog.lpfnHook = CentringHook;
     const bool save = kind == FWFileDialogKind::Save;
     dialog.Flags = save ? OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT
                         : OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK | OFN_HIDEREADONLY;
@@ -291,3 +307,19 @@ std::string FW_DefaultExtension(const FWFileChooser& request) {
     const FWFileType& type = request.GetFileTypes().front();
     return std::string(type.extension, strnlen(type.extension, 3));
 }
+
+FWFilePath& FW_GetProgramPath(FWFilePath& path) {
+    char buffer[261] = {};
+    GetModuleFileNameA(nullptr, buffer, 260);
+    path = FWFilePath(buffer);   // a host path: its separator is the host's
+    return path;
+}
+
+void FW_ShowLastError() {
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0, text, sizeof text,
+                   nullptr);
+    MessageBoxA(nullptr, text, "Error", MB_ICONINFORMATION);
+}
+
+void FW_SetFileType(const FWFilePath&, const FWFileType&) {}

@@ -2,6 +2,8 @@
 // menu bar, the window procedures, front-window and window-at-point queries, and the file dialogs.
 #pragma once
 
+#include "framework/util/FWFileChooser.h"
+
 #include "framework/util/FWRect.h"
 #include "platform/win32/Win32.h"
 
@@ -22,6 +24,12 @@ void FW_Win32TearDown(FWApp* app);
 bool FW_FindResourceFile(std::string& path);
 
 HWND FW_GetFrameWindow();
+// The running program's file (at most 260 characters), as a host path.
+FWFilePath& FW_GetProgramPath(FWFilePath& path);
+// A message box with the system's text for the last error, caption "Error".
+void FW_ShowLastError();
+// Mac file type and creator for a file: nothing to do on this platform.
+void FW_SetFileType(const FWFilePath& path, const FWFileType& type);
 HMENU FW_GetMenuBar();
 int32_t FW_GetAppResFile();             // -1 while none is open
 void FW_SetAppTitle(const char* title); // before start-up

@@ -4,6 +4,10 @@
 // lookups; counting.
 #include "framework/tarvik/FWRes_ResourceFile.h"
 
+#include "framework/tarvik/FS_FileSystem.h"
+#include "framework/tarvik/FS_Path.h"
+#include "framework/tarvik/internal/TarvikInternal.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -367,6 +371,50 @@ int16_t FWRes_OpenFile(const char* path) {
     if (reference > 0) return reference;
     reference = FWRes_OpenMacBinary(path);
     return reference > 0 ? reference : 0;
+}
+
+namespace {
+std::string CountedText(const uint8_t* counted) {
+    return counted ? std::string(reinterpret_cast<const char*>(counted + 1), counted[0]) : std::string();
+}
+
+// A plug-in's name as it may stand in a file name of the plug-in folder: no separators, no climbing
+// out, no NUL or control characters.
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    if (name.find("..") != std::string::npos) return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+    return true;
+}
+}  // namespace
+
+int16_t FWRes_OpenFileNamed(const uint8_t* path) {
+    std::string text = CountedText(path);
+    if (text.find('\0') != std::string::npos) {
+        gResError = kFWRes_NotFound;
+        return 0;
+    }
+    return FWRes_OpenFile(text.c_str());
+}
+
+int16_t FWRes_OpenPlugInFile(const uint8_t* name, int16_t kind) {
+    std::string text = CountedText(name);
+    if (kind != kFWRes_PlugInKind) return FWRes_OpenFileNamed(name);
+    if (!IsPlainName(text)) {
+        gResError = kFWRes_NotFound;
+        return 0;
+    }
+    FS_Path folder;
+    FS_GetFolderPath(kFS_ProgramFolder, folder);
+    std::string path = tarvik_internal::NativeDirectoryPath(folder) + "OV Rivaded/" + text + ".rsrc";
+    return FWRes_OpenFile(path.c_str());
+}
+
+void FWRes_Reset() {
+    for (int16_t reference = 1; reference <= kFWRes_MaxFiles; ++reference) FWRes_CloseFile(reference);
+    gCurrentSlot = 0;
+    gResError = kFWRes_NoError;
 }
 
 int16_t FWRes_CloseFile(int16_t reference) {

@@ -39,6 +39,15 @@ int16_t FWRes_OpenFile(const char* path);
 int16_t FWRes_OpenAppleSingle(const char* path);   // 0 when the file is not in that form or damaged
 int16_t FWRes_OpenMacBinary(const char* path);     // 0 when the file is not in that form or damaged
 bool FWRes_IsMacBinary(const char* path);
+// A path as a counted string (length byte, then the bytes).
+int16_t FWRes_OpenFileNamed(const uint8_t* path);
+// Kind 69: the plug-in's resource file "<name>.rsrc" in the "OV Rivaded" folder beside the program.
+// Only a plain name is accepted (no '/', '\\', "..", NUL or control character): anything else gives 0
+// and the resource error -199. Another kind opens the name as a path.
+inline constexpr int16_t kFWRes_PlugInKind = 69;
+int16_t FWRes_OpenPlugInFile(const uint8_t* name, int16_t kind);
+// Closes every open file and clears the current file and the resource error.
+void FWRes_Reset();
 bool FWRes_IsAppleSingle(const char* path);
 // A reference outside 1..10 comes back unchanged; a free slot gives 0. Frees every loaded handle.
 int16_t FWRes_CloseFile(int16_t reference);

@@ -306,6 +306,8 @@ int GetDeviceCaps(HDC, int index) {
         case LOGPIXELSY: return 96;
         case HORZRES: return screen.width();
         case VERTRES: return screen.height();
+        case 117: return screen.height();   // DESKTOPVERTRES
+        case 118: return screen.width();    // DESKTOPHORZRES
         default: return 0;
     }
 }

@@ -256,9 +256,12 @@ void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 UINT GetDoubleClickTime() { return 500; }
 UINT GetCaretBlinkTime() { return 530; }
 
-int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
+int Win32_RunMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     Win32Layer& layer = Win32_Layer();
     layer.messageBoxTexts.push_back(text ? text : "");
+    if (layer.messageBoxAnswers.empty() && Win32_DialogsInteractive()) return Win32_RunMessageBox(owner, text, caption, type);
     if (layer.messageBoxAnswers.empty()) {
         // Nobody sees a box without a display: the words go to standard error, so that a program run from a
         // shell or a script still says what went wrong.

@@ -1,4 +1,4 @@
-// The window layer's common file dialogs, dropped files and debugger output.
+// The window layer's dropped files and debugger output.
 #include "platform/win32/Win32Shell.h"
 
 #include <cstdio>
@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <string>
 
+void Win32_ResetFileDialogQueue();
+
 namespace {
 struct ShellState {
-    std::deque<std::string> dialogAnswers;
-    std::vector<Win32ShellTest::FileDialogRecord> dialogs;
     std::vector<std::string> debugOutput;
 };
 
@@ -20,28 +20,8 @@ ShellState& State() {
     return *state;
 }
 
-BOOL RunFileDialog(OPENFILENAMEA* request, bool save) {
-    if (!request || !request->lpstrFile || request->nMaxFile == 0) return FALSE;
-    Win32ShellTest::FileDialogRecord record{save, request->lpstrTitle ? request->lpstrTitle : "", {},
-                                            request->lpstrDefExt ? request->lpstrDefExt : "", request->Flags};
-    if (const char* p = request->lpstrFilter)
-        while (*p) {
-            record.filter.emplace_back(p);
-            p += std::strlen(p) + 1;
-        }
-    ShellState& state = State();
-    state.dialogs.push_back(record);
-    if (state.dialogAnswers.empty()) return FALSE;
-    std::string answer = state.dialogAnswers.front();
-    state.dialogAnswers.pop_front();
-    if (answer.empty() || answer.size() + 1 > request->nMaxFile) return FALSE;
-    std::memcpy(request->lpstrFile, answer.c_str(), answer.size() + 1);
-    return TRUE;
-}
 }  // namespace
 
-BOOL GetOpenFileNameA(OPENFILENAMEA* request) { return RunFileDialog(request, false); }
-BOOL GetSaveFileNameA(OPENFILENAMEA* request) { return RunFileDialog(request, true); }
 
 void OutputDebugStringA(const char* text) {
     if (!text) return;
@@ -49,13 +29,10 @@ void OutputDebugStringA(const char* text) {
     if (std::getenv("SUITE_DEBUG_OUTPUT")) std::fprintf(stderr, "%s\n", text);
 }
 
-void Win32ShellTest::QueueFileDialogAnswer(const std::string& path) { State().dialogAnswers.push_back(path); }
-std::vector<Win32ShellTest::FileDialogRecord> Win32ShellTest::FileDialogs() { return State().dialogs; }
 std::vector<std::string> Win32ShellTest::DebugOutput() { return State().debugOutput; }
 void Win32ShellTest::ResetShell() {
     ShellState& state = State();
-    state.dialogAnswers.clear();
-    state.dialogs.clear();
+    Win32_ResetFileDialogQueue();
     state.debugOutput.clear();
 }
 

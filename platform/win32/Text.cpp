@@ -198,8 +198,10 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm) {
 }
 
 int GetTextFaceA(HDC hdc, int size, char* name) {
-    if (!hdc || !name || size <= 0) return 0;
+    if (!hdc) return 0;
     QByteArray family = FontOf(hdc)->font.family().toLatin1();
+    if (!name) return int(family.size()) + 1;   // the size the name needs, with its terminating 0
+    if (size <= 0) return 0;
     int n = std::min(int(family.size()), size - 1);
     std::memcpy(name, family.constData(), size_t(n));
     name[n] = 0;

@@ -5,6 +5,7 @@
 #include "platform/win32/Win32.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,4 +66,16 @@ void QueueMessageBoxAnswer(int answer);
 std::vector<std::string> MessageBoxTexts();
 int BeepCount();
 
+}  // namespace Win32Test
+
+namespace Win32Test {
+// Common dialogs and message boxes: by default (headless) they answer from the test queues; switched
+// on, they are the layer's real modal windows, which a test drives through its driver. The driver is
+// called whenever a modal loop has run out of queued messages, with the dialog being run; it answers
+// false when it has nothing more to do, and the dialog is then cancelled.
+void UseInteractiveDialogs(bool on);
+bool InteractiveDialogs();
+void SetDialogDriver(std::function<bool(HWND dialog)> driver);
+// Types each byte as a WM_CHAR to the focus window (without key-down messages).
+void TypeText(const std::string& macRoman);
 }  // namespace Win32Test

@@ -199,7 +199,12 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
     Win32Layer& layer = Win32_Layer();
     if (!className) return nullptr;
     auto found = layer.classes.find(className);
-    if (found == layer.classes.end()) return nullptr;
+    if (found == layer.classes.end()) {
+        const char* standard = Win32_StandardClass(className);
+        if (standard) found = layer.classes.find(standard);
+        if (found == layer.classes.end()) return nullptr;
+        className = standard;
+    }
     if ((style & WS_CHILD) && !Win32_IsLive(parent)) return nullptr;
     if (parent && !Win32_IsLive(parent)) return nullptr;
 
@@ -483,7 +488,11 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
         case GWL_STYLE: return LONG_PTR(hwnd->style | (hwnd->shown ? WS_VISIBLE : 0));
         case GWL_EXSTYLE: return hwnd->exStyle;
         case GWLP_USERDATA: return hwnd->userData;
-        default: return 0;
+        default: {
+            if (index < 0) return 0;
+            auto found = hwnd->windowWords.find(index);
+            return found == hwnd->windowWords.end() ? 0 : found->second;
+        }
     }
 }
 
@@ -496,7 +505,10 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
         case GWL_STYLE: hwnd->style = DWORD(value) & ~WS_VISIBLE; break;
         case GWL_EXSTYLE: hwnd->exStyle = DWORD(value); break;
         case GWLP_USERDATA: hwnd->userData = value; break;
-        default: return 0;
+        default:
+            if (index < 0) return 0;
+            hwnd->windowWords[index] = value;
+            break;
     }
     return old;
 }
@@ -681,6 +693,8 @@ void Win32Test::Reset() {
     layer.messageBoxAnswers.clear();
     layer.messageBoxTexts.clear();
     layer.beeps = 0;
+    layer.interactiveDialogs = false;
+    layer.dialogDriver = nullptr;
     layer.shownCursor = nullptr;
     layer.cursorCount = 0;
 }

@@ -7,7 +7,14 @@
 #include "framework/tarvik/Env_Exception.h"
 #include "framework/util/FWFileChooser.h"
 
+#include "framework/app/FWWin32App.h"
+#include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Shell.h"
+#include "platform/win32/Win32Test.h"
+
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <cstring>
 
 namespace {
@@ -487,3 +494,40 @@ TEST_F(AppTest, CtrlTabCyclesTheShownWindows) {
     EXPECT_TRUE(app->KeyDown(n));
     EXPECT_EQ(app->GetDocuments().size(), 1u);
 }
+
+namespace {
+
+// The framework's open dialog is the layer's real chooser: typing a folder goes there, typing a name
+// there opens that document; the chooser sits in the middle of the frame window.
+TEST_F(AppTest, TheOpenDialogOpensADocumentByItsTypedName) {
+    TestApp* app = Start();
+    const std::string path = Touch("scene.prj");
+    Win32Test::UseInteractiveDialogs(true);
+    RECT chooser{}, frame{};
+    auto steps = std::make_shared<std::vector<std::function<void(HWND)>>>(std::vector<std::function<void(HWND)>>{
+        [&](HWND dialog) {
+            GetWindowRect(dialog, &chooser);
+            GetWindowRect(FW_GetFrameWindow(), &frame);
+            SetFocus(GetDlgItem(dialog, edt1));
+            Win32Test::TypeText(folder.string());
+        },
+        [](HWND) { Win32Test::KeyDown(VK_RETURN); },
+        [](HWND) { Win32Test::TypeText("scene.prj"); },
+        [](HWND) { Win32Test::KeyDown(VK_RETURN); },
+    });
+    Win32Test::SetDialogDriver([steps](HWND dialog) {
+        if (steps->empty()) return false;
+        auto step = steps->front();
+        steps->erase(steps->begin());
+        step(dialog);
+        return true;
+    });
+    app->OpenCommand();
+    Win32Test::SetDialogDriver(nullptr);
+    ASSERT_EQ(app->GetDocuments().size(), 1u);
+    EXPECT_STREQ(app->GetDocuments().front()->GetPath().GetText(), path.c_str());
+    EXPECT_NEAR((chooser.left + chooser.right) / 2, (frame.left + frame.right) / 2, 1);
+    EXPECT_NEAR((chooser.top + chooser.bottom) / 2, (frame.top + frame.bottom) / 2, 1);
+}
+
+}  // namespace

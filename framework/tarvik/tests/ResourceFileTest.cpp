@@ -1,13 +1,17 @@
 // The resource-file reader and the portable resource calls, on files from an independent python3
 // writer: lookups, handles, wrappers, shadowing across files, and damaged files that must fail cleanly.
 #include "framework/tarvik/Rsrc_Resources.h"
+#include "framework/tarvik/FS_FileSystem.h"
+#include "framework/tarvik/FWRes_ResourceFile.h"
 
 #include "framework/tarvik/tests/TarvikTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -279,6 +283,50 @@ TEST_F(ResourceFileTest, PortableCallsAndScopes) {
     EXPECT_EQ(Rsrc_ResError(), kFWRes_NotFound);
     Rsrc_ReleaseResource(handle);
     Rsrc_CloseResFile(app);
+}
+
+}  // namespace
+
+namespace {
+
+// A plug-in's resource file is found by its plain name in the plug-in folder beside the program; a
+// name that would climb out of that folder or name another one opens nothing.
+TEST_F(ResourceFileTest, PlugInFilesOpenOnlyByAPlainNameInThePlugInFolder) {
+    FS_Path previous;
+    FS_GetFolderPath(kFS_ProgramFolder, previous);
+    FS_Path program;
+    FS_SetFromNativePath(program, (folder.path + "/").c_str());
+    FS_RegisterFolder(kFS_ProgramFolder, program);
+    std::string plugIns = folder.path + "/OV Rivaded";
+    mkdir(plugIns.c_str(), 0700);
+    std::rename(Write("one.rsrc").c_str(), (plugIns + "/Lens Flare.rsrc").c_str());
+    Write("x.rsrc");   // beside the program, one level above the plug-in folder
+
+    int16_t reference = FWRes_OpenPlugInFile(reinterpret_cast<const uint8_t*>("\x0aLens Flare"), kFWRes_PlugInKind);
+    EXPECT_GT(reference, 0);
+    EXPECT_EQ(Bytes(FWRes_GetResourceInFile(reference, Code("DATA"), 2)), "xyz");
+    for (const char* bad : {"\x04../x", "\x05sub/x", "\x04..\\x", "\x02..", "\x03" "a\0b", "\x03" "a\nb", "\x00"}) {
+        SCOPED_TRACE(bad + 1);
+        EXPECT_EQ(FWRes_OpenPlugInFile(reinterpret_cast<const uint8_t*>(bad), kFWRes_PlugInKind), 0);
+        EXPECT_EQ(FWRes_GetError(), kFWRes_NotFound);
+    }
+    EXPECT_EQ(FWRes_OpenFileNamed(reinterpret_cast<const uint8_t*>("\x05/none")), 0);
+    FS_RegisterFolder(kFS_ProgramFolder, previous);
+}
+
+TEST_F(ResourceFileTest, ResetClosesEveryOpenFile) {
+    std::string path = Write("one.rsrc");
+    int16_t first = FWRes_OpenFile(path.c_str());
+    int16_t second = FWRes_OpenFile(path.c_str());
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    FWRes_GetResource(Code("DATA"), 3);
+    FWRes_Reset();
+    EXPECT_EQ(FWRes_GetError(), kFWRes_NoError);
+    EXPECT_EQ(FWRes_CurrentFile(), 1);
+    EXPECT_EQ(FWRes_CloseFile(first), 0);    // already closed
+    EXPECT_EQ(FWRes_CloseFile(second), 0);
+    EXPECT_EQ(FWRes_OpenFile(path.c_str()), 1);   // every slot is free again
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -84,6 +85,8 @@ struct Win32Window {
     QRegion invalid;              // client coordinates
     bool eraseWanted = false;
     bool destroying = false;
+    std::shared_ptr<void> control;            // a standard control's or dialog's own state
+    std::map<int, LONG_PTR> windowWords;      // window words at offsets >= 0 (a dialog's DWLP_ words)
 
     int Border() const { return (style & WS_CHILD) && (style & WS_BORDER) ? 1 : 0; }
     QSize ClientSize() const { return QSize(std::max(0, rect.width() - 2 * Border()), std::max(0, rect.height() - 2 * Border())); }
@@ -166,6 +169,9 @@ struct Win32Layer {
     std::deque<int> messageBoxAnswers;
     std::vector<std::string> messageBoxTexts;
     int beeps = 0;
+    // Common dialogs and message boxes: real modal windows, or answers from the test queues.
+    bool interactiveDialogs = false;
+    std::function<bool(HWND)> dialogDriver;
 };
 
 // The layer, created on first use together with Qt's application object.
@@ -182,3 +188,13 @@ void Win32_ApplyScriptPoll();             // advances the scripted input by one 
 COLORREF Win32_ToColorRef(QRgb rgb);
 QRgb Win32_FromColorRef(COLORREF c);
 void Win32_DeleteGdi(HGDIOBJ object);
+// The standard control classes and the dialog class, registered when first asked for (and again
+// after a test reset). Returns the registered name for a standard name given in any case, or null.
+const char* Win32_StandardClass(const char* name);
+// Whether a common dialog or message box shows a real window (the Qt back end always does; the
+// headless one when a test switched them on).
+bool Win32_DialogsInteractive();
+// Runs a modal loop until *done: input to windows outside `dialog` is dropped; Return and Escape
+// press the dialog's OK and Cancel; when the queue runs dry, the test's driver (if any) acts, and a
+// headless run without one (or whose driver has finished) sends the dialog IDCANCEL.
+void Win32_RunModalLoop(HWND dialog, const bool* done);
