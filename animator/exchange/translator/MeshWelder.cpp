@@ -119,19 +119,19 @@ private:
 } // namespace
 
 // ---- The corner table ------------------------------------------------------------------------------------------
-CornerTable::CornerTable(const MeshGroup& source) : copy(source), byPolygon(size_t(source.PolygonCount())) {}
+CornerTable::CornerTable(const MeshGroup& source) : copy(source) { corners.reserve(source.CornerIndices().size()); }
 
-WeldCorner* CornerTable::Add(std::unique_ptr<WeldCorner> corner) {
-    WeldCorner* c = corner.get();
-    corners.push_back(std::move(corner));
-    byPolygon[size_t(c->polygon)].try_emplace(c->sourceIndex, c);
-    return c;
+WeldCorner* CornerTable::Add(const WeldCorner& corner) {
+    corners.push_back(corner);
+    return &corners.back();
 }
 
 WeldCorner* CornerTable::Find(int32_t polygon, int32_t sourceIndex) const {
-    const auto& map = byPolygon[size_t(polygon)];
-    auto it = map.find(sourceIndex);
-    return it == map.end() ? nullptr : it->second;
+    const int32_t first = copy.PolygonStarts()[size_t(polygon)];
+    const int32_t end = first + copy.CornerCount(polygon);
+    for (int32_t k = first; k < end; ++k)
+        if (corners[size_t(k)].sourceIndex == sourceIndex) return const_cast<WeldCorner*>(&corners[size_t(k)]);
+    return nullptr;
 }
 
 int32_t CornerTable::NewIndex(WeldCorner& c) {
@@ -205,16 +205,16 @@ bool MeshWelder::Weld(const MeshGroup& source, MeshGroup& output, const ImportOp
         source.GetPolygon(p, list);
         const MeshVector facet = source.GetFacetNormal(p);
         for (int32_t v : list) {
-            auto corner = std::make_unique<WeldCorner>();
-            corner->position = source.GetCoordinate(v);
-            corner->normal = facets ? facet : source.GetNormal(v);
-            corner->sourceIndex = corner->newIndex = v;
-            corner->polygon = p;
-            corner->angle = angle;
-            corner->tolerance = tolerance;
-            if (textures) corner->texture = source.GetTextureVertex(v);
-            if (colours) corner->colour = source.GetColour(v);
-            WeldCorner* c = table.Add(std::move(corner));
+            WeldCorner corner;
+            corner.position = source.GetCoordinate(v);
+            corner.normal = facets ? facet : source.GetNormal(v);
+            corner.sourceIndex = corner.newIndex = v;
+            corner.polygon = p;
+            corner.angle = angle;
+            corner.tolerance = tolerance;
+            if (textures) corner.texture = source.GetTextureVertex(v);
+            if (colours) corner.colour = source.GetColour(v);
+            WeldCorner* c = table.Add(corner);
             ++cornerCount;
             buckets[c->BucketKey(minX, minY, minZ)].Insert(c, random);
         }

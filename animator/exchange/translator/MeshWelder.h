@@ -5,8 +5,6 @@
 #pragma once
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "animator/exchange/translator/MeshGroup.h"
@@ -36,18 +34,21 @@ struct WeldCorner {
 // against corners already placed.
 bool WeldCornerLess(const WeldCorner& a, const WeldCorner& b);
 
+// Owns the corners, kept in the source's corner order: a polygon's corners are found among its own
+// few, so the table costs one record per corner and no map per polygon.
 class CornerTable {
 public:
     explicit CornerTable(const MeshGroup& source);
-    WeldCorner* Add(std::unique_ptr<WeldCorner> corner);
+    // Corners are added polygon by polygon, in corner order.
+    WeldCorner* Add(const WeldCorner& corner);
+    // The first corner of the polygon with that source vertex; null when it has none.
     WeldCorner* Find(int32_t polygon, int32_t sourceIndex) const;
     int32_t NewIndex(WeldCorner& corner);
     void BuildGroup(MeshGroup& output) const;
 
 private:
     MeshGroup copy;
-    std::vector<std::unordered_map<int32_t, WeldCorner*>> byPolygon;
-    std::vector<std::unique_ptr<WeldCorner>> corners;
+    std::vector<WeldCorner> corners;   // reserved for every corner up front: addresses stay put
     int32_t indexed = 0;
 };
 
