@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "animator/exchange/glossanlib/FmFact.h"
+#include "animator/exchange/glossanlib/GloAciColors.h"
 #include "animator/exchange/glossanlib/FmOBJ.h"
 #include "animator/exchange/glossanlib/GloStreams.h"
 #include "animator/exchange/glossanlib/GloTextReader.h"
@@ -233,6 +234,37 @@ TEST(GlossanTextReader, TokenRules) {
     reader.Unread();   // only one token goes back
     reader.Next(t);
     EXPECT_EQ(t.text, "b");
+}
+
+} // namespace
+
+namespace {
+
+TEST(GlossanAciColors, TableAndNearestIndex) {
+    Glo_AciColor c;
+    Glo_GetAciColor(250, c);
+    EXPECT_EQ(c.red, 6.0f / 7.0f);
+    EXPECT_EQ(c.alpha, 1.0f);
+    Glo_GetAciColor(0, c);
+    EXPECT_EQ(c.blue, 1.0f);
+    Glo_AciColor untouched{0.5f, 0.5f, 0.5f, 0.5f};
+    Glo_GetAciColor(256, untouched);
+    EXPECT_EQ(untouched.red, 0.5f);
+    Glo_GetAciColor(20, c);   // orange: red with a quarter of green
+    EXPECT_EQ(c.red, 1.0f);
+    EXPECT_EQ(c.green, 0.25f);
+    Glo_AciColor light;
+    Glo_GetAciColor(21, light);   // lightened half-way
+    EXPECT_EQ(light.green, 0.625f);
+    Glo_AciColor darker;
+    for (int step = 0; step < 4; ++step) {   // every darkening step is darker than the one before
+        Glo_GetAciColor(10 + 2 * step, c);
+        Glo_GetAciColor(12 + 2 * step, darker);
+        EXPECT_LT(darker.red, c.red) << step;
+    }
+    EXPECT_EQ(Glo_FindAciColor({0, 0, 1, 1}), 1);   // pure red: 1, not 10
+    EXPECT_EQ(Glo_FindAciColor({1, 1, 1, 0}), 7);   // white: 7, never 0
+    EXPECT_EQ(Glo_FindAciColor({0.3f, 0.3f, 0.3f, 1}), 254);
 }
 
 } // namespace
