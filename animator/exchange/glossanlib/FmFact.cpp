@@ -496,7 +496,7 @@ void FactReader::Run() {
         const uint64_t start = stream.GetPosition();
         bool found = false;
         ChunkIterator member(uint64_t(header.size), false);
-        while (!found && member.Next(stream)) {
+        while (!found && header.size > 0 && member.Next(stream)) {
             if (member.tag == kForm) break;   // the search stops at a nested form
             found = member.tag == kTagFINF;
             Chunk_Skip(stream, member.size);
@@ -525,7 +525,7 @@ void FactReader::ReadGroup(int32_t size) {
     int32_t vertexCount = 0;
     bool headerRead = false;
     ChunkIterator it(uint64_t(size), false);
-    while (it.Next(stream)) {
+    while (size > 0 && it.Next(stream)) {   // an empty body is an empty group, nothing to ask about
         const uint64_t start = stream.GetPosition();
         if (it.tag == kForm) {
             if (it.type != kTagGHDR) throw Glo_FormatErrorX("Unknown FORM block type (expected GHDR).");
@@ -569,7 +569,7 @@ void FactReader::ReadGroup(int32_t size) {
 
 void FactReader::ReadGroupHeader(int32_t size) {
     ChunkIterator it(uint64_t(size), false);
-    while (it.Next(stream)) {
+    while (size > 0 && it.Next(stream)) {
         const uint64_t start = stream.GetPosition();
         if (it.tag == kTagGINF) {
             GroupInfoRecord info;

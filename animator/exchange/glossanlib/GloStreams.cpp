@@ -243,6 +243,7 @@ Glo_ProgressStep::~Glo_ProgressStep() = default;
 void Glo_SetProgress(int64_t position) {
     gProgressPosition = position;
     User_SetProgress(uint64_t(std::max<int64_t>(position, 0)));
+    if (User_IsCancelKeyDown()) throw User_KeyCancelX();
 }
 
 void Glo_StepProgress() { Glo_SetProgress(gProgressPosition + 1); }

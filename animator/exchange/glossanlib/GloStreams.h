@@ -121,5 +121,6 @@ public:
     ~Glo_ProgressStep();
 };
 
+// Both report the position and end the work with User_KeyCancelX when the user asks to cancel.
 void Glo_SetProgress(int64_t position);
 void Glo_StepProgress();

@@ -9,6 +9,7 @@
 #include "animator/exchange/tests/TestSupport.h"
 #include "animator/exchange/translator/OVTranslator.h"
 #include "framework/tarvik/Env_Exception.h"
+#include "util/UserFeedback.h"
 
 namespace {
 
@@ -135,6 +136,18 @@ TEST(OBJImporter, AcceptsLineEndsOfEveryKindAndOtherStatements) {
     OV_Translator last;
     ImportText("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nv 4 5 6", last);   // the last number at the very end
     EXPECT_EQ(last.GroupAt(0).PolygonCount(), 1);
+}
+
+struct CancellingUser : UserFeedback {
+    bool IsCancelKeyDown() override { return true; }
+};
+
+TEST(OBJImporter, TheUsersCancelEndsTheImport) {
+    CancellingUser user;
+    User_SetFeedback(&user);
+    OV_Translator t;
+    EXPECT_THROW(ImportText("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", t), User_KeyCancelX);
+    User_SetFeedback(nullptr);
 }
 
 TEST(OBJExporter, WritesTheHeaderGroupsAndFivePlaces) {

@@ -6,6 +6,7 @@
 
 #include "animator/exchange/translator/ModelPreparation.h"
 #include "animator/exchange/translator/TranslatePolygon.h"
+#include "animator/exchange/glossanlib/GloStreams.h"
 #include "util/UserFeedback.h"
 
 namespace {
@@ -177,7 +178,7 @@ bool MeshWelder::Weld(const MeshGroup& source, MeshGroup& output, const ImportOp
     float minEdge = kLargestFloat, minX = kLargestFloat, minY = kLargestFloat, minZ = kLargestFloat;
     Glo_IndexList list;
     for (int32_t p = 0; p < source.PolygonCount(); ++p) {
-        if (p % 10 == 0) User_SetProgress(uint64_t(p));
+        if (p % 10 == 0) Glo_SetProgress(int64_t(p));
         source.GetPolygon(p, list);
         const size_t n = list.size();
         for (size_t k = 0; k < n; ++k) {
@@ -201,7 +202,7 @@ bool MeshWelder::Weld(const MeshGroup& source, MeshGroup& output, const ImportOp
     std::mt19937 random(0x5EED);
     size_t cornerCount = 0;
     for (int32_t p = 0; p < source.PolygonCount(); ++p) {
-        if (p % 10 == 0) User_SetProgress(uint64_t(p));
+        if (p % 10 == 0) Glo_SetProgress(int64_t(p));
         source.GetPolygon(p, list);
         const MeshVector facet = source.GetFacetNormal(p);
         for (int32_t v : list) {
@@ -229,7 +230,7 @@ bool MeshWelder::Weld(const MeshGroup& source, MeshGroup& output, const ImportOp
         size_t i = 0;
         while (i < order.size()) {
             if (++runs % 10 == 0) {
-                User_SetProgress(uint64_t(runs));
+                Glo_SetProgress(int64_t(runs));
                 User_SpinCursor();
             }
             WeldCorner& leader = *order[i++];

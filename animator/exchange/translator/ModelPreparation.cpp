@@ -8,6 +8,7 @@
 #include "animator/exchange/translator/TranslatePolygon.h"
 #include "framework/tarvik/FS_SafeSaveFile.h"
 #include "framework/tarvik/Strm_FileStream.h"
+#include "animator/exchange/glossanlib/GloStreams.h"
 #include "util/UserFeedback.h"
 
 namespace {
@@ -20,7 +21,7 @@ void GenerateNormals(MeshGroup& g) {
     Glo_IndexList corners;
     for (int32_t j = 0; j < g.PolygonCount(); ++j) {
         if (j % 10 == 0) {
-            User_SetProgress(uint64_t(j));
+            Glo_SetProgress(int64_t(j));
             User_SpinCursor();
         }
         g.GetPolygon(j, corners);

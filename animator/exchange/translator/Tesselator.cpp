@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "animator/exchange/glossanlib/GloStreams.h"
 #include "util/UserFeedback.h"
 
 namespace TesselatorSpace {
@@ -349,7 +350,7 @@ GroupTesselator::Result GroupTesselator::Tesselate(MeshGroup& group, int32_t gro
     const int32_t polygonTotal = group.PolygonCount();
     for (int32_t b = 0; b < polygonTotal; ++b) {
         if (b % 10 == 0) {
-            User_SetProgress(uint64_t(b));
+            Glo_SetProgress(int64_t(b));
             User_SpinCursor();
         }
         if (group.CornerCount(b) <= 3) continue;
