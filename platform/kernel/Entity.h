@@ -147,6 +147,11 @@ public:
 
     virtual int call_method(const METHOD_ID& id, const METHOD_ARGS& args);
 
+    // A duplicate that shares what the original holds by pointer; classes that can be duplicated implement it
+    // (the base answers null). fixup_copy finishes a duplicate (nothing to do in this layer).
+    virtual ENTITY* make_copy() const { return nullptr; }
+    void fixup_copy(ENTITY* copy) const { (void)copy; }
+
     // Journal hooks (see Journal.cpp).
     virtual ENTITY* make_image() const = 0;
     virtual void swap_image(ENTITY* image) = 0;
