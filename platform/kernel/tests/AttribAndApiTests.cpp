@@ -41,7 +41,9 @@ TEST_F(AttribAndApi, GenericAttributesFollowTheirActions) {
         split_attrib(faces[0], faces[1]);
         ATTRIB_GEN_NAME* piece = find_named_attrib(faces[1], "a");
         EXPECT_EQ(piece != nullptr, c.on_piece) << c.split;
-        if (piece) EXPECT_EQ(static_cast<ATTRIB_GEN_INTEGER*>(piece)->value(), 1);
+        if (piece) {
+            EXPECT_EQ(static_cast<ATTRIB_GEN_INTEGER*>(piece)->value(), 1);
+        }
         EXPECT_EQ(find_named_attrib(faces[0], "a") != nullptr, c.split != SplitLose);
 
         merge_attrib(faces[2], faces[3]);  // faces[3] has none

@@ -39,7 +39,9 @@ TEST_F(Topology, BlockAndSheetCountsPartnersAndEuler) {
             EXPECT_EQ(co->end(), co->next()->start());
         }
         EXPECT_EQ(partnered, c.partnered);
-        if (c.body == block) EXPECT_EQ(V - E + F - (L - F), 2);
+        if (c.body == block) {
+            EXPECT_EQ(V - E + F - (L - F), 2);
+        }
     }
     EXPECT_TRUE(is_BODY(block));
     EXPECT_FALSE(is_FACE(block));
