@@ -26,6 +26,13 @@ struct ColorARGB {
     float green = 0;
     float red = 0;
     float alpha = 0;
+
+    void Set(float a, float r, float g, float b) {
+        alpha = a;
+        red = r;
+        green = g;
+        blue = b;
+    }
 };
 
 inline constexpr int32_t kStandardColorCount = 28;
