@@ -18,6 +18,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -829,4 +830,55 @@ int32_t Media_AddSoundTrack(const char* moviePath, double startSeconds, int32_t 
     if (std::rename(temporary.c_str(), moviePath) != 0) return kMediaWriteFailed;
     cleanup.keep = true;
     return kMediaCodecNoError;
+}
+
+// --- Sounds ----------------------------------------------------------------------------------------------------
+
+int32_t Media_DecodeSound(const char* path, int32_t* sampleRate, int32_t* channels, std::vector<int16_t>* samples) {
+    samples->clear();
+    int32_t error = 0;
+    Input input = OpenInput(path, &error);
+    if (!input) return error;
+    int index = -1;
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            index = int(i);
+            break;
+        }
+    if (index < 0) return kMediaInvalidMovie;
+    Codec decoder = OpenDecoder(input->streams[index]);
+    if (!decoder || decoder->sample_rate <= 0 || decoder->ch_layout.nb_channels <= 0) return kMediaInvalidMovie;
+    *sampleRate = decoder->sample_rate;
+    *channels = decoder->ch_layout.nb_channels;
+    SwrContext* resampler = nullptr;
+    if (swr_alloc_set_opts2(&resampler, &decoder->ch_layout, AV_SAMPLE_FMT_S16, decoder->sample_rate, &decoder->ch_layout,
+                            decoder->sample_fmt, decoder->sample_rate, 0, nullptr) < 0 ||
+        swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        return kMediaInvalidMovie;
+    }
+    std::unique_ptr<SwrContext, void (*)(SwrContext*)> guard(resampler, [](SwrContext* s) { swr_free(&s); });
+    const int32_t count = *channels;
+    bool failed = false;
+    auto convert = [&](const uint8_t** data, int frames) {
+        const int room = swr_get_out_samples(resampler, frames);
+        if (room <= 0) return;
+        const size_t at = samples->size();
+        samples->resize(at + size_t(room) * size_t(count));
+        uint8_t* out = reinterpret_cast<uint8_t*>(samples->data() + at);
+        const int made = swr_convert(resampler, &out, room, data, frames);
+        if (made < 0) {
+            failed = true;
+            samples->resize(at);
+            return;
+        }
+        samples->resize(at + size_t(made) * size_t(count));
+    };
+    const int32_t status = DecodeFrames(input.get(), index, decoder.get(), [&](AVFrame* frame) {
+        convert(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+        return !failed;
+    });
+    if (status != kMediaCodecNoError) return status;
+    convert(nullptr, 0);   // what the resampler still holds
+    return failed ? kMediaInvalidMovie : kMediaCodecNoError;
 }

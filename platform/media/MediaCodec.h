@@ -103,3 +103,8 @@ int32_t Media_FinishMovieWriter(Media_MovieWriter* writer);
 // over the old one, so a failure leaves the old movie as it was. The error code, or 0.
 int32_t Media_AddSoundTrack(const char* moviePath, double startSeconds, int32_t sampleRate, int32_t channels,
                             int32_t bits, int64_t frames, const uint8_t* samples);
+
+// --- Sounds ----------------------------------------------------------------------------------------------------
+// Decodes every sound of the file's first audio track into interleaved signed 16-bit samples (native byte
+// order) at the track's own rate and channel count. The error code, or 0.
+int32_t Media_DecodeSound(const char* path, int32_t* sampleRate, int32_t* channels, std::vector<int16_t>* samples);
