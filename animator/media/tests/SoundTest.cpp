@@ -6,10 +6,13 @@
 #include "animator/media/tests/MediaTestSupport.h"
 #include "framework/tarvik/FS_FileSystem.h"
 #include "platform/media/WaveDevice.h"
+#include "framework/app/ImageBuffer.h"
+#include "platform/win32/Win32Test.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -303,4 +306,30 @@ TEST(SoundFacade, AddsAnAiffAsASoundTrackOfAMovie) {
     EXPECT_NE(probe.find("codec_name=pcm_s16be"), std::string::npos) << probe;
     EXPECT_NE(probe.find("start_time=1.500000"), std::string::npos) << probe;
     EXPECT_NE(probe.find("channels=2"), std::string::npos) << probe;
+}
+
+TEST(SoundWaveform, DrawsOneColumnPerPixelScaledToTheRectangle) {
+    Win32Test::UseBackend(Win32Test::BackendKind::Headless);
+    Win32Test::Reset();
+    TempFolder folder;
+    const std::string file = folder.File("wave.aiff");
+    const Bytes samples = {127, 0, 0x80, 0, 64, 0, 0xC0, 0};   // 8-bit mono
+    WriteFile(file, Aiff({Comm(1, 8, 8), Ssnd(samples)}));
+    {
+        Aud_SoundFacade sound(PathOf(file, kAIFF));
+        ImageBuffer image(FWRect(0, 0, 4, 21), 32, 0);
+        image.Fill(FWColor32{255, 255, 255, 255});
+        // Past the sound's end the span is cut to what the sound holds.
+        Aud_DrawWaveform(sound, image.GetDrawContext(), FWRect(0, 0, 4, 21), 0.0, sound.GetDuration() * 3.0, 0);
+        auto black = [&](int row, int column) {
+            uint32_t p;
+            std::memcpy(&p, image.PixelAt(row, column), 4);
+            return (p & 0x00FFFFFFu) == 0;
+        };
+        // Columns from samples 127, -128, 64 and -64: centre row 10, half height 10.
+        const int from[4] = {0, 10, 5, 10}, to[4] = {10, 20, 10, 15};
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 21; ++y) EXPECT_EQ(black(y, x), y >= from[x] && y <= to[x]) << x << "," << y;
+    }
+    Win32Test::Reset();
 }
