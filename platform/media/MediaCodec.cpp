@@ -515,6 +515,8 @@ struct Media_MovieReader {
     Codec decoder;
     int stream = -1;
     Frame shown;           // the last frame decoded
+    int32_t width = 0;     // every frame is delivered at the track's size, whatever size it decoded to
+    int32_t height = 0;
     int32_t shownIndex = -1;
     bool ended = false;    // the track has no frames after the shown one
 };
@@ -564,8 +566,8 @@ Media_MovieReader* Media_OpenMovieReader(const char* path, Media_MovieInfo* info
         return nullptr;
     }
     const AVCodecParameters* p = stream->codecpar;
-    info->width = p->width;
-    info->height = p->height;
+    info->width = r->width = p->width;
+    info->height = r->height = p->height;
     info->depth = DepthOfFormat(AVPixelFormat(p->format));
     info->codecType = p->codec_tag != 0 ? TagToFourCC(p->codec_tag) : 0;
     const char* name = Media_CodecName(info->codecType);
@@ -611,12 +613,12 @@ int32_t Media_ReadMovieFrame(Media_MovieReader* r, int32_t frame, uint8_t* pixel
         r->shownIndex = index;
     }
     if (r->shownIndex < 0 || r->shown->data[0] == nullptr) return kMediaInvalidMovie;
-    const int32_t status = DrawFrame(r->shown.get(), pixels, r->shown->width, r->shown->height, rowBytes);
+    const int32_t status = DrawFrame(r->shown.get(), pixels, r->width, r->height, rowBytes);
     if (status != kMediaCodecNoError) return status;
     // DrawFrame gives bytes alpha, red, green, blue; callers take words 0xAARRGGBB in memory order.
-    for (int y = 0; y < r->shown->height; ++y) {
+    for (int y = 0; y < r->height; ++y) {
         uint8_t* p = pixels + size_t(y) * rowBytes;
-        for (int x = 0; x < r->shown->width; ++x, p += 4) {
+        for (int x = 0; x < r->width; ++x, p += 4) {
             std::swap(p[0], p[3]);
             std::swap(p[1], p[2]);
         }

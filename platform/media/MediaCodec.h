@@ -82,6 +82,7 @@ struct Media_MovieInfo {
 // Opens the first video track; null with *error set when the file has none or cannot be read.
 Media_MovieReader* Media_OpenMovieReader(const char* path, Media_MovieInfo* info, int32_t* error);
 // Frame n from 0 of the video track, stepped by that track's samples; n past the last gives the last frame.
+// Frames that decode to another size are scaled to the size the track declared when it was opened.
 // Pixels are words 0xAARRGGBB (memory blue, green, red, alpha) of the movie's width and height.
 int32_t Media_ReadMovieFrame(Media_MovieReader* reader, int32_t frame, uint8_t* pixels, size_t rowBytes);
 void Media_CloseMovieReader(Media_MovieReader* reader);   // null is ignored

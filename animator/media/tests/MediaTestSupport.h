@@ -45,10 +45,10 @@ namespace media_test {
 // The mutation loop over one reader's fixture: every truncation and a number of seeded random byte
 // corruptions are written to a file and given to read(file); read may throw only the exceptions that
 // refuse bad input (the caller's accept predicate says which). The sanitizers catch what it must not do.
-// Returns the number of cases tried.
+// Returns the number of cases tried. Slow readers may try every truncationStep-th truncation only.
 template <class Read, class Accept>
 int MutationLoop(const Bytes& fixture, const std::string& file, Read read, Accept refused, uint32_t seed = 84,
-                 int corruptions = 300) {
+                 int corruptions = 300, size_t truncationStep = 1) {
     int cases = 0;
     auto attempt = [&](const Bytes& bytes) {
         WriteFile(file, bytes);
@@ -59,7 +59,7 @@ int MutationLoop(const Bytes& fixture, const std::string& file, Read read, Accep
             if (!refused(std::current_exception())) throw;
         }
     };
-    for (size_t n = 0; n < fixture.size(); ++n) attempt(Bytes(fixture.begin(), fixture.begin() + long(n)));
+    for (size_t n = 0; n < fixture.size(); n += truncationStep) attempt(Bytes(fixture.begin(), fixture.begin() + long(n)));
     std::mt19937 random(seed);
     for (int i = 0; i < corruptions && !fixture.empty(); ++i) {
         Bytes bytes = fixture;

@@ -140,3 +140,27 @@ TEST(MovieEngine, WritesMoviesWithTheSettingsTimeScaleAndAddsSoundTracks) {
     EXPECT_EQ(ReadFile(broken), (Bytes{1, 2, 3, 4}));
 }
 
+
+// What the media layer makes of damaged movies reaches the engine checked: refused, or read within bounds.
+TEST(MovieEngine, MutationLoopOverAMovieFindsNothing) {
+    if (!HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+    TempFolder folder;
+    const std::string movie = folder.File("small.mov"), mutated = folder.File("mutated.mov");
+    int status = 0;
+    RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=8x8:rate=5 -frames:v 3 -c:v qtrle " + movie, &status);
+    ASSERT_EQ(status, 0);
+    auto read = [](const std::string& name) {
+        ImageFile file(PathOf(name, FourCC("MooV")));
+        for (int frame = 1; frame <= std::min(file.GetFrameCount(), 4); ++frame) ReadFrame(file, frame);
+    };
+    auto refused = [](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const Vid_ExceptionX&) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
+    EXPECT_GT(MutationLoop(ReadFile(movie), mutated, read, refused, 84, 60, 37), 0);
+}
