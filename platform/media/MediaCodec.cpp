@@ -6,7 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,6 +18,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -501,4 +506,381 @@ int32_t Media_AddSoundAndFlatten(const char* moviePath, const char* soundPath, c
     if (!copyAll(movie.get(), movieMap) || (sound && !copyAll(sound.get(), soundMap))) return kMediaWriteFailed;
     if (av_write_trailer(output) < 0) return kMediaWriteFailed;
     return kMediaCodecNoError;
+}
+
+// --- Movies frame by frame -------------------------------------------------------------------------------------
+
+struct Media_MovieReader {
+    Input input;
+    Codec decoder;
+    int stream = -1;
+    Frame shown;           // the last frame decoded
+    int32_t width = 0;     // every frame is delivered at the track's size, whatever size it decoded to
+    int32_t height = 0;
+    int32_t shownIndex = -1;
+    bool ended = false;    // the track has no frames after the shown one
+};
+
+namespace {
+
+uint32_t TagToFourCC(uint32_t tag) {   // FFmpeg keeps tags with the first character in the low byte
+    return (tag & 0xFF) << 24 | ((tag >> 8) & 0xFF) << 16 | ((tag >> 16) & 0xFF) << 8 | (tag >> 24);
+}
+
+int32_t DepthOfFormat(AVPixelFormat format) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    if (d == nullptr) return 24;
+    if (d->flags & AV_PIX_FMT_FLAG_ALPHA) return 32;
+    if ((d->flags & AV_PIX_FMT_FLAG_PAL) || (d->nb_components == 1 && d->comp[0].depth <= 8)) return 8;
+    if (format == AV_PIX_FMT_RGB555BE || format == AV_PIX_FMT_RGB555LE) return 16;
+    return 24;
+}
+
+// Back to the first frame of the track.
+void Rewind(Media_MovieReader* r) {
+    av_seek_frame(r->input.get(), r->stream, INT64_MIN, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    avformat_seek_file(r->input.get(), r->stream, INT64_MIN, INT64_MIN, INT64_MAX, 0);
+    avcodec_flush_buffers(r->decoder.get());
+    av_frame_unref(r->shown.get());
+    r->shownIndex = -1;
+    r->ended = false;
+}
+
+}  // namespace
+
+Media_MovieReader* Media_OpenMovieReader(const char* path, Media_MovieInfo* info, int32_t* error) {
+    *info = {};
+    auto r = std::make_unique<Media_MovieReader>();
+    r->input = OpenInput(path, error);
+    if (!r->input) return nullptr;
+    r->stream = FirstVideoStream(r->input.get());
+    if (r->stream < 0) {
+        *error = kMediaInvalidMovie;
+        return nullptr;
+    }
+    AVStream* stream = r->input->streams[r->stream];
+    r->decoder = OpenDecoder(stream);
+    r->shown.reset(av_frame_alloc());
+    if (!r->decoder || !r->shown) {
+        *error = kMediaInvalidMovie;
+        return nullptr;
+    }
+    const AVCodecParameters* p = stream->codecpar;
+    info->width = r->width = p->width;
+    info->height = r->height = p->height;
+    info->depth = DepthOfFormat(AVPixelFormat(p->format));
+    info->codecType = p->codec_tag != 0 ? TagToFourCC(p->codec_tag) : 0;
+    const char* name = Media_CodecName(info->codecType);
+    if (name[0] == '\0') {
+        const AVCodecDescriptor* d = avcodec_descriptor_get(p->codec_id);
+        name = d != nullptr && d->long_name != nullptr ? d->long_name : "";
+    }
+    std::snprintf(info->codecName, sizeof info->codecName, "%s", name);
+    // The samples of the video track, counted from the packets: container counts may be missing.
+    Packet packet(av_packet_alloc());
+    if (!packet) {
+        *error = kMediaOutOfMemory;
+        return nullptr;
+    }
+    int64_t firstDuration = 0;
+    while (av_read_frame(r->input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == r->stream) {
+            if (info->frameCount == 0) firstDuration = packet->duration;
+            if (info->frameCount < INT32_MAX) ++info->frameCount;
+        }
+        av_packet_unref(packet.get());
+    }
+    if (firstDuration > 0) info->frameTime = double(firstDuration) * av_q2d(stream->time_base);
+    else if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) info->frameTime = 1.0 / av_q2d(stream->avg_frame_rate);
+    Rewind(r.get());
+    *error = kMediaCodecNoError;
+    return r.release();
+}
+
+int32_t Media_ReadMovieFrame(Media_MovieReader* r, int32_t frame, uint8_t* pixels, size_t rowBytes) {
+    if (r == nullptr) return kMediaInvalidMovie;
+    if (frame < 0) frame = 0;
+    if (frame < r->shownIndex) Rewind(r);
+    if (frame > r->shownIndex && !r->ended) {
+        int32_t index = r->shownIndex;
+        const int32_t status = DecodeFrames(r->input.get(), r->stream, r->decoder.get(), [&](AVFrame* decoded) {
+            av_frame_unref(r->shown.get());
+            av_frame_ref(r->shown.get(), decoded);
+            return ++index < frame;
+        });
+        if (status != kMediaCodecNoError) return status;
+        if (index < frame) r->ended = true;   // past the last frame: the last one stays
+        r->shownIndex = index;
+    }
+    if (r->shownIndex < 0 || r->shown->data[0] == nullptr) return kMediaInvalidMovie;
+    const int32_t status = DrawFrame(r->shown.get(), pixels, r->width, r->height, rowBytes);
+    if (status != kMediaCodecNoError) return status;
+    // DrawFrame gives bytes alpha, red, green, blue; callers take words 0xAARRGGBB in memory order.
+    for (int y = 0; y < r->height; ++y) {
+        uint8_t* p = pixels + size_t(y) * rowBytes;
+        for (int x = 0; x < r->width; ++x, p += 4) {
+            std::swap(p[0], p[3]);
+            std::swap(p[1], p[2]);
+        }
+    }
+    return kMediaCodecNoError;
+}
+
+void Media_CloseMovieReader(Media_MovieReader* reader) { delete reader; }
+
+// --- Writing movies --------------------------------------------------------------------------------------------
+
+namespace {
+
+struct OutputFree {
+    void operator()(AVFormatContext* c) const {
+        if (c->pb != nullptr) avio_closep(&c->pb);
+        avformat_free_context(c);
+    }
+};
+using Output = std::unique_ptr<AVFormatContext, OutputFree>;
+
+Output CreateOutput(const char* path, int32_t* error) {
+    QuietLibraries();
+    AVFormatContext* output = nullptr;
+    const std::string url = std::string("file:") + path;
+    if (avformat_alloc_output_context2(&output, nullptr, "mov", url.c_str()) < 0 || output == nullptr) {
+        *error = kMediaOutOfMemory;
+        return nullptr;
+    }
+    output->protocol_whitelist = av_strdup("file");
+    Output out(output);
+    if (avio_open2(&output->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr) < 0) {
+        *error = kMediaWriteFailed;
+        return nullptr;
+    }
+    *error = kMediaCodecNoError;
+    return out;
+}
+
+}  // namespace
+
+struct Media_MovieWriter {
+    Output output;
+    Media_FrameEncoder* encoder = nullptr;
+    AVStream* stream = nullptr;
+    int32_t frameDuration = 1;
+    int32_t timeScale = 600;
+    int64_t next = 0;
+    bool headerWritten = false;
+    std::vector<uint8_t> sample;
+    Packet packet;
+    ~Media_MovieWriter() { Media_CloseFrameEncoder(encoder); }
+};
+
+Media_MovieWriter* Media_CreateMovieWriter(const char* path, uint32_t codecType, int32_t width, int32_t height,
+                                           int32_t depth, int32_t spatialQuality, int32_t keyFrameRate,
+                                           int32_t timeScale, int32_t frameDuration, int32_t* error) {
+    if (timeScale <= 0 || frameDuration <= 0) {
+        *error = kMediaNoCodec;
+        return nullptr;
+    }
+    auto w = std::make_unique<Media_MovieWriter>();
+    w->encoder = Media_OpenFrameEncoder(codecType, width, height, depth, spatialQuality, keyFrameRate, error);
+    if (w->encoder == nullptr) return nullptr;
+    w->output = CreateOutput(path, error);
+    w->packet.reset(av_packet_alloc());
+    if (!w->output || !w->packet) return nullptr;
+    w->stream = avformat_new_stream(w->output.get(), nullptr);
+    if (w->stream == nullptr || avcodec_parameters_from_context(w->stream->codecpar, w->encoder->codec.get()) < 0) {
+        *error = kMediaOutOfMemory;
+        return nullptr;
+    }
+    w->stream->time_base = AVRational{1, timeScale};
+    w->frameDuration = frameDuration;
+    w->timeScale = timeScale;
+    AVDictionary* options = nullptr;
+    av_dict_set_int(&options, "video_track_timescale", timeScale, 0);
+    const int header = avformat_write_header(w->output.get(), &options);
+    av_dict_free(&options);
+    if (header < 0) {
+        *error = kMediaNoCodec;
+        return nullptr;
+    }
+    w->headerWritten = true;
+    *error = kMediaCodecNoError;
+    return w.release();
+}
+
+int32_t Media_WriteMovieFrame(Media_MovieWriter* w, const uint8_t* pixels, size_t rowBytes) {
+    if (w == nullptr) return kMediaInvalidMovie;
+    bool key = false;
+    const int32_t status = Media_EncodeFrame(w->encoder, pixels, rowBytes, &w->sample, &key);
+    if (status != kMediaCodecNoError) return status;
+    AVPacket* p = w->packet.get();
+    if (av_new_packet(p, int(w->sample.size())) < 0) return kMediaOutOfMemory;
+    std::memcpy(p->data, w->sample.data(), w->sample.size());
+    p->stream_index = w->stream->index;
+    // Times in the media time scale, moved into the stream's time base should the muxer have changed it.
+    const AVRational media{1, w->timeScale};
+    p->pts = p->dts = av_rescale_q(w->next * w->frameDuration, media, w->stream->time_base);
+    p->duration = av_rescale_q(w->frameDuration, media, w->stream->time_base);
+    if (key) p->flags |= AV_PKT_FLAG_KEY;
+    ++w->next;
+    const int r = av_interleaved_write_frame(w->output.get(), p);
+    av_packet_unref(p);
+    return r < 0 ? kMediaWriteFailed : kMediaCodecNoError;
+}
+
+int32_t Media_FinishMovieWriter(Media_MovieWriter* writer) {
+    std::unique_ptr<Media_MovieWriter> w(writer);
+    if (!w) return kMediaInvalidMovie;
+    if (av_write_trailer(w->output.get()) < 0) return kMediaWriteFailed;
+    if (avio_closep(&w->output->pb) < 0) return kMediaWriteFailed;
+    return kMediaCodecNoError;
+}
+
+// --- Adding a sound track --------------------------------------------------------------------------------------
+
+int32_t Media_AddSoundTrack(const char* moviePath, double startSeconds, int32_t sampleRate, int32_t channels,
+                            int32_t bits, int64_t frames, const uint8_t* samples) {
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    switch (bits) {
+        case 8: codec = AV_CODEC_ID_PCM_S8; break;
+        case 16: codec = AV_CODEC_ID_PCM_S16BE; break;
+        case 24: codec = AV_CODEC_ID_PCM_S24BE; break;
+        case 32: codec = AV_CODEC_ID_PCM_S32BE; break;
+        default: return kMediaNoCodec;
+    }
+    if (sampleRate <= 0 || channels <= 0 || channels > 64 || frames < 0 || (frames > 0 && samples == nullptr) ||
+        !(startSeconds >= 0.0))
+        return kMediaNoCodec;
+    int32_t error = 0;
+    Input movie = OpenInput(moviePath, &error);
+    if (!movie) return error;
+    // The new movie is made under a fresh name beside the old one (created exclusively), then renamed over it.
+    std::string temporary = std::string(moviePath) + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return kMediaWriteFailed;
+    struct stat original;
+    if (stat(moviePath, &original) == 0) fchmod(fd, original.st_mode & 07777);   // the movie keeps its mode
+    close(fd);
+    struct Remove {
+        std::string* name;
+        bool keep = false;
+        ~Remove() { if (!keep) std::remove(name->c_str()); }
+    } cleanup{&temporary};
+    Output out = CreateOutput(temporary.c_str(), &error);
+    if (!out) return error;
+    AVFormatContext* output = out.get();
+    std::vector<int> map(movie->nb_streams, -1);
+    int videoScale = 0;
+    for (unsigned i = 0; i < movie->nb_streams; ++i) {
+        const AVStream* from = movie->streams[i];
+        const AVMediaType type = from->codecpar->codec_type;
+        if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) continue;
+        AVStream* to = avformat_new_stream(output, nullptr);
+        if (to == nullptr || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0) return kMediaOutOfMemory;
+        to->codecpar->codec_tag = 0;
+        to->time_base = from->time_base;
+        if (type == AVMEDIA_TYPE_VIDEO && videoScale == 0) videoScale = from->time_base.den;
+        map[i] = to->index;
+    }
+    AVStream* sound = avformat_new_stream(output, nullptr);
+    if (sound == nullptr) return kMediaOutOfMemory;
+    sound->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+    sound->codecpar->codec_id = codec;
+    sound->codecpar->sample_rate = sampleRate;
+    av_channel_layout_default(&sound->codecpar->ch_layout, channels);
+    sound->codecpar->bits_per_coded_sample = bits;
+    sound->codecpar->block_align = bits / 8 * channels;
+    sound->time_base = AVRational{1, sampleRate};
+    AVDictionary* options = nullptr;
+    if (videoScale > 0) av_dict_set_int(&options, "video_track_timescale", videoScale, 0);
+    const int header = avformat_write_header(output, &options);
+    av_dict_free(&options);
+    if (header < 0) return kMediaNoCodec;
+    Packet packet(av_packet_alloc());
+    if (!packet) return kMediaOutOfMemory;
+    while (av_read_frame(movie.get(), packet.get()) >= 0) {
+        const int from = packet->stream_index;
+        if (from < 0 || size_t(from) >= map.size() || map[size_t(from)] < 0) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        av_packet_rescale_ts(packet.get(), movie->streams[from]->time_base, output->streams[map[size_t(from)]]->time_base);
+        packet->stream_index = map[size_t(from)];
+        packet->pos = -1;
+        const int r = av_interleaved_write_frame(output, packet.get());
+        av_packet_unref(packet.get());
+        if (r < 0) return kMediaWriteFailed;
+    }
+    // The samples in pieces of a second, starting at the start time (an empty edit before them).
+    const int64_t frameBytes = int64_t(bits / 8) * channels;
+    const int64_t start = av_rescale_q(int64_t(std::llround(startSeconds * sampleRate)), AVRational{1, sampleRate}, sound->time_base);
+    for (int64_t done = 0; done < frames;) {
+        const int64_t n = std::min<int64_t>(frames - done, sampleRate);
+        if (av_new_packet(packet.get(), int(n * frameBytes)) < 0) return kMediaOutOfMemory;
+        std::memcpy(packet->data, samples + done * frameBytes, size_t(n * frameBytes));
+        packet->stream_index = sound->index;
+        packet->pts = packet->dts = start + av_rescale_q(done, AVRational{1, sampleRate}, sound->time_base);
+        packet->duration = av_rescale_q(n, AVRational{1, sampleRate}, sound->time_base);
+        packet->flags |= AV_PKT_FLAG_KEY;
+        const int r = av_interleaved_write_frame(output, packet.get());
+        av_packet_unref(packet.get());
+        if (r < 0) return kMediaWriteFailed;
+        done += n;
+    }
+    if (av_write_trailer(output) < 0 || avio_closep(&output->pb) < 0) return kMediaWriteFailed;
+    out.reset();
+    movie.reset();
+    if (std::rename(temporary.c_str(), moviePath) != 0) return kMediaWriteFailed;
+    cleanup.keep = true;
+    return kMediaCodecNoError;
+}
+
+// --- Sounds ----------------------------------------------------------------------------------------------------
+
+int32_t Media_DecodeSound(const char* path, int32_t* sampleRate, int32_t* channels, std::vector<int16_t>* samples) {
+    samples->clear();
+    int32_t error = 0;
+    Input input = OpenInput(path, &error);
+    if (!input) return error;
+    int index = -1;
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            index = int(i);
+            break;
+        }
+    if (index < 0) return kMediaInvalidMovie;
+    Codec decoder = OpenDecoder(input->streams[index]);
+    if (!decoder || decoder->sample_rate <= 0 || decoder->ch_layout.nb_channels <= 0) return kMediaInvalidMovie;
+    *sampleRate = decoder->sample_rate;
+    *channels = decoder->ch_layout.nb_channels;
+    SwrContext* resampler = nullptr;
+    if (swr_alloc_set_opts2(&resampler, &decoder->ch_layout, AV_SAMPLE_FMT_S16, decoder->sample_rate, &decoder->ch_layout,
+                            decoder->sample_fmt, decoder->sample_rate, 0, nullptr) < 0 ||
+        swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        return kMediaInvalidMovie;
+    }
+    std::unique_ptr<SwrContext, void (*)(SwrContext*)> guard(resampler, [](SwrContext* s) { swr_free(&s); });
+    const int32_t count = *channels;
+    bool failed = false;
+    auto convert = [&](const uint8_t** data, int frames) {
+        const int room = swr_get_out_samples(resampler, frames);
+        if (room <= 0) return;
+        const size_t at = samples->size();
+        samples->resize(at + size_t(room) * size_t(count));
+        uint8_t* out = reinterpret_cast<uint8_t*>(samples->data() + at);
+        const int made = swr_convert(resampler, &out, room, data, frames);
+        if (made < 0) {
+            failed = true;
+            samples->resize(at);
+            return;
+        }
+        samples->resize(at + size_t(made) * size_t(count));
+    };
+    const int32_t status = DecodeFrames(input.get(), index, decoder.get(), [&](AVFrame* frame) {
+        convert(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+        return !failed;
+    });
+    if (status != kMediaCodecNoError) return status;
+    convert(nullptr, 0);   // what the resampler still holds
+    return failed ? kMediaInvalidMovie : kMediaCodecNoError;
 }

@@ -67,3 +67,45 @@ int32_t Media_DrawMovieFrame(const char* path, double seconds, uint8_t* pixels, 
 // interleave 0 asks for the media of each track kept together rather than interleaved in time.
 int32_t Media_AddSoundAndFlatten(const char* moviePath, const char* soundPath, const char* outputPath,
                                  bool interleave, int32_t* soundTracks, int32_t* soundFileTracks);
+
+// --- Movies frame by frame (the image engine's movie reader) ------------------------------------------------
+struct Media_MovieReader;
+struct Media_MovieInfo {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 0;          // 32 with alpha, 16 for 5-5-5, 8 for palettes and grey, else 24
+    int32_t frameCount = 0;     // samples of the video track (a still image has one)
+    double frameTime = 1.0;     // seconds of the first sample
+    uint32_t codecType = 0;     // the sample description's four-character code, 0 when none
+    char codecName[32] = {};    // the compressor's name, at most 31 characters
+};
+// Opens the first video track; null with *error set when the file has none or cannot be read.
+Media_MovieReader* Media_OpenMovieReader(const char* path, Media_MovieInfo* info, int32_t* error);
+// Frame n from 0 of the video track, stepped by that track's samples; n past the last gives the last frame.
+// Frames that decode to another size are scaled to the size the track declared when it was opened.
+// Pixels are words 0xAARRGGBB (memory blue, green, red, alpha) of the movie's width and height.
+int32_t Media_ReadMovieFrame(Media_MovieReader* reader, int32_t frame, uint8_t* pixels, size_t rowBytes);
+void Media_CloseMovieReader(Media_MovieReader* reader);   // null is ignored
+
+// --- Writing movies (the image engine's movie writer) -------------------------------------------------------
+struct Media_MovieWriter;
+// A movie file with one video track whose media time scale is timeScale and whose frames last
+// frameDuration units each (the muxer is told the time scale, so it keeps it). An existing file is replaced.
+Media_MovieWriter* Media_CreateMovieWriter(const char* path, uint32_t codecType, int32_t width, int32_t height,
+                                           int32_t depth, int32_t spatialQuality, int32_t keyFrameRate,
+                                           int32_t timeScale, int32_t frameDuration, int32_t* error);
+// One frame of engine pixels (bytes alpha, red, green, blue); the error code, or 0.
+int32_t Media_WriteMovieFrame(Media_MovieWriter* writer, const uint8_t* pixels, size_t rowBytes);
+// Writes the movie's index and closes the file; the error code, or 0. The writer is freed either way.
+int32_t Media_FinishMovieWriter(Media_MovieWriter* writer);
+
+// Adds a sound track of raw big-endian two's-complement samples (bits 8, 16, 24 or 32) that starts at
+// startSeconds to an existing movie: the movie is written anew beside itself with the new track and renamed
+// over the old one, so a failure leaves the old movie as it was. The error code, or 0.
+int32_t Media_AddSoundTrack(const char* moviePath, double startSeconds, int32_t sampleRate, int32_t channels,
+                            int32_t bits, int64_t frames, const uint8_t* samples);
+
+// --- Sounds ----------------------------------------------------------------------------------------------------
+// Decodes every sound of the file's first audio track into interleaved signed 16-bit samples (native byte
+// order) at the track's own rate and channel count. The error code, or 0.
+int32_t Media_DecodeSound(const char* path, int32_t* sampleRate, int32_t* channels, std::vector<int16_t>* samples);
