@@ -44,12 +44,13 @@ double GetField(const KeyRecord* key, Field field) {
 
 void SetField(KeyRecord* key, Field field, double v) {
     switch (field) {
-    case Field::Flags: Node_SetRecordWord(&key->header, uint32_t(int32_t(int16_t(uint16_t(uint32_t(v)))))); break;
+    case Field::Flags: Node_SetRecordWord(&key->header, uint32_t(int32_t(int16_t(int32_t(v))))); break;
     case Field::Value: key->value = v; break;
     case Field::Time: key->time = v; break;
-    case Field::Tension: Key_SetTcb(key, 1, v); break;
-    case Field::Bias: Key_SetTcb(key, 2, v); break;
-    case Field::Continuity: Key_SetTcb(key, 3, v); break;
+    // The TCB fields are set by meaning: the curve code numbers them tension, continuity, bias.
+    case Field::Tension: key->params.tension = float(v); break;
+    case Field::Bias: key->params.bias = float(v); break;
+    case Field::Continuity: key->params.continuity = float(v); break;
     case Field::Handle1: Key_SetHandle(key, 1, v); break;
     case Field::Handle2: Key_SetHandle(key, 2, v); break;
     case Field::HandleFlags: key->params.handleFlags = int32_t(uint32_t(v)); break;

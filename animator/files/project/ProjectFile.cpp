@@ -365,6 +365,24 @@ bool Prj_ReadProjectBytes(const void* data, uint64_t size, const char* fileName,
     return Prj_ReadProjectStream(stream, fileName, kind, nullptr);
 }
 
+bool Prj_ReadGroupBytes(const void* data, uint64_t size, const char* name,
+                        const std::function<void(Strm_Stream&, uint32_t, int64_t)>& read) {
+    Prj_ClearReadPlace();
+    Prj_SetLastReadError("");
+    Strm_MemoryStream stream(const_cast<void*>(data), size);
+    try {
+        ChunkHeader header(size, false);
+        if (!header.Read(stream) || header.tag != kChunkForm) throw ChunkFormatX(header.tag, 0, "not a group");
+        Prj_ChunkBody body(stream, header.type, uint64_t(header.size), 0);
+        read(body, header.type, header.size);
+        body.Finish();
+        return true;
+    } catch (...) {
+        Prj_SetLastReadError(Prj_DescribeReadFailure(name));
+    }
+    return false;
+}
+
 namespace {
 bool ReadFile(const FS_Path& path, PrjReadKind kind, NodeHeader* mergeParent) {
     FWStr<255> name;

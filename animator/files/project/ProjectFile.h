@@ -3,6 +3,7 @@
 // chunks are not stored yet.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "framework/tarvik/FS_Path.h"
@@ -53,6 +54,11 @@ bool Prj_ReadProjectForMerge(const FS_Path& path, NodeHeader* mergeParent);
 enum class PrjReadKind { Open, Merge };
 bool Prj_ReadProjectStream(Strm_Stream& stream, const char* fileName, PrjReadKind kind, NodeHeader* mergeParent);
 bool Prj_ReadProjectBytes(const void* data, uint64_t size, const char* fileName, PrjReadKind kind);
+// Reads data holding one group (a FORM) with the reader given its body, catching failures as the
+// project reader does (Prj_LastReadError). The version in force is the caller's. For tests and fuzzers
+// of the group readers.
+bool Prj_ReadGroupBytes(const void* data, uint64_t size, const char* name,
+                        const std::function<void(Strm_Stream& body, uint32_t type, int64_t size)>& read);
 
 // A chunk of four doubles, the last component first.
 void Prj_WriteDoubleQuad(Strm_Stream& stream, uint32_t tag, const float quad[4]);
