@@ -88,8 +88,15 @@ const Family* FamilyOfList(uint32_t type) {
     return nullptr;
 }
 
+// Walks the scene itself, so that a kind missing from the per-kind index is not overlooked.
+bool SceneHasKind(int16_t kind) {
+    for (NodeHeader* e = Scene_GetFirst(); e; e = Scene_GetNext(e))
+        if (Node_GetKind(e) == kind) return true;
+    return false;
+}
+
 void RefuseIfAny(int16_t kind) {
-    if (Scene_FirstOfKind(kind)) throw Prj_UnsupportedRecordsX(FamilyOfKind(kind)->what);
+    if (SceneHasKind(kind)) throw Prj_UnsupportedRecordsX(FamilyOfKind(kind)->what);
 }
 
 bool HasFullElement() {
@@ -158,7 +165,7 @@ int32_t CountSaveSteps() {
     int32_t n = 0;
     for (int16_t kind : {kKindCamera, kKindLight, kKindFurther, kKindGroup, kKindEffector, kKindSound, kKindWorld,
                          kKindMaterial, kKindModel, kKindIKHandle, kKindSmoke, kKindPlugInInstance})
-        for (NodeHeader* e = Scene_FirstOfKind(kind); e; e = Scene_NextOfKind(e)) ++n;
+        for (NodeHeader* e = Scene_GetFirst(); e; e = Scene_GetNext(e)) n += Node_GetKind(e) == kind;
     return n;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,14 @@ struct Bytes {
     Bytes& U32(uint32_t v) { return U16(v >> 16).U16(v); }
     Bytes& F32(float f) { uint32_t u; std::memcpy(&u, &f, 4); return U32(u); }
     Bytes& F64(double d) { uint64_t u; std::memcpy(&u, &d, 8); return U32(uint32_t(u >> 32)).U32(uint32_t(u)); }
+    // An 80-bit extended real: sign and 15-bit exponent (bias 16383), 64-bit mantissa with its integer bit.
+    Bytes& Ext80(double d) {
+        if (d == 0.0) return U16(0).U32(0).U32(0);
+        int exponent = 0;
+        const double m = std::frexp(std::fabs(d), &exponent);   // m in [0.5, 1)
+        const uint64_t mantissa = uint64_t(std::ldexp(m, 64));
+        return U16(uint32_t((d < 0 ? 0x8000 : 0) | (exponent - 1 + 16383))).U32(uint32_t(mantissa >> 32)).U32(uint32_t(mantissa));
+    }
     Bytes& Tag(const char* t) { for (int i = 0; i < 4; ++i) U8(uint8_t(t[i])); return *this; }
     Bytes& Raw(const Bytes& b) { data.insert(data.end(), b.data.begin(), b.data.end()); return *this; }
     Bytes& Chunk(const char* tag, const Bytes& body) { return Tag(tag).U32(uint32_t(body.data.size())).Raw(body); }
