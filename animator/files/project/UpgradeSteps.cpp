@@ -8,6 +8,8 @@
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementKinds.h"
 #include "animator/scene/KeyEditing.h"
+#include "animator/scene/KeyEvaluation.h"
+#include "animator/scene/KeyInterpolation.h"
 
 namespace {
 struct IdPair {
@@ -48,6 +50,25 @@ bool IsTransformId(int32_t id) {
 }
 
 void InvertCurve(KeyCurve* curve) { Key_MirrorValues(curve, 0.0, 1.0); }
+
+// The red, green and blue curves of a colour channel.
+KeyCurve* ColourCurve(ChannelRecord* channel, int component) { return Chan_GetCurve(channel, int16_t(3 + component)); }
+
+double Filtered(double value, double filter) { return double(int32_t(value) * int32_t(filter) / 255); }
+
+// Multiplies the filter colour's value at each key time (or its constant) into the colour's keys.
+void MultiplyKeys(ChannelRecord* colour, ChannelRecord* filter) {
+    for (int component = 0; component < 3; ++component) {
+        KeyCurve* curve = ColourCurve(colour, component);
+        KeyCurve* by = ColourCurve(filter, component);
+        if (!curve || !by) continue;
+        if (curve->keyCount < 2) {
+            curve->constant = Filtered(curve->constant, Key_EvalCurve(by, curve->firstKeyTime, 0.0));
+            continue;
+        }
+        for (KeyRecord* k = curve->firstKey; k; k = Key_GetNext(k)) k->value = Filtered(k->value, Key_EvalCurve(by, k->time, 0.0));
+    }
+}
 }  // namespace
 
 int32_t Prj_MapOldChannelId(int16_t elementKind, int32_t id) {
@@ -88,6 +109,31 @@ void Group_FoldTransformChannels(NodeHeader* group) {
         c->parent = folder;
         after = c;
     }
+    Chan_RebuildFolderCounts(list);
+    Elem_SetChannels(group, list);
+}
+
+void Group_MergeFilterColour(NodeHeader* group) {
+    ChannelRecord* list = Elem_GetChannels(group);
+    ChannelRecord* filter = Chan_Find(list, 2020);
+    ChannelRecord* colour = Chan_Find(list, 2010);
+    if (!filter || !colour || filter->kind != kChannelColour || colour->kind != kChannelColour) return;
+    KeyCurve* filterMain = ColourCurve(filter, 0);
+    if (filterMain && filterMain->keyCount >= 2) {
+        // Keys of the filter at times the colour has none become colour keys of the colour's value there.
+        for (KeyRecord* k = filterMain->firstKey; k; k = Key_GetNext(k)) {
+            if (Chan_HasKeyAt(colour, k->time, 0)) continue;
+            for (int16_t s = 2; s <= 5; ++s) {
+                KeyCurve* curve = Chan_GetCurve(colour, s);
+                const double value = Key_EvalCurve(curve, k->time, 0.0);
+                Key_InsertKey(curve, Key_New(value, k->time, curve->interpolation));
+            }
+        }
+    }
+    MultiplyKeys(colour, filter);
+    Chan_RebuildCurves(colour);
+    Chan_Remove(&list, filter);
+    Chan_Destroy(&filter);
     Chan_RebuildFolderCounts(list);
     Elem_SetChannels(group, list);
 }

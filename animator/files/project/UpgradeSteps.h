@@ -12,6 +12,9 @@ int32_t Prj_MapOldChannelId(int16_t elementKind, int32_t channelId);
 
 // Groups of version 2808 or lower: the transform channels move under folder 1970 while it is empty.
 void Group_FoldTransformChannels(NodeHeader* group);
+// Groups of version 2750 or lower: the older filter colour (channel 2020) is multiplied into the
+// colour (channel 2010), component by component in integers (a x b / 255), and then removed.
+void Group_MergeFilterColour(NodeHeader* group);
 // Groups of versions 2801 to 2805: every value of the first curve of channel 2330 becomes 1 - value.
 void Group_InvertChannel2330(NodeHeader* group);
 // Channel 2100 of groups and materials of versions 2801 to 2811: a scalar channel's values become

@@ -118,3 +118,42 @@ TEST_F(Upgrade, StandaloneFormOfVersionZeroHasAShortHead) {
     EXPECT_LT(head->nameIndex, 0);
     Chan_DestroyList(&head);
 }
+
+TEST_F(Upgrade, ConstantFilterColourIsMultipliedIntoEveryColourKey) {
+    ChannelRecord* colour = Add(kChannelColour, 2010);
+    for (int16_t s = 2; s <= 5; ++s) {
+        KeyCurve* curve = Chan_GetCurve(colour, s);
+        Key_AppendKey(curve, Key_New(200.0, 0.0, 0));
+        Key_AppendKey(curve, Key_New(100.0, 1.0, 0));
+    }
+    ChannelRecord* filter = Add(kChannelColour, 2020);
+    Chan_GetCurve(filter, 2)->constant = 255.0;
+    for (int16_t s = 3; s <= 5; ++s) Chan_GetCurve(filter, s)->constant = 128.0;
+    Group_MergeFilterColour(group);
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{2010}));
+    for (int16_t s = 3; s <= 5; ++s) {
+        EXPECT_EQ(Key_GetKeyValue(Chan_GetCurve(colour, s), 1), 100.0);   // 200 x 128 / 255
+        EXPECT_EQ(Key_GetKeyValue(Chan_GetCurve(colour, s), 2), 50.0);
+    }
+    EXPECT_EQ(Key_GetKeyValue(Chan_GetCurve(colour, 2), 1), 200.0);   // alpha kept
+}
+
+TEST_F(Upgrade, KeyedFilterColourAddsItsKeyTimesToTheColour) {
+    ChannelRecord* colour = Add(kChannelColour, 2010);
+    for (int16_t s = 2; s <= 5; ++s) Chan_GetCurve(colour, s)->constant = 255.0;
+    ChannelRecord* filter = Add(kChannelColour, 2020);
+    for (int16_t s = 2; s <= 5; ++s) {
+        KeyCurve* curve = Chan_GetCurve(filter, s);
+        Key_AppendKey(curve, Key_New(0.0, 0.0, 0));
+        Key_AppendKey(curve, Key_New(255.0, 2.0, 0));
+        Key_UpdateTimeRange(curve);
+    }
+    Group_MergeFilterColour(group);
+    KeyCurve* red = Chan_GetCurve(colour, 3);
+    ASSERT_EQ(red->keyCount, 2);
+    EXPECT_EQ(Key_GetKeyTime(red, 1), 0.0);
+    EXPECT_EQ(Key_GetKeyValue(red, 1), 0.0);
+    EXPECT_EQ(Key_GetKeyTime(red, 2), 2.0);
+    EXPECT_EQ(Key_GetKeyValue(red, 2), 255.0);
+    EXPECT_EQ(Chan_Find(Elem_GetChannels(group), 2020), nullptr);
+}
