@@ -1,0 +1,412 @@
+// The project file's container: header chunks, the top-level groups in their order, the open and
+// merge readers, and the element-list families not stored yet.
+//
+// Sections: program-wide values; element-list families; writing; reading.
+#include "animator/files/project/ProjectFile.h"
+
+#include <stdexcept>
+
+#include "animator/files/project/ProjectChunks.h"
+#include "animator/files/project/RenderSettingsChunks.h"
+#include "animator/files/project/TimeSettingsChunks.h"
+#include "animator/render/FileTable.h"
+#include "animator/render/GlowLayers.h"
+#include "animator/render/RenderSettings.h"
+#include "animator/scene/ElementKinds.h"
+#include "animator/scene/ElementRecord.h"
+#include "animator/scene/SceneList.h"
+#include "animator/scene/UserFeedbackStandIns.h"
+#include "framework/app/FWPlatform.h"
+#include "framework/tarvik/FS_Exception.h"
+#include "framework/tarvik/Strm_FileStream.h"
+#include "framework/tarvik/Strm_MemoryStream.h"
+#include "util/ChunkFields.h"
+#include "util/ChunkFile.h"
+#include "util/ResourceData.h"
+#include "util/UserFeedback.h"
+
+// ---- Program-wide values -----------------------------------------------------------------------------
+uint32_t Prj_ProjectStamp = kPrjNoStamp;
+uint32_t Prj_StateBits = 0;
+FWPoint Prj_SavedScreenSize;
+FWRect Prj_SavedDesktopBounds;
+
+namespace {
+std::string gLastWriteError;
+
+constexpr int16_t kAlertList = 25102;
+constexpr int32_t kAlertNewerVersion = 19;
+constexpr int32_t kAlertOldElementList = 34;
+constexpr int32_t kBusyCursor = 4000;
+
+FWPoint MainScreenSize() {
+    FWPoint size;
+    if (const FWScreenDevice* device = FWU_GetMainDevice()) {
+        size.h = int16_t(device->bounds.right - device->bounds.left);
+        size.v = int16_t(device->bounds.bottom - device->bounds.top);
+    }
+    return size;
+}
+
+FWRect DesktopBounds() {
+    FWRect bounds;
+    FWU_GetDesktopBounds(bounds);
+    return bounds;
+}
+
+// ---- Element-list families -------------------------------------------------------------------------
+struct Family {
+    uint32_t listType;   // the top-level FORM
+    int16_t kind;        // scene kind of its records
+    const char* what;    // for the refusal
+};
+
+constexpr Family kFamilies[] = {
+    {FourCC("caml"), kKindCamera, "cameras cannot be stored in project files yet"},
+    {FourCC("litl"), kKindLight, "lights cannot be stored in project files yet"},
+    {FourCC("fobl"), kKindModel, "model elements cannot be stored in project files yet"},
+    {FourCC("grpl"), kKindGroup, "groups cannot be stored in project files yet"},
+    {FourCC("afcl"), kKindEffector, "effectors cannot be stored in project files yet"},
+    {FourCC("ikhl"), kKindIKHandle, "IK handles cannot be stored in project files yet"},
+    {FourCC("sndl"), kKindSound, "sounds cannot be stored in project files yet"},
+    {FourCC("wrll"), kKindWorld, "worlds cannot be stored in project files yet"},
+    {FourCC("matl"), kKindMaterial, "materials cannot be stored in project files yet"},
+    {FourCC("pinl"), kKindPlugInInstance, "plug-in instances cannot be stored in project files yet"},
+    {FourCC("smkl"), kKindSmoke, "smoke elements cannot be stored in project files yet"},
+    {FourCC("slsl"), kKindSelectionSet, "selection sets cannot be stored in project files yet"},
+};
+
+const Family* FamilyOfKind(int16_t kind) {
+    for (const Family& f : kFamilies)
+        if (f.kind == kind) return &f;
+    return nullptr;
+}
+
+const Family* FamilyOfList(uint32_t type) {
+    for (const Family& f : kFamilies)
+        if (f.listType == type) return &f;
+    return nullptr;
+}
+
+// Walks the scene itself, so that a kind missing from the per-kind index is not overlooked.
+bool SceneHasKind(int16_t kind) {
+    for (NodeHeader* e = Scene_GetFirst(); e; e = Scene_GetNext(e))
+        if (Node_GetKind(e) == kind) return true;
+    return false;
+}
+
+void RefuseIfAny(int16_t kind) {
+    if (SceneHasKind(kind)) throw Prj_UnsupportedRecordsX(FamilyOfKind(kind)->what);
+}
+
+bool HasFullElement() {
+    for (NodeHeader* e = Scene_GetFirst(); e; e = Scene_GetNext(e))
+        if (Elem_AsFull(e)) return true;
+    return false;
+}
+
+// A list group of a family not read yet: an empty one is harmless, anything else is refused so that
+// an open never answers true for elements it left out.
+void RefuseList(const char* what, int64_t size) {
+    if (size > 0) throw Prj_UnsupportedRecordsX(what);
+}
+}  // namespace
+
+void Prj_WriteCameraList(Strm_Stream&) { RefuseIfAny(kKindCamera); }
+void Prj_WriteLightList(Strm_Stream&) { RefuseIfAny(kKindLight); }
+void Prj_WriteModelList(Strm_Stream&) { RefuseIfAny(kKindModel); }
+void Prj_WriteGroupList(Strm_Stream&) { RefuseIfAny(kKindGroup); }
+void Prj_WriteEffectorList(Strm_Stream&) { RefuseIfAny(kKindEffector); }
+void Prj_WriteIKHandleList(Strm_Stream&) { RefuseIfAny(kKindIKHandle); }
+void Prj_WriteSoundList(Strm_Stream&) { RefuseIfAny(kKindSound); }
+void Prj_WriteWorldList(Strm_Stream&) { RefuseIfAny(kKindWorld); }
+void Prj_WriteMaterialList(Strm_Stream&) { RefuseIfAny(kKindMaterial); }
+void Prj_WritePlugInList(Strm_Stream&) { RefuseIfAny(kKindPlugInInstance); }
+void Prj_WriteSmokeList(Strm_Stream&) { RefuseIfAny(kKindSmoke); }
+void Prj_WriteSelectionSetList(Strm_Stream&) { RefuseIfAny(kKindSelectionSet); }
+
+void Prj_WriteObjectLinkList(Strm_Stream& stream) {
+    if (HasFullElement()) throw Prj_UnsupportedRecordsX("element hierarchies cannot be stored in project files yet");
+    Chunk_WriteFormHeader(stream, FourCC("olst"), 0);
+}
+
+void Prj_WriteGlowLayerList(Strm_Stream&) {
+    if (Render_GlowLayers()) throw Prj_UnsupportedRecordsX("glow layers cannot be stored in project files yet");
+}
+
+void Prj_WritePreferences(Strm_Stream&) {}
+
+// ---- Writing ---------------------------------------------------------------------------------------
+const std::string& Prj_LastWriteError() { return gLastWriteError; }
+
+bool Prj_GetFileNote(const FS_Path&, FWString&) { return false; }
+
+void Prj_WriteFileTable(Strm_Stream& stream) {
+    // Every record that refers to a file belongs to a family that refuses to be written yet, so the
+    // table of a project that can be written is empty.
+    FileTable table;
+    ctl::CtlStream bytes;
+    table.Write(bytes);
+    Chunk_WriteHeader(stream, FourCC("FTBL"), uint32_t(bytes.Length()));
+    stream.Write(bytes.Bytes().data(), bytes.Length());
+}
+
+void Prj_WriteDoubleQuad(Strm_Stream& s, uint32_t tag, const float quad[4]) {
+    Chunk_WriteHeader(s, tag, 32);
+    for (int i = 3; i >= 0; --i) Strm_WriteFloat64(s, quad[i]);
+}
+
+void Prj_ReadDoubleQuad(Strm_Stream& s, float quad[4]) {
+    for (int i = 3; i >= 0; --i) quad[i] = float(Strm_ReadFloat64(s));
+}
+
+namespace {
+int32_t CountSaveSteps() {
+    int32_t n = 0;
+    for (int16_t kind : {kKindCamera, kKindLight, kKindFurther, kKindGroup, kKindEffector, kKindSound, kKindWorld,
+                         kKindMaterial, kKindModel, kKindIKHandle, kKindSmoke, kKindPlugInInstance})
+        for (NodeHeader* e = Scene_GetFirst(); e; e = Scene_GetNext(e)) n += Node_GetKind(e) == kind;
+    return n;
+}
+
+void WriteWindowList(Strm_Stream& s) {
+    ChunkWriter form;
+    form.OpenForm(s, FourCC("wndl"));
+    const FWPoint screen = MainScreenSize();
+    Chunk_WriteHeader(s, FourCC("scrn"), 4);
+    Strm_WriteUInt16(s, uint16_t(screen.h));
+    Strm_WriteUInt16(s, uint16_t(screen.v));
+    Chunk_WriteHeader(s, FourCC("dktp"), 8);
+    Chunk_WriteRect(s, DesktopBounds());
+    // The window groups of the project windows follow here once those windows exist.
+    form.Close();
+}
+
+void WriteEmptyForm(Strm_Stream& s, uint32_t type) { Chunk_WriteFormHeader(s, type, 0); }
+
+void WriteProject(Strm_Stream& s, const FWString& annotation) {
+    Chunk_WriteHeader(s, FourCC("vrsn"), 2);
+    Strm_WriteUInt16(s, uint16_t(kPrjCurrentVersion));
+    Chunk_WriteHeader(s, FourCC("magc"), 4);
+    Strm_WriteUInt32(s, Prj_ProjectStamp);
+    Chunk_WriteHeader(s, FourCC("sysb"), 4);
+    Strm_WriteUInt32(s, Prj_StateBits);
+    Chunk_WriteHeader(s, FourCC("anno"), 256);
+    Chunk_WriteFixedString(s, annotation, 256);
+    Prj_WriteFileTable(s);
+    Prj_PollCancel();
+
+    User_StepProgress();
+    WriteWindowList(s);
+    User_StepProgress();
+    WriteEmptyForm(s, FourCC("dial"));   // one group per object dialog, once those dialogs exist
+    User_StepProgress();
+    WriteEmptyForm(s, FourCC("pall"));   // one group per palette, once palettes exist
+    User_StepProgress();
+    Prj_PollCancel();
+    {
+        ChunkWriter form;
+        form.OpenForm(s, FourCC("prfs"));
+        Prj_WritePreferences(s);
+        form.Close();
+    }
+    User_StepProgress();
+    Prj_PollCancel();
+    {
+        ChunkWriter form;
+        form.OpenForm(s, FourCC("time"));
+        Prj_WriteTimeSettings(s);
+        form.Close();
+    }
+    User_StepProgress();
+    Prj_PollCancel();
+    Prj_WriteRenderSettingsChunk(s, Render_GlobalSettings(), FourCC("rndr"));
+    Prj_WriteQuickTimeChunk(s, Prj_QuickTimeOptions());
+
+    Prj_WriteCameraList(s);
+    Prj_WriteLightList(s);
+    Prj_WriteModelList(s);
+    Prj_WriteGroupList(s);
+    Prj_WriteEffectorList(s);
+    Prj_WriteIKHandleList(s);
+    Prj_WriteSoundList(s);
+    Prj_WriteWorldList(s);
+    Prj_WriteMaterialList(s);
+    Prj_WritePlugInList(s);
+    Prj_WriteSmokeList(s);
+    User_StepProgress();
+    Prj_WriteObjectLinkList(s);
+    Prj_WriteSelectionSetList(s);
+    Prj_WriteGlowLayerList(s);
+    // 'prol' follows only with a layout window holding panels, which this program has none of yet.
+}
+}  // namespace
+
+bool Prj_WriteProject(Strm_Stream& stream, const FWString& fileName, const FWString& annotation) {
+    (void)fileName;   // names the progress step
+    gLastWriteError.clear();
+    Prj_FileVersion = kPrjCurrentVersion;
+    User_Cursor cursor(kBusyCursor, 0);
+    if (Prj_ProjectStamp == kPrjNoStamp) Prj_ProjectStamp = uint32_t(FW_TickCount());
+    Chunk_ResetFormStack();
+    User_Progress section(25107, 11, 60);
+    User_ProgressStep(25109, 30, 25108, 7, 0, CountSaveSteps() + 13);
+    try {
+        WriteProject(stream, annotation);
+        return true;
+    } catch (const Prj_UnsupportedRecordsX& e) {
+        gLastWriteError = e.what;
+    } catch (const User_KeyCancelX&) {
+        gLastWriteError = "cancelled";
+    } catch (const Env_ExceptionX& e) {
+        gLastWriteError = e.name();
+    } catch (const std::exception& e) {
+        gLastWriteError = e.what();
+    }
+    return false;
+}
+
+bool Prj_WriteProjectNoNote(Strm_Stream& stream, const FWString& fileName) {
+    FWStr<255> none;
+    return Prj_WriteProject(stream, fileName, none);
+}
+
+// ---- Reading ---------------------------------------------------------------------------------------
+namespace {
+void ReadWindowList(Prj_ChunkBody& body, int64_t size) {
+    Prj_WalkBody(body, size, [](const ChunkIterator& it, Prj_ChunkBody& b) {
+        if (it.tag == FourCC("scrn")) {
+            Prj_SavedScreenSize.h = int16_t(Strm_ReadUInt16(b));
+            Prj_SavedScreenSize.v = int16_t(Strm_ReadUInt16(b));
+        } else if (it.tag == FourCC("dktp")) {
+            Chunk_ReadRect(b, Prj_SavedDesktopBounds);
+        }
+        // The window groups are taken once the project windows exist; until then they are skipped.
+    });
+}
+
+void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
+    const bool open = kind == PrjReadKind::Open;
+    ChunkHeader header(stream.GetSize());
+    while (header.Read(stream)) {
+        const bool form = header.tag == kChunkForm;
+        const uint64_t start = stream.GetPosition();
+        const uint64_t headerOffset = start - (form ? 12 : 8);
+        if (form && header.type == FourCC("objl")) {
+            // An element list of an older layout: its members are read as if they stood at the top level.
+            Prj_ShowAlert(3, kAlertList, kAlertOldElementList);
+            continue;
+        }
+        Prj_ChunkBody body(stream, form ? header.type : header.tag, uint64_t(header.size), headerOffset);
+        const int64_t size = header.size;
+        if (!form) {
+            switch (header.tag) {
+            case FourCC("vrsn"):
+                Prj_FileVersion = int16_t(Strm_ReadUInt16(body));
+                if (Prj_FileVersion != kPrjAnyVersion && Prj_FileVersion > kPrjCurrentVersion)
+                    Prj_ShowAlert(3, kAlertList, kAlertNewerVersion);
+                break;
+            case FourCC("magc"):
+                if (open) Prj_ProjectStamp = Strm_ReadUInt32(body);
+                break;
+            case FourCC("sysb"):
+                if (open) Prj_StateBits = Strm_ReadUInt32(body);
+                break;
+            default: break;
+            }
+        } else if (const Family* family = FamilyOfList(header.type)) {
+            RefuseList(family->what, size);
+        } else {
+            switch (header.type) {
+            case FourCC("wndl"):
+                if (open) ReadWindowList(body, size);
+                break;
+            case FourCC("time"):
+                if (open) Prj_ReadTimeSettings(body, size);
+                else Prj_ReadTimeSettingsForMerge(body, size);
+                break;
+            case FourCC("rndr"):
+                if (open) Prj_ReadRenderSettingsChunk(body, Render_GlobalSettings(), nullptr, size);
+                break;
+            case FourCC("qtop"):
+                if (open) Prj_ReadQuickTimeChunk(body, Prj_QuickTimeOptions(), size);
+                break;
+            case FourCC("olst"):
+            case FourCC("hlst"): RefuseList("element hierarchies cannot be read from project files yet", size); break;
+            case FourCC("dpll"): RefuseList("display polygons cannot be read from project files yet", size); break;
+            case FourCC("glll"): RefuseList("glow layers cannot be read from project files yet", size); break;
+            // 'dial', 'pall' and 'prfs' hold what the dialogs, palettes and preferences keep with a
+            // project; 'prol' is read only into an open layout window. None of them exists yet.
+            default: break;
+            }
+        }
+        body.Finish();
+    }
+}
+}  // namespace
+
+bool Prj_ReadProjectStream(Strm_Stream& stream, const char* fileName, PrjReadKind kind, NodeHeader* mergeParent) {
+    (void)mergeParent;   // handed to the hierarchy readers
+    Prj_FileVersion = 0;
+    Prj_ClearReadPlace();
+    Prj_SetLastReadError("");
+    if (kind == PrjReadKind::Open) {
+        Prj_SavedScreenSize = MainScreenSize();
+        Prj_SavedDesktopBounds = DesktopBounds();
+        Prj_ResetProjectNetwork();
+    }
+    try {
+        User_ProgressStep(25109, kind == PrjReadKind::Open ? 31 : 33, 25108, 1, 0, int64_t(stream.GetSize()));
+        ReadTopLevel(stream, kind);
+        return true;
+    } catch (const Prj_UnsupportedRecordsX& e) {
+        Prj_SetLastReadError(std::string(fileName ? fileName : "") + ": " + e.what);
+    } catch (...) {
+        Prj_SetLastReadError(Prj_DescribeReadFailure(fileName));
+    }
+    return false;
+}
+
+bool Prj_ReadProjectBytes(const void* data, uint64_t size, const char* fileName, PrjReadKind kind) {
+    Strm_MemoryStream stream(const_cast<void*>(data), size);
+    return Prj_ReadProjectStream(stream, fileName, kind, nullptr);
+}
+
+bool Prj_ReadGroupBytes(const void* data, uint64_t size, const char* name,
+                        const std::function<void(Strm_Stream&, uint32_t, int64_t)>& read) {
+    Prj_ClearReadPlace();
+    Prj_SetLastReadError("");
+    Strm_MemoryStream stream(const_cast<void*>(data), size);
+    try {
+        ChunkHeader header(size, false);
+        if (!header.Read(stream) || header.tag != kChunkForm) throw ChunkFormatX(header.tag, 0, "not a group");
+        Prj_ChunkBody body(stream, header.type, uint64_t(header.size), 0);
+        read(body, header.type, header.size);
+        body.Finish();
+        return true;
+    } catch (...) {
+        Prj_SetLastReadError(Prj_DescribeReadFailure(name));
+    }
+    return false;
+}
+
+namespace {
+bool ReadFile(const FS_Path& path, PrjReadKind kind, NodeHeader* mergeParent) {
+    FWStr<255> name;
+    if (path.GetNumNames()) name = path.LastName();
+    try {
+        Strm_FileStream stream(path, 0);
+        User_Progress section(25107, 10, 60);
+        return Prj_ReadProjectStream(stream, name.GetText(), kind, mergeParent);
+    } catch (...) {
+        Prj_SetLastReadError(std::string(name.GetText()) + ": the file cannot be opened");
+        return false;
+    }
+}
+}  // namespace
+
+bool Prj_ReadProject(const FS_Path& path) { return ReadFile(path, PrjReadKind::Open, nullptr); }
+
+bool Prj_ReadProjectForMerge(const FS_Path& path, NodeHeader* mergeParent) {
+    return ReadFile(path, PrjReadKind::Merge, mergeParent);
+}
