@@ -93,6 +93,9 @@ public:
     virtual void Draw(const FWEvent&, HDC hdc);
     virtual void PaintFrame(HDC hdc);
     virtual void OtherWindowChanged() {}
+    // The window's own help tip when no view lies under the resting mouse; none here.
+    virtual bool ShowHelpTip() { return false; }
+    virtual bool HideHelpTip() { return false; }
     virtual void MouseEnter() { MouseOver(); }
     virtual void MouseOver();
     virtual void MouseLeave();

@@ -5,6 +5,7 @@
 #include "framework/app/FWDocument.h"
 #include "framework/app/FWIdle.h"
 #include "framework/app/FWMenu.h"
+#include "framework/app/FWPopupInfo.h"
 #include "framework/app/FWWin32App.h"
 #include "framework/app/FWAppWindow.h"
 
@@ -39,6 +40,8 @@ FWEventDispatcher* FW_GetEventDispatcher() {
     if (!gDispatcher) gDispatcher = new FWEventDispatcher;
     return gDispatcher;
 }
+
+FWEventDispatcher* FW_FindEventDispatcher() { return gDispatcher; }
 
 void FW_DeleteEventDispatcher() {
     delete gDispatcher;
@@ -114,6 +117,7 @@ FWAppWindow* FWEventDispatcher::ActivateWindow(FWAppWindow* window) {
 
 FWEventHandler* FWEventDispatcher::FirstHandler(const FWEvent& event) {
     if (targetHandler) return targetHandler->GetTarget(event);
+    if (captureHandler) return captureHandler->GetTarget(event);
     if (event.window) return event.window->GetTarget(event);
     FWApp* app = FW_FindApp();
     if (!app) return nullptr;
@@ -250,11 +254,10 @@ void FWEventDispatcher::DoTitleClick(FWEvent& event) {
 
 void FWEventDispatcher::WindowListChanged() {
     windowUnderMouse = nullptr;
+    viewUnderMouse = nullptr;
     if (activeWindow && !IsShownWindow(activeWindow)) activeWindow = nullptr;
 }
 
-// Sends mouse-enter, mouse-over and mouse-leave notices to the window under the mouse. Help tips and
-// the views under the mouse come with the view tree.
 void FWEventDispatcher::TrackMouse() {
     POINT screen{0, 0};
     GetCursorPos(&screen);
@@ -262,13 +265,50 @@ void FWEventDispatcher::TrackMouse() {
     if (frame) ScreenToClient(frame, &screen);
     FWPoint point(int16_t(screen.x), int16_t(screen.y));
     FWAppWindow* window = frame ? FW_WindowAtPoint(point) : nullptr;
+    FWView* view = nullptr;
+    if (window) {
+        FWPoint local = point;
+        window->GlobalToLocal(local);
+        view = window->ViewMngr().FindViewAt(local, true);
+    }
     const bool moving = !(point == lastMousePoint);
-    if (moving != wasMoving && !((GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON)) & 0x8000)) {
+    const bool buttonDown = (GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON)) & 0x8000;
+    if (moving != wasMoving && !buttonDown) {
         restStart = FW_TickNow();
+        tipArmed = true;
         wasMoving = moving;
+    }
+    if (tipArmed && moving != tipState) {
+        const int32_t wait = moving ? 0 : (window && window == tipWindow ? 10 : 60);
+        if (FW_TickNow() - restStart >= wait && !buttonDown) {
+            bool shown;
+            if (view) shown = moving ? view->HideHelpTip() : view->ShowHelpTip();
+            else if (window) shown = moving ? window->HideHelpTip() : window->ShowHelpTip();
+            else shown = false;
+            if (shown) {
+                tipWindow = window;
+            } else if (moving) {
+                FW_HidePopupInfo();
+            }
+            // The tip's own window never counts as the window under the mouse.
+            if (window && window == FW_GetPopupInfoWindow()) {
+                window = nullptr;
+                view = nullptr;
+            }
+            tipArmed = false;
+            tipState = moving;
+        }
     }
     if (moving) lastMousePoint = point;
     if (!window) return;
+    if (view != viewUnderMouse) {
+        if (viewUnderMouse) viewUnderMouse->MouseLeave();
+        viewUnderMouse = view;
+        if (view) view->MouseEnter();
+    } else if (view) {
+        view->MouseOver();
+    }
+    if (view) return;
     if (window != windowUnderMouse) {
         if (windowUnderMouse) windowUnderMouse->MouseLeave();
         windowUnderMouse = window;
@@ -276,6 +316,29 @@ void FWEventDispatcher::TrackMouse() {
     } else {
         window->MouseOver();
     }
+}
+
+FWEventHandler* FWEventDispatcher::SetCaptureHandler(FWEventHandler* handler) {
+    FWEventHandler* previous = captureHandler;
+    captureHandler = handler;
+    return previous;
+}
+
+void FWEventDispatcher::ForgetViews() {
+    viewUnderMouse = nullptr;
+    windowUnderMouse = nullptr;
+}
+
+void FWEventDispatcher::ViewGoing(FWView* view) {
+    if (viewUnderMouse == view) viewUnderMouse = nullptr;
+}
+
+void FWEventDispatcher::WindowGoing(FWAppWindow* window) {
+    if (windowUnderMouse == window) windowUnderMouse = nullptr;
+    if (tipWindow == window) tipWindow = nullptr;
+    if (activeWindow == window) activeWindow = nullptr;
+    if (captureHandler == window) captureHandler = nullptr;
+    if (targetHandler == window) targetHandler = nullptr;
 }
 
 void FW_NotifyOtherWindows(FWAppWindow* except) {

@@ -3,6 +3,7 @@
 
 #include "framework/app/FWApp.h"
 #include "framework/app/FWIdle.h"
+#include "framework/app/FWPopupInfo.h"
 #include "framework/app/FWShell.h"
 #include "framework/app/FWWin32App.h"
 #include "framework/app/FWAppWindow.h"
@@ -133,6 +134,20 @@ void FW_TranslateMessage(MSG& message, FWEvent& event, bool& keepWaiting) {
         } else if (IsKeyMessage(message.message)) {
             message.hwnd = parent;
         }
+    }
+    // A click or a key (other than a modifier) puts the help tip away first.
+    switch (message.message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: FW_HideInfoPopup(); break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        if (message.wParam != VK_CONTROL && message.wParam != VK_SHIFT && message.wParam != VK_CAPITAL &&
+            message.wParam != VK_MENU)
+            FW_HideInfoPopup();
+        break;
+    default: break;
     }
     HWND frame = FW_GetFrameWindow();
     if (IsKeyMessage(message.message) && frame && message.hwnd == frame && GetTopWindow(frame))
