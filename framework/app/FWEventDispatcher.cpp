@@ -6,6 +6,7 @@
 #include "framework/app/FWIdle.h"
 #include "framework/app/FWMenu.h"
 #include "framework/app/FWPopupInfo.h"
+#include "framework/app/IdleDeleter.h"
 #include "framework/app/FWWin32App.h"
 #include "framework/app/FWAppWindow.h"
 
@@ -17,16 +18,36 @@ FWEventDispatcher* gDispatcher = nullptr;
 int32_t gModalCount = 0;
 FWAppWindow* gCurrentModal = nullptr;
 
-// Windows closed inside an event wait here for the next idle time.
-std::vector<FWAppWindow*>& WindowsToDelete() {
-    static auto* windows = new std::vector<FWAppWindow*>;
-    return *windows;
+// A window closed inside an event, waiting on the idle deleter for the next idle time. A window that
+// goes some other way first (the application's end) is forgotten by its entry, so it is deleted once.
+class WindowDeleteEntry;
+std::vector<WindowDeleteEntry*>& QueuedWindows() {
+    static auto* entries = new std::vector<WindowDeleteEntry*>;   // lives to program exit
+    return *entries;
+}
+
+class WindowDeleteEntry final : public DeleteEntry {
+public:
+    explicit WindowDeleteEntry(FWAppWindow* window) : window(window) { QueuedWindows().push_back(this); }
+    ~WindowDeleteEntry() override {
+        auto& queued = QueuedWindows();
+        queued.erase(std::remove(queued.begin(), queued.end(), this), queued.end());
+    }
+    void Perform() override {
+        FWAppWindow* going = window;
+        window = nullptr;
+        delete going;
+    }
+    FWAppWindow* window;
+};
+
+void ForgetQueuedWindow(FWAppWindow* window) {
+    for (WindowDeleteEntry* entry : QueuedWindows())
+        if (entry->window == window) entry->window = nullptr;
 }
 
 void DeletePendingWindows() {
-    std::vector<FWAppWindow*> windows;
-    windows.swap(WindowsToDelete());
-    for (FWAppWindow* window : windows) delete window;
+    if (!QueuedWindows().empty()) FW_FlushDeletes();
 }
 
 bool IsShownWindow(FWAppWindow* window) {
@@ -334,6 +355,7 @@ void FWEventDispatcher::ViewGoing(FWView* view) {
 }
 
 void FWEventDispatcher::WindowGoing(FWAppWindow* window) {
+    ForgetQueuedWindow(window);
     if (windowUnderMouse == window) windowUnderMouse = nullptr;
     if (tipWindow == window) tipWindow = nullptr;
     if (activeWindow == window) activeWindow = nullptr;
@@ -356,8 +378,10 @@ void FW_PaintWindowNow(FWAppWindow* window) {
 }
 
 void FW_DeleteWindowLater(FWAppWindow* window) {
-    auto& pending = WindowsToDelete();
-    if (std::find(pending.begin(), pending.end(), window) == pending.end()) pending.push_back(window);
+    if (!window) return;
+    for (WindowDeleteEntry* entry : QueuedWindows())
+        if (entry->window == window) return;
+    new WindowDeleteEntry(window);   // the idle deleter owns it
 }
 
 void FW_DisableCommand(FWUserOp* item) {
