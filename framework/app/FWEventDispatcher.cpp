@@ -223,9 +223,9 @@ void FWEventDispatcher::DoZoom(FWEvent& event) {
 
 void FWEventDispatcher::DoPaint(FWEvent& event) {
     if (!event.window) return;
-    HDC hdc = FW_BeginPaint(event.window);
-    event.window->Draw(event, hdc);
-    FW_EndPaint(event.window, hdc);
+    FWDrawContext* context = FW_BeginPaint(event.window);
+    event.window->Draw(event, *context);
+    FW_EndPaint(event.window, context);
 }
 
 void FWEventDispatcher::DoActivate(FWEvent& event) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class FWDrawContext;
 class FWUserOp;
 class FWView;
 
@@ -142,8 +143,10 @@ void FW_DeleteEventManager();
 // wake messages.
 void FW_TranslateMessage(MSG& message, FWEvent& event, bool& keepWaiting);
 
-HDC FW_BeginPaint(FWAppWindow* window);
-void FW_EndPaint(FWAppWindow* window, HDC hdc);
+// A paint of the window: the drawing context on the paint's device context, with the window's frame
+// (title strip and border) already drawn. FW_EndPaint deletes the context and ends the paint.
+FWDrawContext* FW_BeginPaint(FWAppWindow* window);
+void FW_EndPaint(FWAppWindow* window, FWDrawContext* context);
 
 bool FW_IsPunctuationKey(uint32_t vk);
 bool FW_IsDigitKey(uint32_t vk);

@@ -277,13 +277,17 @@ void FW_TranslateMessage(MSG& message, FWEvent& event, bool& keepWaiting) {
     }
 }
 
-HDC FW_BeginPaint(FWAppWindow* window) {
+FWDrawContext* FW_BeginPaint(FWAppWindow* window) {
     HDC hdc = BeginPaint(window->GetHandle(), &gPaint);
-    window->PaintFrame(hdc);
-    return hdc;
+    auto* context = new FWDrawContext(window, hdc);
+    window->DrawFrame(*context);
+    return context;
 }
 
-void FW_EndPaint(FWAppWindow* window, HDC) { EndPaint(window->GetHandle(), &gPaint); }
+void FW_EndPaint(FWAppWindow* window, FWDrawContext* context) {
+    delete context;
+    EndPaint(window->GetHandle(), &gPaint);
+}
 
 bool FW_IsPunctuationKey(uint32_t vk) {
     return vk == 0x2A || (vk >= 0xBA && vk <= 0xC0) || (vk >= 0xDB && vk <= 0xE4) || vk == 0xE6 ||

@@ -41,6 +41,7 @@ FWRect FWPopupInfo::ComputeRect(const FWString& text, FWPoint mouse) {
 
 bool FWPopupInfo::Show(const FWString& text) {
     Hide();
+    if (FWApp* app = FW_FindApp(); app && app->InfoPopupsSuppressed()) return false;
     FWPoint mouse;
     FW_GetMouse(mouse);
     window = new InfoWindow(ComputeRect(text, mouse));

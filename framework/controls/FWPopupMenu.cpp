@@ -60,8 +60,7 @@ FWPopupMenu::FWPopupWindow::FWPopupWindow(FWPopupMenu* owner, Level* level, cons
     SetOriginV(0);
 }
 
-void FWPopupMenu::FWPopupWindow::Draw(const FWEvent&, HDC hdc) {
-    FWDrawContext c(this, hdc);
+void FWPopupMenu::FWPopupWindow::Draw(const FWEvent&, FWDrawContext& c) {
     owner->DrawLevel(*level, c);
 }
 

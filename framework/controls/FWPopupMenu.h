@@ -36,7 +36,7 @@ public:
     class FWPopupWindow : public FWAppWindow {
     public:
         FWPopupWindow(FWPopupMenu* owner, Level* level, const FWRect& frame);
-        void Draw(const FWEvent& event, HDC hdc) override;
+        void Draw(const FWEvent& event, FWDrawContext& context) override;
 
     private:
         FWPopupMenu* owner;
