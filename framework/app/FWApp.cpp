@@ -8,6 +8,7 @@
 #include "framework/app/FWEventDispatcher.h"
 #include "framework/app/FWIdle.h"
 #include "framework/app/FWMenu.h"
+#include "framework/app/FWPopupInfo.h"
 #include "framework/app/FWShell.h"
 #include "framework/app/FWWin32App.h"
 #include "framework/app/FWAppWindow.h"
@@ -142,6 +143,7 @@ FWApp::FWApp() {
 }
 
 FWApp::~FWApp() {
+    FW_HidePopupInfo();
     FW_StopTimer(idleTimer);
     delete idleTimer;
     idleTimer = nullptr;

@@ -5,6 +5,10 @@
 #include "framework/util/FWString.h"
 
 #include <cstdint>
+
+class FWDrawContext;
+class FWWindow;
+struct FWRect;
 #include <exception>
 #include <string>
 #include <vector>
@@ -78,6 +82,17 @@ public:
     FWAppWindow* FindLastWindowOfKind(int32_t kind);
     bool InfoPopupsSuppressed() { return false; }
     bool IsFrameworkWindow(void* nativeHandle);
+    // A small modal loop with the application as the target handler: every event is dispatched until
+    // the first mouse-down, which answers the window under it (null for none), or the first key-down,
+    // which answers null. The pick's own event is not dispatched.
+    FWAppWindow* PickWindow();
+    // While the button is down the rectangle follows the mouse (by its offset from the start point, in
+    // the window's local coordinates) with an inverted outline redrawn after each move; the rectangle
+    // is left where the mouse was released and the outline is taken away.
+    void TrackOutline(FWRect& rect, FWPoint start, FWWindow* window);
+    // A map of the screen area and of every shown window, scaled to 160 pixels of height, from the
+    // context's origin: each window a framed rectangle with a 5-pixel title bar in grey 82.
+    void DrawWindowMap(FWDrawContext& context);
 
     // Background and foreground: the framework clipboard follows the system's.
     void Suspend();

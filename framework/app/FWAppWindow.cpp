@@ -62,6 +62,7 @@ void FWAppWindow::Initialise(int32_t kind) {
 }
 
 FWAppWindow::~FWAppWindow() {
+    if (FWEventDispatcher* dispatcher = FW_FindEventDispatcher()) dispatcher->WindowGoing(this);
     Stop();
     if (document) document->ForgetWindow(this);
     // The views still ask their window about the key view while they go.

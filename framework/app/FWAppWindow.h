@@ -90,9 +90,12 @@ public:
     virtual void Resized() {}
     virtual void Zoom();
     // Paints the content: erases it when asked, draws the views, the grow box and the sunken frame.
-    virtual void Draw(const FWEvent&, HDC hdc);
+    virtual void Draw(const FWEvent&, FWDrawContext& context);
     virtual void PaintFrame(HDC hdc);
     virtual void OtherWindowChanged() {}
+    // The window's own help tip when no view lies under the resting mouse; none here.
+    virtual bool ShowHelpTip() { return false; }
+    virtual bool HideHelpTip() { return false; }
     virtual void MouseEnter() { MouseOver(); }
     virtual void MouseOver();
     virtual void MouseLeave();

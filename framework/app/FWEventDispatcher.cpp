@@ -5,6 +5,8 @@
 #include "framework/app/FWDocument.h"
 #include "framework/app/FWIdle.h"
 #include "framework/app/FWMenu.h"
+#include "framework/app/FWPopupInfo.h"
+#include "framework/app/IdleDeleter.h"
 #include "framework/app/FWWin32App.h"
 #include "framework/app/FWAppWindow.h"
 
@@ -16,16 +18,36 @@ FWEventDispatcher* gDispatcher = nullptr;
 int32_t gModalCount = 0;
 FWAppWindow* gCurrentModal = nullptr;
 
-// Windows closed inside an event wait here for the next idle time.
-std::vector<FWAppWindow*>& WindowsToDelete() {
-    static auto* windows = new std::vector<FWAppWindow*>;
-    return *windows;
+// A window closed inside an event, waiting on the idle deleter for the next idle time. A window that
+// goes some other way first (the application's end) is forgotten by its entry, so it is deleted once.
+class WindowDeleteEntry;
+std::vector<WindowDeleteEntry*>& QueuedWindows() {
+    static auto* entries = new std::vector<WindowDeleteEntry*>;   // lives to program exit
+    return *entries;
+}
+
+class WindowDeleteEntry final : public DeleteEntry {
+public:
+    explicit WindowDeleteEntry(FWAppWindow* window) : window(window) { QueuedWindows().push_back(this); }
+    ~WindowDeleteEntry() override {
+        auto& queued = QueuedWindows();
+        queued.erase(std::remove(queued.begin(), queued.end(), this), queued.end());
+    }
+    void Perform() override {
+        FWAppWindow* going = window;
+        window = nullptr;
+        delete going;
+    }
+    FWAppWindow* window;
+};
+
+void ForgetQueuedWindow(FWAppWindow* window) {
+    for (WindowDeleteEntry* entry : QueuedWindows())
+        if (entry->window == window) entry->window = nullptr;
 }
 
 void DeletePendingWindows() {
-    std::vector<FWAppWindow*> windows;
-    windows.swap(WindowsToDelete());
-    for (FWAppWindow* window : windows) delete window;
+    if (!QueuedWindows().empty()) FW_FlushDeletes();
 }
 
 bool IsShownWindow(FWAppWindow* window) {
@@ -39,6 +61,8 @@ FWEventDispatcher* FW_GetEventDispatcher() {
     if (!gDispatcher) gDispatcher = new FWEventDispatcher;
     return gDispatcher;
 }
+
+FWEventDispatcher* FW_FindEventDispatcher() { return gDispatcher; }
 
 void FW_DeleteEventDispatcher() {
     delete gDispatcher;
@@ -114,6 +138,7 @@ FWAppWindow* FWEventDispatcher::ActivateWindow(FWAppWindow* window) {
 
 FWEventHandler* FWEventDispatcher::FirstHandler(const FWEvent& event) {
     if (targetHandler) return targetHandler->GetTarget(event);
+    if (captureHandler) return captureHandler->GetTarget(event);
     if (event.window) return event.window->GetTarget(event);
     FWApp* app = FW_FindApp();
     if (!app) return nullptr;
@@ -198,9 +223,9 @@ void FWEventDispatcher::DoZoom(FWEvent& event) {
 
 void FWEventDispatcher::DoPaint(FWEvent& event) {
     if (!event.window) return;
-    HDC hdc = FW_BeginPaint(event.window);
-    event.window->Draw(event, hdc);
-    FW_EndPaint(event.window, hdc);
+    FWDrawContext* context = FW_BeginPaint(event.window);
+    event.window->Draw(event, *context);
+    FW_EndPaint(event.window, context);
 }
 
 void FWEventDispatcher::DoActivate(FWEvent& event) {
@@ -250,11 +275,10 @@ void FWEventDispatcher::DoTitleClick(FWEvent& event) {
 
 void FWEventDispatcher::WindowListChanged() {
     windowUnderMouse = nullptr;
+    viewUnderMouse = nullptr;
     if (activeWindow && !IsShownWindow(activeWindow)) activeWindow = nullptr;
 }
 
-// Sends mouse-enter, mouse-over and mouse-leave notices to the window under the mouse. Help tips and
-// the views under the mouse come with the view tree.
 void FWEventDispatcher::TrackMouse() {
     POINT screen{0, 0};
     GetCursorPos(&screen);
@@ -262,13 +286,50 @@ void FWEventDispatcher::TrackMouse() {
     if (frame) ScreenToClient(frame, &screen);
     FWPoint point(int16_t(screen.x), int16_t(screen.y));
     FWAppWindow* window = frame ? FW_WindowAtPoint(point) : nullptr;
+    FWView* view = nullptr;
+    if (window) {
+        FWPoint local = point;
+        window->GlobalToLocal(local);
+        view = window->ViewMngr().FindViewAt(local, true);
+    }
     const bool moving = !(point == lastMousePoint);
-    if (moving != wasMoving && !((GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON)) & 0x8000)) {
+    const bool buttonDown = (GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON)) & 0x8000;
+    if (moving != wasMoving && !buttonDown) {
         restStart = FW_TickNow();
+        tipArmed = true;
         wasMoving = moving;
+    }
+    if (tipArmed && moving != tipState) {
+        const int32_t wait = moving ? 0 : (window && window == tipWindow ? 10 : 60);
+        if (FW_TickNow() - restStart >= wait && !buttonDown) {
+            bool shown;
+            if (view) shown = moving ? view->HideHelpTip() : view->ShowHelpTip();
+            else if (window) shown = moving ? window->HideHelpTip() : window->ShowHelpTip();
+            else shown = false;
+            if (shown) {
+                tipWindow = window;
+            } else if (moving) {
+                FW_HidePopupInfo();
+            }
+            // The tip's own window never counts as the window under the mouse.
+            if (window && window == FW_GetPopupInfoWindow()) {
+                window = nullptr;
+                view = nullptr;
+            }
+            tipArmed = false;
+            tipState = moving;
+        }
     }
     if (moving) lastMousePoint = point;
     if (!window) return;
+    if (view != viewUnderMouse) {
+        if (viewUnderMouse) viewUnderMouse->MouseLeave();
+        viewUnderMouse = view;
+        if (view) view->MouseEnter();
+    } else if (view) {
+        view->MouseOver();
+    }
+    if (view) return;
     if (window != windowUnderMouse) {
         if (windowUnderMouse) windowUnderMouse->MouseLeave();
         windowUnderMouse = window;
@@ -276,6 +337,30 @@ void FWEventDispatcher::TrackMouse() {
     } else {
         window->MouseOver();
     }
+}
+
+FWEventHandler* FWEventDispatcher::SetCaptureHandler(FWEventHandler* handler) {
+    FWEventHandler* previous = captureHandler;
+    captureHandler = handler;
+    return previous;
+}
+
+void FWEventDispatcher::ForgetViews() {
+    viewUnderMouse = nullptr;
+    windowUnderMouse = nullptr;
+}
+
+void FWEventDispatcher::ViewGoing(FWView* view) {
+    if (viewUnderMouse == view) viewUnderMouse = nullptr;
+}
+
+void FWEventDispatcher::WindowGoing(FWAppWindow* window) {
+    ForgetQueuedWindow(window);
+    if (windowUnderMouse == window) windowUnderMouse = nullptr;
+    if (tipWindow == window) tipWindow = nullptr;
+    if (activeWindow == window) activeWindow = nullptr;
+    if (captureHandler == window) captureHandler = nullptr;
+    if (targetHandler == window) targetHandler = nullptr;
 }
 
 void FW_NotifyOtherWindows(FWAppWindow* except) {
@@ -293,8 +378,10 @@ void FW_PaintWindowNow(FWAppWindow* window) {
 }
 
 void FW_DeleteWindowLater(FWAppWindow* window) {
-    auto& pending = WindowsToDelete();
-    if (std::find(pending.begin(), pending.end(), window) == pending.end()) pending.push_back(window);
+    if (!window) return;
+    for (WindowDeleteEntry* entry : QueuedWindows())
+        if (entry->window == window) return;
+    new WindowDeleteEntry(window);   // the idle deleter owns it
 }
 
 void FW_DisableCommand(FWUserOp* item) {

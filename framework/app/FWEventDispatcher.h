@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+class FWDrawContext;
 class FWUserOp;
+class FWView;
 
 class FWEventDispatcher {
 public:
@@ -47,7 +49,20 @@ public:
     FWAppWindow* GetActiveWindow() const { return activeWindow; }
     FWEventHandler* FirstHandler(const FWEvent& event);
     void MakeDocumentCurrent(const FWEvent& event);
+    // Follows the mouse at idle time: mouse-enter, -over and -leave notices to windows and views, and
+    // the help tip of the view (or window) under a resting mouse, hidden again when it moves.
     void TrackMouse();
+
+    // While set (the help tip's window), the handler that events go to when no target handler is set.
+    FWEventHandler* SetCaptureHandler(FWEventHandler* handler);
+    void RestoreCaptureHandler(FWEventHandler* handler) { captureHandler = handler; }
+    FWEventHandler* GetCaptureHandler() const { return captureHandler; }
+    // Forgets the view under the mouse and the window it lies in, so the next look starts afresh.
+    void ForgetViews();
+    FWView* GetViewUnderMouse() const { return viewUnderMouse; }
+    // Called when a window or a view goes: the dispatcher drops every pointer to it.
+    void WindowGoing(FWAppWindow* window);
+    void ViewGoing(FWView* view);
 
 protected:
     // Walks the chain from FirstHandler until a handler takes the event.
@@ -56,7 +71,12 @@ protected:
 
 private:
     FWEventHandler* targetHandler = nullptr;
+    FWEventHandler* captureHandler = nullptr;
     FWAppWindow* windowUnderMouse = nullptr;
+    FWView* viewUnderMouse = nullptr;
+    bool tipState = false;       // the moving state for which the last help-tip action ran
+    bool tipArmed = false;       // a help-tip action is pending
+    FWAppWindow* tipWindow = nullptr;
     FWAppWindow* activeWindow = nullptr;
     FWPoint lastMousePoint = FWPoint(-1, -1);
     bool wasMoving = false;
@@ -64,6 +84,8 @@ private:
 };
 
 FWEventDispatcher* FW_GetEventDispatcher();
+// Null while none has been made.
+FWEventDispatcher* FW_FindEventDispatcher();
 void FW_DeleteEventDispatcher();
 // A subclass installs itself after FW_DeleteEventDispatcher; the dispatcher takes the object over.
 void FW_InstallEventDispatcher(FWEventDispatcher* dispatcher);
@@ -121,8 +143,10 @@ void FW_DeleteEventManager();
 // wake messages.
 void FW_TranslateMessage(MSG& message, FWEvent& event, bool& keepWaiting);
 
-HDC FW_BeginPaint(FWAppWindow* window);
-void FW_EndPaint(FWAppWindow* window, HDC hdc);
+// A paint of the window: the drawing context on the paint's device context, with the window's frame
+// (title strip and border) already drawn. FW_EndPaint deletes the context and ends the paint.
+FWDrawContext* FW_BeginPaint(FWAppWindow* window);
+void FW_EndPaint(FWAppWindow* window, FWDrawContext* context);
 
 bool FW_IsPunctuationKey(uint32_t vk);
 bool FW_IsDigitKey(uint32_t vk);

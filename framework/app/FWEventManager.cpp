@@ -3,6 +3,7 @@
 
 #include "framework/app/FWApp.h"
 #include "framework/app/FWIdle.h"
+#include "framework/app/FWPopupInfo.h"
 #include "framework/app/FWShell.h"
 #include "framework/app/FWWin32App.h"
 #include "framework/app/FWAppWindow.h"
@@ -134,6 +135,20 @@ void FW_TranslateMessage(MSG& message, FWEvent& event, bool& keepWaiting) {
             message.hwnd = parent;
         }
     }
+    // A click or a key (other than a modifier) puts the help tip away first.
+    switch (message.message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: FW_HideInfoPopup(); break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        if (message.wParam != VK_CONTROL && message.wParam != VK_SHIFT && message.wParam != VK_CAPITAL &&
+            message.wParam != VK_MENU)
+            FW_HideInfoPopup();
+        break;
+    default: break;
+    }
     HWND frame = FW_GetFrameWindow();
     if (IsKeyMessage(message.message) && frame && message.hwnd == frame && GetTopWindow(frame))
         message.hwnd = GetTopWindow(frame);
@@ -262,13 +277,17 @@ void FW_TranslateMessage(MSG& message, FWEvent& event, bool& keepWaiting) {
     }
 }
 
-HDC FW_BeginPaint(FWAppWindow* window) {
+FWDrawContext* FW_BeginPaint(FWAppWindow* window) {
     HDC hdc = BeginPaint(window->GetHandle(), &gPaint);
-    window->PaintFrame(hdc);
-    return hdc;
+    auto* context = new FWDrawContext(window, hdc);
+    window->DrawFrame(*context);
+    return context;
 }
 
-void FW_EndPaint(FWAppWindow* window, HDC) { EndPaint(window->GetHandle(), &gPaint); }
+void FW_EndPaint(FWAppWindow* window, FWDrawContext* context) {
+    delete context;
+    EndPaint(window->GetHandle(), &gPaint);
+}
 
 bool FW_IsPunctuationKey(uint32_t vk) {
     return vk == 0x2A || (vk >= 0xBA && vk <= 0xC0) || (vk >= 0xDB && vk <= 0xE4) || vk == 0xE6 ||

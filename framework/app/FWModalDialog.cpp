@@ -7,6 +7,7 @@
 #include "framework/app/FWEventDispatcher.h"
 #include "framework/app/FWView.h"
 #include "framework/app/FWWin32App.h"
+#include "framework/app/FWPopupInfo.h"
 #include "framework/app/IdleDeleter.h"
 
 namespace {
@@ -62,6 +63,7 @@ FWRect FWModalDialog::GetStandardRect(int16_t width, int16_t height) {
 
 bool FWModalDialog::RunModal() {
     done = false;
+    FW_HideInfoPopup();
     PrepareToRun();
     Show();
     Select();

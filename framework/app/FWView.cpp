@@ -1,6 +1,8 @@
 #include "framework/app/FWView.h"
 
 #include "framework/app/FWDrawContext.h"
+#include "framework/app/FWEventDispatcher.h"
+#include "framework/app/FWPopupInfo.h"
 #include "framework/app/FWPlatform.h"
 #include "framework/app/FWWindow.h"
 #include "framework/util/FWStream.h"
@@ -8,6 +10,7 @@
 FWView::FWView() = default;
 
 FWView::~FWView() {
+    if (FWEventDispatcher* dispatcher = FW_FindEventDispatcher()) dispatcher->ViewGoing(this);
     if (window && keyListNode.IsLinked()) {
         if (window->GetKeyView() == this) window->SetKeyView(nullptr);
         window->GetKeyViewList().Remove(keyListNode);
@@ -355,4 +358,16 @@ void FWView::ReadPositionedText(SerialStream& s, FWPoint& at, FWString& text) {
     at.v = s.ReadSInt16();
     at.h = s.ReadSInt16();
     s.ReadString(text);
+}
+
+bool FWView::ShowHelpTip() { return helpText && FW_ShowPopupInfo(*helpText); }
+
+void FWView::SetHelpText(const FWString* text) {
+    delete helpText;
+    helpText = nullptr;
+    if (text) {
+        auto* copy = new FWDynamicString;
+        copy->AssignString(*text);
+        helpText = copy;
+    }
 }

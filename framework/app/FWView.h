@@ -64,6 +64,12 @@ public:
     bool ContextMouseDown(const FWEvent& event) override;
     // The chain goes on at the window (null without one).
     FWEventHandler* GetNextHandlerFor(const FWEvent& event) override;
+    // With a help text the tip is shown in the help-tip popup (true); false without one.
+    virtual bool ShowHelpTip();
+    virtual bool HideHelpTip() { return false; }
+    // The help text, owned; null removes it. Never stored in layouts.
+    void SetHelpText(const FWString* text);
+    const FWString* GetHelpText() const { return helpText; }
     virtual bool MouseEnter() { return MouseOver(); }
     virtual bool MouseOver() { return false; }
     // Puts the arrow cursor back.

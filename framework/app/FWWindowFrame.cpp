@@ -138,8 +138,7 @@ void FWAppWindow::DrawFrame(FWDrawContext& c) {
     c.SetFont(savedFont);
 }
 
-void FWAppWindow::Draw(const FWEvent&, HDC hdc) {
-    FWDrawContext c(this, hdc);
+void FWAppWindow::Draw(const FWEvent&, FWDrawContext& c) {
     if (eraseContent) {
         FWRect content;
         GetContentRect(content);

@@ -2,17 +2,16 @@
 // axis, and the hooks for moves and rests.
 #include "framework/controls/MouseTrack.h"
 
+#include "framework/app/FWAppWindow.h"
 #include "framework/app/FWPlatform.h"
 
-bool FW_WaitMouseStill(FWWindow* window, FWPoint point, int32_t ticks) {
-    if (ticks <= 0) return true;
-    const int32_t end = FW_TickCount() + ticks;
-    while (FW_TickCount() < end) {
-        FWPoint now;
-        window->GetMouse(now);
-        if (!(now == point)) return false;
-    }
-    return true;
+// The window's own wait, with the point in its local coordinates: true when the mouse stayed there for
+// the ticks. A window without the event core's part has no wait and the mouse counts as still.
+bool FW_WaitWhileStill(FWWindow* window, FWPoint local, int32_t ticks) {
+    auto* appWindow = dynamic_cast<FWAppWindow*>(window);
+    if (!appWindow) return true;
+    window->LocalToGlobal(local);
+    return appWindow->WaitWhileMouseStill(local, ticks);
 }
 
 void MouseTrack::SetConstraint(bool wrap, int32_t newAxis) {
@@ -106,7 +105,7 @@ bool MouseTrack::Track() {
             MouseMoved();
             moved = true;
             NoteMove();
-        } else if (FW_WaitMouseStill(window, currentPoint, stillDelay)) {
+        } else if (FW_WaitWhileStill(window, currentPoint, stillDelay)) {
             MouseStill();
             NoteStill();
         }

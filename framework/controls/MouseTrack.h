@@ -70,6 +70,7 @@ private:
     void NoteStill();
 };
 
-// True at once for 0 ticks or less; otherwise polls the mouse and answers false as soon as it
-// leaves the point (window-local), true when the ticks have passed. The buttons are not looked at.
-bool FW_WaitMouseStill(FWWindow* window, FWPoint point, int32_t ticks);
+// The window's WaitWhileMouseStill with a point in the window's local coordinates: true when the mouse
+// stayed on the point for the ticks (at once for 0 or less), false as soon as it left. The buttons are
+// not looked at. Every tracker waits through it.
+bool FW_WaitWhileStill(FWWindow* window, FWPoint local, int32_t ticks);

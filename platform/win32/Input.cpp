@@ -101,6 +101,7 @@ void ApplyStep(const Win32Test::InputStep& step) {
     if (step.right && !layer.keyDown[VK_RBUTTON]) Press(VK_RBUTTON);
     if (!step.right && layer.keyDown[VK_RBUTTON]) Release(VK_RBUTTON);
     layer.scriptPollsLeft = std::max(1, step.polls);
+    layer.scriptMsPerPoll = std::max(0, step.msPerPoll);
 }
 
 Win32Cursor* StandardCursor(int id) {
@@ -118,7 +119,10 @@ Win32Cursor* StandardCursor(int id) {
 
 void Win32_ApplyScriptPoll() {
     Win32Layer& layer = Win32_Layer();
-    if (layer.scriptPollsLeft > 0) --layer.scriptPollsLeft;
+    if (layer.scriptPollsLeft > 0) {
+        --layer.scriptPollsLeft;
+        layer.clockOffsetMs += uint64_t(layer.scriptMsPerPoll);
+    }
     if (layer.scriptPollsLeft > 0 || layer.script.empty()) return;
     Win32Test::InputStep step = layer.script.front();
     layer.script.pop_front();
@@ -266,6 +270,7 @@ void Win32Test::ScriptInput(const std::vector<InputStep>& steps) {
     Win32Layer& layer = Win32_Layer();
     layer.script.assign(steps.begin(), steps.end());
     layer.scriptPollsLeft = 0;
+    layer.scriptMsPerPoll = 0;
 }
 
 size_t Win32Test::ScriptStepsLeft() { return Win32_Layer().script.size(); }

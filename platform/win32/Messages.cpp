@@ -287,6 +287,20 @@ std::vector<std::string> Win32Test::MessageBoxTexts() { return Win32_Layer().mes
 int Win32Test::BeepCount() { return Win32_Layer().beeps; }
 
 void Win32Test::AdvanceClock(uint32_t ms) { Win32_Layer().clockOffsetMs += ms; }
+
+void Win32Test::FreezeClock(bool frozen) {
+    Win32Layer& layer = Win32_Layer();
+    if (frozen == layer.clockFrozen) return;
+    if (frozen) {
+        layer.frozenMs = Win32_NowMs() - layer.clockOffsetMs;
+        layer.clockFrozen = true;
+    } else {
+        // Time that passed while frozen is not made up: the clock goes on from where it stood.
+        const uint64_t stood = Win32_NowMs();
+        layer.clockFrozen = false;
+        layer.clockOffsetMs = stood - (Win32_NowMs() - layer.clockOffsetMs);
+    }
+}
 uint32_t Win32Test::ClockMs() { return uint32_t(Win32_NowMs()); }
 
 int Win32Test::PumpUntilIdle() {

@@ -36,17 +36,22 @@ void ClickAt(int screenX, int screenY);  // move, press and release the left but
 
 // A scripted mouse for modal polling loops that pump no messages: each step stays in force for
 // `polls` queries of the input state (GetCursorPos, GetAsyncKeyState, GetKeyState), then the next
-// step applies as MoveMouse/PressButton/ReleaseButton would.
+// step applies as MoveMouse/PressButton/ReleaseButton would. While a step is in force each query
+// also advances the clock by msPerPoll, so loops that wait on the tick counter see time pass.
 struct InputStep {
     int x = 0, y = 0;
     bool left = false, right = false;
     int polls = 1;
+    int msPerPoll = 0;
 };
 void ScriptInput(const std::vector<InputStep>& steps);
 size_t ScriptStepsLeft();
 
 // The layer's clock (milliseconds, monotonic since start) plus an offset that tests advance.
 void AdvanceClock(uint32_t ms);
+// While frozen the clock moves only by AdvanceClock and the scripted input's msPerPoll, so timing
+// rules are tested independently of how fast the machine runs (Reset thaws it).
+void FreezeClock(bool frozen);
 uint32_t ClockMs();
 
 // Dispatches every queued message and every pending paint; timers only when due. The number of

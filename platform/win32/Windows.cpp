@@ -114,6 +114,7 @@ Win32Layer& Win32_Layer() {
 uint64_t Win32_NowMs() {
     auto elapsed = std::chrono::steady_clock::now() - gStart;
     uint64_t ms = uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    if (gLayer && gLayer->clockFrozen) ms = gLayer->frozenMs;
     return ms + (gLayer ? gLayer->clockOffsetMs : 0);
 }
 
@@ -686,10 +687,12 @@ void Win32Test::Reset() {
     layer.cursor = POINT{0, 0};
     layer.script.clear();
     layer.scriptPollsLeft = 0;
+    layer.scriptMsPerPoll = 0;
     layer.lastClickWindow = nullptr;
     layer.lastClickMs = 0;
     layer.focus = layer.capture = nullptr;
     layer.clockOffsetMs = 0;
+    layer.clockFrozen = false;
     layer.messageBoxAnswers.clear();
     layer.messageBoxTexts.clear();
     layer.beeps = 0;

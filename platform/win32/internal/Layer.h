@@ -148,6 +148,8 @@ struct Win32Layer {
     std::vector<HWND> all;        // every live window, for IsWindow
     HWND focus = nullptr, capture = nullptr;
     uint64_t clockOffsetMs = 0;
+    bool clockFrozen = false;      // the real part of the clock stands still at frozenMs
+    uint64_t frozenMs = 0;
     Win32Test::BackendKind backend = Win32Test::BackendKind::Headless;
     std::unique_ptr<Win32Display> display;
     // input
@@ -160,6 +162,7 @@ struct Win32Layer {
     POINT cursor{0, 0};
     std::deque<Win32Test::InputStep> script;
     int scriptPollsLeft = 0;
+    int scriptMsPerPoll = 0;   // the clock advance of each query while the current step is in force
     uint64_t lastClickMs = 0;
     POINT lastClickPoint{-1000, -1000};
     HWND lastClickWindow = nullptr;
