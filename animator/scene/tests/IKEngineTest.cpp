@@ -277,6 +277,41 @@ TEST_F(IKSolvers, PseudoInverseReachesAnOrientationGoalToo) {
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(w.m[r][c], g.m[r][c], 1e-2) << r << ' ' << c;
 }
 
+TEST_F(IKSolvers, PseudoInverseJacobianKeepsOnlyTheAxesThatCanMove) {
+    // Six free axes and an orientation goal: with one axis beyond its limit, five columns remain for
+    // six rows, and the least-squares step needs a Jacobian of exactly those five.
+    IKChain chain;
+    Build(chain, 3);
+    IKJoint& root = *chain.Root();
+    root.limitFlags = 0x4 | 0x20;   // both limits of z
+    root.lowerRotation.z = 0.5;
+    root.upperRotation.z = 1.0;
+    // Bent, so that no two axes turn the effector alike.
+    root.angles.x = 0.3;
+    chain.Joint(1)->angles.x = 0.4;
+    IKEnginePI engine;
+    const Geo_Vector3 goal(0.4, 1.6, 0.5);
+    const Geo_EulerAngles orientation(0.2, 0, 0.3, 1);
+    chain.ComputeWorld(-1);
+    engine.SetGoals(&chain, chain.Effector(), &goal, &orientation);
+    engine.Prepare(&chain);
+    ASSERT_EQ(chain.freeAxes, 6);
+    chain.UpdateBeyondLimits();   // the root's z angle 0 lies below its range
+    ASSERT_EQ(root.beyondLimits, 4);
+    chain.ComputeWorld(0);
+    const double before = Distance(chain);
+    IKMatf jacobian(6, 6);
+    IKVecf error(6), penalty(6), increments(6);
+    engine.deadline = FW_TickCount() + 6;
+    const int result = engine.Iterate(&chain, 0.00001 * chain.toleranceLength, goal, jacobian, error, penalty, increments);
+    EXPECT_NE(result, kIKSolveSingular);
+    EXPECT_EQ(jacobian.Columns(), 5);
+    EXPECT_EQ(increments.Length(), 5);
+    EXPECT_EQ(root.angles.z, 0.0);
+    EXPECT_LT(Distance(chain), before);
+    EXPECT_TRUE(AnglesAreNumbers(chain));
+}
+
 TEST_F(IKSolvers, ConjugateGradientTakesExactlyOneStepAfterTheDeadline) {
     const Geo_Vector3 goal(1.2, 1.6, 0.4);
     IKChain chain, twin;
