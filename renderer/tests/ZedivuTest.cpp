@@ -160,6 +160,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
+    static int32_t BlockId() { return 30000 + int32_t(getpid() % 10000); }
+
     // Starts the program headless with its output going to a file of the folder.
     pid_t Start() {
         const fs::path log = folder / "output.txt";
@@ -169,6 +171,9 @@ protected:
             setenv("SUITE_WINDOWS", "headless", 1);
             setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
             setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+            // A status block of its own: a renderer of another test running at the same time never takes this
+            // test's request, nor this one another's.
+            setenv("SKELDAR_BLOCK_ID", std::to_string(BlockId()).c_str(), 1);
             // A runtime folder of its own, so that no other renderer's open-command socket is found.
             const fs::path runtime = folder / "runtime";
             fs::create_directories(runtime);
@@ -254,7 +259,7 @@ TEST_F(ZedivuProgramTest, AMissingOrDamagedResourceFileIsReportedAndFailsTheStar
 }
 
 TEST_F(ZedivuProgramTest, ANodeHearsOfAFailedRenderAndTheProgramEnds) {
-    Ss_StatusBlock node;
+    Ss_StatusBlock node(BlockId());
     ASSERT_TRUE(node.HasBlock());
     node.AttachNode();
     node.SetRenderRequest(true);
@@ -277,7 +282,7 @@ TEST_F(ZedivuProgramTest, ANodesRequestIsRenderedAndMarkedFinished) {
     const fs::path maker = fs::path(std::getenv("SUITE_BINARY_DIR")) / "samples" / "make_sample_scene";
     ASSERT_EQ(std::system((maker.string() + " " + folder.string() + " --frames 1 --size 32 24 >/dev/null").c_str()), 0);
     ASSERT_TRUE(fs::exists(folder / "Zedivu.ccn"));
-    Ss_StatusBlock node;
+    Ss_StatusBlock node(BlockId());
     ASSERT_TRUE(node.HasBlock());
     node.AttachNode();
     node.SetRenderRequest(true);
