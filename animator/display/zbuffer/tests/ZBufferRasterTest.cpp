@@ -299,6 +299,17 @@ TEST(ZBufferNearClip, WhollyBehindDrawsNothingAndOnPlaneStays) {
     EXPECT_TRUE(ZB_DrawPrimitiveNearClipped(canvas.zb, &onPlane));
 }
 
+TEST(ZBufferNearClip, UnclippedVertexAtTheEyePlaneStaysInsideTheBuffers) {
+    // Drawn without near clipping, a vertex at z = 1e-30 projects towards infinity; the box and spans
+    // are still limited to the buffers (the sanitizers would report any stray write or overflow).
+    PerspectiveCanvas canvas;
+    ZBufferPrimitive p = MakePrimitive({EyeVertex(-1, -1, 2), EyeVertex(1, -1, 2), EyeVertex(0.5f, 1, 1e-30f)});
+    ZB_DrawPrimitive(canvas.zb, &p);
+    ZBufferPrimitive line = MakePrimitive({EyeVertex(-1, -1, 2), EyeVertex(0.5f, 1, 1e-30f)});
+    ZB_DrawPrimitive(canvas.zb, &line);
+    for (float d : canvas.DepthCopy()) EXPECT_FALSE(std::isnan(d));
+}
+
 TEST(ZBufferNearClip, CutVerticesByCase) {
     // Vertex counts after the cut, and the interpolated texture coordinates and alpha of a new vertex.
     TestCanvas canvas(4, 4);
