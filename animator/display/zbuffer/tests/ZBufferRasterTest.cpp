@@ -123,6 +123,28 @@ TEST(ZBufferFill, BoundaryPixelsFollowTheRule) {
     EXPECT_EQ(covered, 4);
 }
 
+TEST(ZBufferFill, EdgeOnFacesDrawNothingInEveryShadeMode) {
+    // Collinear screen points with different depths (nz = 0), and collinear eye points.
+    const ZBufferPrimitive faces[] = {
+        MakePrimitive({EyeVertex(1, 1, 1), EyeVertex(3, 3, 5), EyeVertex(6, 6, 2)}),
+        MakePrimitive({EyeVertex(1, 1, 1), EyeVertex(3, 3, 3), EyeVertex(6, 6, 6)}),
+    };
+    const uint8_t modes[4][4] = {{0, 0, 1, 1}, {0, 0, 1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}};
+    for (const auto& m : modes)
+        for (const ZBufferPrimitive& face : faces) {
+            TestCanvas canvas(8, 8);
+            canvas.Clear(ZB_ColorWord(255, 9, 8, 7));
+            ZB_SetShading(canvas.zb, m[0], m[1], m[2], m[3]);
+            ZB_SetVertexData(canvas.zb, 0, 1);
+            const std::vector<uint8_t> pixels = canvas.pixels;
+            const std::vector<float> depth = canvas.DepthCopy();
+            ZB_DrawPrimitive(canvas.zb, &face);
+            EXPECT_EQ(canvas.pixels, pixels);
+            EXPECT_EQ(canvas.DepthCopy(), depth);
+            for (float n : canvas.zb->eyeNormal) EXPECT_TRUE(std::isfinite(n));
+        }
+}
+
 TEST(ZBufferFragments, DepthFunctions) {
     struct Case {
         uint32_t func;
