@@ -5,7 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-int32_t ZB_PixelIndex(double v) { return v >= 0.0 ? int32_t(v) : int32_t(v - 0.999999999); }
+// Coordinates far outside any buffer (a vertex next to the eye plane projects towards infinity) are held
+// at +-2^30, so the box arithmetic after the conversion cannot overflow.
+int32_t ZB_PixelIndex(double v) {
+    constexpr double kLimit = 1073741824.0;
+    if (std::isnan(v)) return 0;
+    if (v > kLimit) return int32_t(kLimit);
+    if (v < -kLimit) return -int32_t(kLimit);
+    return v >= 0.0 ? int32_t(v) : int32_t(v - 0.999999999);
+}
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "util/PixelRect.h"
 #include "util/RecordDefaults.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Rectangle of six int32 in the order top, left, bottom, right, width, height (right and bottom exclusive).
@@ -261,3 +262,134 @@ void ZB_SamplePlain(ZBufferContext* zb, float sample[4], float u, float v);
 void ZB_SampleTables(ZBufferContext* zb, float sample[4], float u, float v);
 bool ZB_WrapTexel(ZBufferContext* zb, int32_t* x, int32_t* y);
 bool ZB_FetchTexel(ZBufferContext* zb, int32_t x, int32_t y, float sample[4]);
+
+// ---------------------------------------------------------------------------------------------------
+// Dispatch and rasterisers
+
+// Draws one primitive (the record is copied; the caller's stays unchanged). False when nothing reached
+// a rasteriser.
+bool ZB_DrawPrimitive(ZBufferContext* zb, const ZBufferPrimitive* prim);
+
+// One interpolant: its value at the current row or column and its step per row or column.
+struct ZBufferInterpolant {
+    float value;
+    float step;
+};
+
+// Interpolant slots of edges, spans and line states.
+enum ZBufferSlot : int {
+    kSlotNormalX, kSlotNormalY, kSlotNormalZ,
+    kSlotAlpha, kSlotRed, kSlotGreen, kSlotBlue,
+    kSlotTexU, kSlotTexV, kSlotTexR,   // u, v (or s, t, r when texture coordinates are computed per pixel)
+    kSlotCount
+};
+
+inline constexpr int32_t kZBufferEdgeUnused = 2147483647;
+
+struct ZBufferEdge {
+    float xStep;               // per row
+    float x;                   // at the current row
+    ZBufferInterpolant slots[kSlotCount];
+    int32_t firstRow;          // kZBufferEdgeUnused: never active
+    int32_t lastRow;           // inclusive
+};
+
+struct ZBufferSpan {
+    ZBufferInterpolant slots[kSlotCount];   // at the first column, step per column
+    int32_t firstColumn, lastColumn;        // inclusive
+};
+
+// Edge and span walking, one trio per polygon rasteriser. A pixel (c, r) is covered when xl < c <= xr
+// on a row r with y0 < r <= y1. Next span also steps every active edge to the next row; its columns
+// are limited to `bounds`.
+bool ZB_BuildEdgesPerPixel(ZBufferContext* zb, ZBufferPrimitive* prim, ZBufferEdge edges[5], int32_t* count, int32_t top);
+void ZB_SetupEdgePerPixel(ZBufferContext* zb, int32_t top, ZBufferEdge* edge, const ZBufferVertex* a, const ZBufferVertex* b);
+bool ZB_NextSpanPerPixel(ZBufferContext* zb, const IntRect* bounds, ZBufferEdge edges[5], int32_t count, int32_t row, ZBufferSpan* span);
+bool ZB_BuildEdgesSmooth(ZBufferContext* zb, ZBufferPrimitive* prim, ZBufferEdge edges[5], int32_t* count, int32_t top);
+void ZB_SetupEdgeSmooth(ZBufferContext* zb, int32_t top, ZBufferEdge* edge, const ZBufferVertex* a, const ZBufferVertex* b);
+bool ZB_NextSpanSmooth(ZBufferContext* zb, const IntRect* bounds, ZBufferEdge edges[5], int32_t count, int32_t row, ZBufferSpan* span);
+bool ZB_BuildEdgesSmoothTextured(ZBufferContext* zb, ZBufferPrimitive* prim, ZBufferEdge edges[5], int32_t* count, int32_t top);
+void ZB_SetupEdgeSmoothTextured(ZBufferContext* zb, int32_t top, ZBufferEdge* edge, const ZBufferVertex* a, const ZBufferVertex* b);
+bool ZB_NextSpanSmoothTextured(ZBufferContext* zb, const IntRect* bounds, ZBufferEdge edges[5], int32_t count, int32_t row, ZBufferSpan* span);
+bool ZB_BuildEdgesFlat(ZBufferContext* zb, ZBufferPrimitive* prim, ZBufferEdge edges[5], int32_t* count, int32_t top);
+void ZB_SetupEdgeFlat(ZBufferContext* zb, int32_t top, ZBufferEdge* edge, const ZBufferVertex* a, const ZBufferVertex* b);
+bool ZB_NextSpanFlat(ZBufferContext* zb, const IntRect* bounds, ZBufferEdge edges[5], int32_t count, int32_t row, ZBufferSpan* span);
+bool ZB_BuildEdgesFlatTextured(ZBufferContext* zb, ZBufferPrimitive* prim, ZBufferEdge edges[5], int32_t* count, int32_t top);
+void ZB_SetupEdgeFlatTextured(ZBufferContext* zb, int32_t top, ZBufferEdge* edge, const ZBufferVertex* a, const ZBufferVertex* b);
+bool ZB_NextSpanFlatTextured(ZBufferContext* zb, const IntRect* bounds, ZBufferEdge edges[5], int32_t count, int32_t row, ZBufferSpan* span);
+
+// Polygon rasterisers (three to five vertices, and widened points and lines) inside `bounds`.
+void ZB_DrawPolygonPerPixel(ZBufferContext* zb, ZBufferPrimitive* prim, const IntRect* bounds);
+void ZB_DrawPolygonSmooth(ZBufferContext* zb, ZBufferPrimitive* prim, const IntRect* bounds);
+void ZB_DrawPolygonSmoothTextured(ZBufferContext* zb, ZBufferPrimitive* prim, const IntRect* bounds);
+void ZB_DrawPolygonFlat(ZBufferContext* zb, ZBufferPrimitive* prim, const IntRect* bounds);
+void ZB_DrawPolygonFlatTextured(ZBufferContext* zb, ZBufferPrimitive* prim, const IntRect* bounds);
+// The lit and fogged colour of a flat face into the primitive's red, green and blue.
+void ZB_FaceColor(ZBufferContext* zb, ZBufferPrimitive* prim);
+
+// Fragment steps shared by the rasterisers.
+bool ZB_DepthPasses(uint32_t depthFunc, float fragment, float stored);
+// Float-form colour write of one pixel (B, G, R, A bytes) under the blend mode; the alpha byte becomes 255.
+void ZB_WriteColor(uint32_t blendMode, uint8_t* pixel, float alpha, float red, float green, float blue);
+// Byte-form colour write: replace stores R, G, B, A as given; additive and alpha blending set alpha 255.
+void ZB_WriteColorBytes(uint32_t blendMode, uint8_t* pixel, uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue);
+// trunc(c * 255.5), limited to 0..255.
+uint8_t ZB_ColorByte(float c);
+
+// One-pixel lines, walked from the upper end pixel to the lower inside the clipped line box.
+struct ZBufferLineState {
+    ZBufferInterpolant slots[kSlotCount];
+    float color[4];            // the primitive colour: red, green, blue, alpha
+};
+void ZB_DrawLinePerPixel(ZBufferContext* zb, ZBufferPrimitive* prim, const IntRect* box);
+void ZB_DrawLineSmooth(ZBufferContext* zb, ZBufferPrimitive* prim, const IntRect* box);
+void ZB_DrawLineFlat(ZBufferContext* zb, ZBufferPrimitive* prim, const IntRect* box);
+void ZB_ShadeLinePixel(ZBufferContext* zb, ZBufferLineState* state, float* depthCell, uint8_t* pixel, float column,
+                       float row, float depth);
+
+// Single-pixel points: the box's top left names the pixel.
+void ZB_DrawPixel(ZBufferContext* zb, ZBufferPrimitive* prim, const IntRect* box);
+bool ZB_PixelNormal(ZBufferContext* zb, ZBufferPrimitive* prim);
+bool ZB_PixelVisible(ZBufferContext* zb, const ZBufferPrimitive* prim);
+
+// ---------------------------------------------------------------------------------------------------
+// Near-plane clipping, depth-only drawing and the texel image cache
+
+// Cuts away what lies nearer than nearZ (eye z below it), then draws the rest; false when nothing is left.
+// The vertices made on the cut carry position, normal, colour, alpha and texture coordinates
+// interpolated along their edge.
+bool ZB_DrawPrimitiveNearClipped(ZBufferContext* zb, const ZBufferPrimitive* prim);
+void ZB_ClipEdgeAtNear(ZBufferContext* zb, ZBufferVertex* out, const ZBufferVertex* towards,
+                       const ZBufferVertex* from, float nearZ);
+bool ZB_DrawDepthOnly(ZBufferContext* zb, const ZBufferPrimitive* prim);
+void ZB_FillDepthPolygon(ZBufferContext* zb, ZBufferPrimitive* prim, const IntRect* box);
+void ZB_FillDepthLine(ZBufferContext* zb, ZBufferPrimitive* prim, const IntRect* box);
+bool ZB_FillDepthPoint(ZBufferContext* zb, ZBufferPrimitive* prim, const IntRect* box);
+// colour: bytes alpha, red, green, blue; the flat colour is opaque (the alpha byte is not used).
+bool ZB_DrawPoint(ZBufferContext* zb, const float position[3], const uint8_t color[4]);
+bool ZB_DrawLine(ZBufferContext* zb, const float from[3], const float to[3], const uint8_t color[4]);
+
+// One copied texel image of the process-wide cache (no lock: the user-interface thread only).
+struct ZBufferTexelImage {
+    ZBufferTexelImage* next;
+    ZBufferTexelImage* prev;
+    uint8_t* pixels;           // rowBytes * height bytes, owned
+    int32_t width;
+    int32_t height;
+    int32_t rowBytes;
+    int32_t id;
+};
+
+// Copies the image into the cache (reusing the spare entry of a removed texture when its geometry
+// matches; the entry then belongs to the new texture and stops being the spare). Answers the new
+// identifier, or 0 when memory ran out or the sizes are negative.
+int32_t ZB_CacheTexelImage(const uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t height);
+ZBufferTexelImage* ZB_NewTexelImage(int32_t rowBytes, int32_t height);   // null when memory runs out
+void ZB_FreeTexelImage(ZBufferTexelImage* entry);
+ZBufferTexelImage* ZB_FindTexelImage(int32_t id);                         // null for 0 or an unknown id
+bool ZB_TextureFromCache(ZBufferTexture* texture, int32_t id);
+// A texture's removal: its entry becomes the spare, or, when a different spare exists, both are freed.
+void ZB_ReleaseTexelImage(int32_t id);
+void ZB_FreeTexelCache();
+// The spare entry, for tests: null when there is none.
+const ZBufferTexelImage* ZB_SpareTexelImage();

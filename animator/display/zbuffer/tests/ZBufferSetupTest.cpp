@@ -10,7 +10,7 @@ TEST(ZBufferSetup, PixelIndexRoundsTowardsMinusInfinity) {
     struct Case {
         double v;
         int32_t index;
-    } cases[] = {{-0.5, -1}, {3.0, 3}, {2.999, 2}, {-1.0, -1}, {-1.0000001, -2}, {0.0, 0}};
+    } cases[] = {{-0.5, -1}, {3.0, 3}, {2.999, 2}, {-1.0, -1}, {-1.0000001, -2}, {0.0, 0}, {1e30, 1 << 30}, {-1e30, -(1 << 30)}};
     for (const Case& c : cases) EXPECT_EQ(ZB_PixelIndex(c.v), c.index) << c.v;
 }
 
