@@ -275,3 +275,24 @@ TEST_F(ChannelChunks, KeyCountBelowTwoWarnsAndMakesNoKeys) {
     EXPECT_EQ(Chan_GetKeyCount(Elem_GetChannels(e)), 1);
     EXPECT_EQ(alerts.Count(), 1u);
 }
+
+TEST_F(ChannelChunks, EveryDamagedByteIsReadSafely) {
+    // Each byte of a written list in turn flipped: the reader answers, under the sanitizers, without
+    // reading outside the data. (Frame caches are left out: a flipped count may ask for gigabytes.)
+    NodeHeader* original = RichElement();
+    Key_FreeFrameCache(Chan_GetCurve(Chan_Find(Elem_GetChannels(original), 2010), 0));
+    const std::vector<uint8_t> bytes = WriteList(original);
+    size_t failures = 0;
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        std::vector<uint8_t> damaged = bytes;
+        damaged[at] ^= 0x5A;
+        AlertLog alerts;
+        NodeHeader* e = Elem_CreateRecord(kKindGroup);
+        if (!ReadList(damaged, e)) {
+            ++failures;
+            EXPECT_EQ(Prj_LastReadError().rfind("list.prj at 0x", 0), 0u) << at << ": " << Prj_LastReadError();
+        }
+        Elem_FreeRecord(&e);
+    }
+    EXPECT_GT(failures, 0u);
+}
