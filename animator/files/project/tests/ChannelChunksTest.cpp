@@ -279,8 +279,14 @@ TEST_F(ChannelChunks, KeyCountBelowTwoWarnsAndMakesNoKeys) {
 TEST_F(ChannelChunks, EveryDamagedByteIsReadSafely) {
     // Each byte of a written list in turn flipped: the reader answers, under the sanitizers, without
     // reading outside the data. (Frame caches are left out: a flipped count may ask for gigabytes.)
-    NodeHeader* original = RichElement();
-    Key_FreeFrameCache(Chan_GetCurve(Chan_Find(Elem_GetChannels(original), 2010), 0));
+    NodeHeader* original = Element(kKindGroup);
+    ChannelRecord* folder = Add(original, kChannelFolder, 30000, nullptr, 0, "Folder");
+    ChannelRecord* moving = Add(original, kChannelScalar, 2100, folder, kInterpBezier, "Moving");
+    Keys(Chan_GetCurve(moving, 0), 2.0);
+    Chan_SetVelocityCurve(moving, true);
+    ChannelRecord* colour = Add(original, kChannelColour, 2200, folder, kInterpTcb, "Colour");
+    for (int16_t s = 2; s <= 5; ++s) Keys(Chan_GetCurve(colour, s), 10.0 * s);
+    for (ChannelRecord* c = Elem_GetChannels(original); c; c = Chan_GetNext(c)) Chan_RebuildCurves(c);
     const std::vector<uint8_t> bytes = WriteList(original);
     size_t failures = 0;
     for (size_t at = 0; at < bytes.size(); ++at) {
