@@ -275,3 +275,30 @@ TEST_F(ChannelChunks, KeyCountBelowTwoWarnsAndMakesNoKeys) {
     EXPECT_EQ(Chan_GetKeyCount(Elem_GetChannels(e)), 1);
     EXPECT_EQ(alerts.Count(), 1u);
 }
+
+TEST_F(ChannelChunks, EveryDamagedByteIsReadSafely) {
+    // Each byte of a written list in turn flipped: the reader answers, under the sanitizers, without
+    // reading outside the data. (Frame caches are left out: a flipped count may ask for gigabytes.)
+    NodeHeader* original = Element(kKindGroup);
+    ChannelRecord* folder = Add(original, kChannelFolder, 30000, nullptr, 0, "Folder");
+    ChannelRecord* moving = Add(original, kChannelScalar, 2100, folder, kInterpBezier, "Moving");
+    Keys(Chan_GetCurve(moving, 0), 2.0);
+    Chan_SetVelocityCurve(moving, true);
+    ChannelRecord* colour = Add(original, kChannelColour, 2200, folder, kInterpTcb, "Colour");
+    for (int16_t s = 2; s <= 5; ++s) Keys(Chan_GetCurve(colour, s), 10.0 * s);
+    for (ChannelRecord* c = Elem_GetChannels(original); c; c = Chan_GetNext(c)) Chan_RebuildCurves(c);
+    const std::vector<uint8_t> bytes = WriteList(original);
+    size_t failures = 0;
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        std::vector<uint8_t> damaged = bytes;
+        damaged[at] ^= 0x5A;
+        AlertLog alerts;
+        NodeHeader* e = Elem_CreateRecord(kKindGroup);
+        if (!ReadList(damaged, e)) {
+            ++failures;
+            EXPECT_EQ(Prj_LastReadError().rfind("list.prj at 0x", 0), 0u) << at << ": " << Prj_LastReadError();
+        }
+        Elem_FreeRecord(&e);
+    }
+    EXPECT_GT(failures, 0u);
+}
