@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 class ChooserTest : public ::testing::Test {
 protected:
     using Step = std::function<void(HWND dialog)>;

@@ -1,6 +1,7 @@
 // The open, save and folder choosers driven headless through the layer's real dialogs.
 #include "ChooserFixture.h"
 
+#include "framework/app/ImageBuffer.h"
 #include "framework/tarvik/FS_Path.h"
 #include "framework/tarvik/fd/FD_Choosers.h"
 #include "framework/tarvik/fd/FD_Controls.h"
@@ -72,12 +73,14 @@ TEST_F(OpenChooserTest, TypedNamesAreTakenInTheShownFolderAndTheHandlerFollowsEv
     FD_CheckBox box(1000, FWRect(10, 0, 200, 20), "Compute Preview Image");
     FD_PopupMenu show(1001, FWRect(10, 30, 200, 50), "Show");
     FD_EditText number(1002, FWRect(10, 60, 200, 80), "Frame");
+    FD_ImagePreview preview(1003, FWRect(220, 0, 284, 48));
+    preview.GetImage().Fill(FWColor32::FromARGB(0xFFC81E1E));
     for (const char* item : {"None", "Small", "Large"}) show.AddItem(item);
     show.SetSelection(2);
     number.SetText("12");
     Digits digits;
     number.SetFilter(&digits);
-    for (FD_Control* control : std::initializer_list<FD_Control*>{&box, &show, &number}) handler.AddControl(control);
+    for (FD_Control* control : std::initializer_list<FD_Control*>{&box, &show, &number, &preview}) handler.AddControl(control);
 
     FD_PickFileDialog chooser;
     uint32_t prj[] = {kPrj};
@@ -87,9 +90,11 @@ TEST_F(OpenChooserTest, TypedNamesAreTakenInTheShownFolderAndTheHandlerFollowsEv
     int beeps = Win32Test::BeepCount();
     std::string fieldAfterFilter;
     int popupAtStart = -2;
+    uint32_t previewPixel = 0;
     Drive({
         [&](HWND dialog) {
             popupAtStart = int(SendMessageA(show.GetPAC()->GetWindow(), CB_GETCURSEL, 0, 0));
+            previewPixel = Win32Test::BackingPixel(preview.GetPAC()->GetWindow(), 10, 10);
             Type(GetDlgItem(dialog, edt1), "\"a.prj\" \"b c.prj\"");
         },
         [&](HWND) { Click(box.GetPAC()->GetWindow()); },
@@ -126,8 +131,10 @@ TEST_F(OpenChooserTest, TypedNamesAreTakenInTheShownFolderAndTheHandlerFollowsEv
     ASSERT_FALSE(handler.selections.empty());
     EXPECT_EQ(handler.selections.back(), (std::vector<std::string>{(folder / "a.prj").string(), (folder / "b c.prj").string()}));
     EXPECT_EQ(popupAtStart, 2);
-    // The check box once, the popup once (choosing the selected item again is no change).
-    EXPECT_EQ(handler.changed, (std::vector<int32_t>{1000, 1001}));
+    // The picture once the chooser is up, the check box once, the popup once (choosing the selected
+    // item again is no change).
+    EXPECT_EQ(handler.changed, (std::vector<int32_t>{1003, 1000, 1001}));
+    EXPECT_EQ(previewPixel & 0xFFFFFF, 0xC81E1Eu);   // the program's picture, drawn by the preview procedure
     EXPECT_TRUE(box.GetValue());
     EXPECT_EQ(show.GetSelection(), 1);
     EXPECT_EQ(fieldAfterFilter, "12");

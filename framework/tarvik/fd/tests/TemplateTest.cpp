@@ -6,6 +6,7 @@
 #include "framework/tarvik/fd/FD_DialogTemplate.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 
