@@ -152,6 +152,7 @@ TEST(ZedivuStatusBlock, AttachClearsTheAnswersAndChecksTheNodesFormat) {
 class ZedivuProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        BlockId();   // fixed here, before any program is started
         folder = MakeFolder("program");
         const fs::path built = fs::path(std::getenv("SUITE_BINARY_DIR")) / "renderer";
         // Under a name of its own, so that tests looking for a running "Zedivu" never see this one.
@@ -160,7 +161,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    static int32_t BlockId() { return 30000 + int32_t(getpid() % 10000); }
+    // Taken from the test's own process id, also in the child that becomes the program.
+    static int32_t BlockId() {
+        static const int32_t id = 30000 + int32_t(getpid() % 10000);
+        return id;
+    }
 
     // Starts the program headless with its output going to a file of the folder.
     pid_t Start() {
