@@ -3,6 +3,13 @@
 
 KERNEL_ENTITY_DEF(ATTRIB_MATERIAL, ATTRIB_OV, "color")
 
+namespace {
+// Registration with the kernel: restore function, empty method table, memory manager guard.
+const restore_def kMaterialRestore(ATTRIB_MATERIAL::class_def(), &ATTRIB_MATERIAL::restore);
+const METHOD_TABLE kMaterialMethods;
+const nifty_mmgr_counter kMaterialGuard;
+}  // namespace
+
 ATTRIB_MATERIAL::ATTRIB_MATERIAL() = default;
 ATTRIB_MATERIAL::ATTRIB_MATERIAL(ENTITY* owner) : ATTRIB_OV(owner) {}
 

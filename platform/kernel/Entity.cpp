@@ -64,6 +64,33 @@ const entity_class_def* find_entity_class_by_name(const char* joined_id) {
     return nullptr;
 }
 
+namespace {
+std::vector<std::pair<const entity_class_def*, restore_function>>& RestoreTable() {
+    static std::vector<std::pair<const entity_class_def*, restore_function>> table;
+    return table;
+}
+int& GuardCount() {
+    static int n = 0;
+    return n;
+}
+}  // namespace
+
+restore_def::restore_def(const entity_class_def& def, restore_function restore) {
+    kernel_register_class(def);
+    RestoreTable().emplace_back(&def, restore);
+}
+
+restore_function find_restore_function(const char* joined_id) {
+    const entity_class_def* def = find_entity_class_by_name(joined_id);
+    for (const auto& [d, f] : RestoreTable())
+        if (d == def) return f;
+    return nullptr;
+}
+
+nifty_mmgr_counter::nifty_mmgr_counter() { ++GuardCount(); }
+nifty_mmgr_counter::~nifty_mmgr_counter() { --GuardCount(); }
+int nifty_mmgr_counter::count() { return GuardCount(); }
+
 const entity_class_def& ENTITY::class_def() {
     static const entity_class_def def = make_entity_class_def(nullptr, "entity");
     static const bool registered = kernel_register_class(def);

@@ -223,6 +223,23 @@ public:
 // After a member-wise copy: a fresh live entity with no attributes and no uses.
 void kernel_reset_copy_base(ENTITY& e);
 
+// Registration records the program's classes make at start-up, in the kernel's terms: the restore function
+// of a class (found again by the joined type id a file names), its method table (kept empty) and the memory
+// manager's start-up guard (one per module; the layer has nothing to start, it only counts the guards).
+typedef ENTITY* (*restore_function)();
+class restore_def {
+public:
+    restore_def(const entity_class_def& def, restore_function restore);
+};
+restore_function find_restore_function(const char* joined_id);
+class METHOD_TABLE {};
+class nifty_mmgr_counter {
+public:
+    nifty_mmgr_counter();
+    ~nifty_mmgr_counter();
+    static int count();
+};
+
 template <class T> bool is_entity_of(const ENTITY* e) {
     return e && e->identity(T::class_def().level) == T::type_code();
 }

@@ -97,7 +97,9 @@ TEST_F(ModelerAttribs, ColourIsSavedAsRealsAlphaRedGreenBlueAndReadBack) {
     const std::vector<std::string> want = {"id color 3", "id ov 2", "pointer $",  // the entity's attribute link
                                            real(1.0f), real(0.8f), real(0.2f), real(0.2f)};
     EXPECT_EQ(file.written, want);
-    ENTITY* back = ATTRIB_MATERIAL::restore();
+    restore_function restore = find_restore_function("color-ov-attrib-entity");
+    ASSERT_EQ(restore, &ATTRIB_MATERIAL::restore);
+    ENTITY* back = restore();
     const ColorARGB& r = static_cast<ATTRIB_MATERIAL*>(back)->GetColor();
     EXPECT_EQ(r.alpha, 1.0f);
     EXPECT_EQ(r.red, 0.8f);

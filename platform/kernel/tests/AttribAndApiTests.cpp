@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class AttribAndApi : public ::testing::Test {
@@ -123,6 +125,81 @@ TEST_F(AttribAndApi, WorkingCoordinateSystems) {
     WCS* none = nullptr;
     EXPECT_FALSE(api_wcs_create(position(), position(), position(0, 1, 0), none).ok());
     EXPECT_EQ(none, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EntityList, AddsOnceWalksWhileGrowingAndRemoves) {
+    api_start_modeller(0);
+    APOINT* a = new APOINT(position(0, 0, 0));
+    APOINT* b = new APOINT(position(1, 0, 0));
+    APOINT* c = new APOINT(position(2, 0, 0));
+    ENTITY_LIST l;
+    EXPECT_EQ(l.add(a), 0);
+    EXPECT_EQ(l.add(b), 1);
+    EXPECT_EQ(l.add(a), 0);
+    EXPECT_EQ(l.count(), 2);
+    l.init();
+    std::vector<ENTITY*> seen;
+    for (ENTITY* e = l.next(); e; e = l.next()) {
+        seen.push_back(e);
+        if (e == a) l.add(c);  // reached later in the same walk
+    }
+    EXPECT_EQ(seen, (std::vector<ENTITY*>{a, b, c}));
+    l.remove(b);
+    EXPECT_EQ(l.count(), 2);
+    EXPECT_EQ(l[1], c);
+    EXPECT_EQ(l[2], nullptr);
+    EXPECT_EQ(l[-1], nullptr);
+    EXPECT_EQ(l.lookup(b), -1);
+    l.clear();
+    EXPECT_EQ(l.count(), 0);
+    api_stop_modeller();
+}
+
+TEST(Equations, AnalyticKindsEvaluateInClosedForm) {
+    const sphere s(position(1, 2, 3), 2);
+    const torus t(position(0, 0, 0), unit_vector(0, 0, 1), 3, 1);
+    const cone cyl(ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1), 0, 1);
+    const ellipse el(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 0.5);
+    for (double u = -1.2; u < 1.3; u += 0.4)
+        for (double v = -3; v < 3; v += 0.7) {
+            EXPECT_NEAR((s.eval_position(par_pos(u, v)) - s.centre).len(), 2, 1e-14);
+            const position pt = t.eval_position(par_pos(u, v));
+            EXPECT_NEAR(std::hypot(std::hypot(pt.x(), pt.y()) - 3, pt.z()), 1, 1e-14);
+            const position pc = cyl.eval_position(par_pos(u, v));
+            EXPECT_NEAR(std::hypot(pc.x(), pc.y()), 2, 1e-14);
+            EXPECT_NEAR(pc.z(), 2 * u, 1e-14);
+            EXPECT_NEAR(std::fabs(s.eval_normal(par_pos(u, v)) % (s.eval_position(par_pos(u, v)) - s.centre)), 2, 1e-14);
+        }
+    for (double a = -3; a < 3; a += 0.5) {
+        const position p = el.eval_position(a);
+        EXPECT_NEAR(p.x() * p.x() / 4 + p.y() * p.y(), 1, 1e-14);
+        EXPECT_NEAR(el.param(p), a, 1e-14);
+    }
+    position foot;
+    unit_vector n;
+    par_pos uv;
+    s.point_perp(position(1, 2, 10), foot, n, uv);
+    EXPECT_NEAR((foot - position(1, 2, 5)).len(), 0, 1e-14);
+    const plane pl(position(0, 0, 1), unit_vector(0, 0, 1));
+    pl.point_perp(position(3, 4, 7), foot, n, uv);
+    EXPECT_EQ(foot, position(3, 4, 1));
+    EXPECT_NEAR((pl.eval_position(uv) - foot).len(), 0, 1e-14);
+    // A parameter-plane curve evaluates like the space curve of the same poles with z = 0.
+    const par_pos pp[3] = {par_pos(0, 0), par_pos(1, 2), par_pos(3, 1)};
+    const position sp[3] = {position(0, 0, 0), position(1, 2, 0), position(3, 1, 0)};
+    const double w[3] = {1, 2, 1}, k[6] = {0, 0, 0, 1, 1, 1};
+    bs2_curve c2 = bs2_curve_from_ctrlpts(2, TRUE, FALSE, FALSE, 3, pp, w, resabs, 6, k, resnor);
+    bs3_curve c3 = bs3_curve_from_ctrlpts(2, TRUE, FALSE, FALSE, 3, sp, w, resabs, 6, k, resnor);
+    for (double t = 0; t <= 1; t += 0.125) {
+        EXPECT_NEAR(bs2_curve_position(t, c2).u, bs3_curve_position(t, c3).x(), 1e-15);
+        EXPECT_NEAR(bs2_curve_deriv(t, c2).dv, bs3_curve_deriv(t, c3).y(), 1e-14);
+    }
+    bs2_curve_delete(c2);
+    bs3_curve_delete(c3);
 }
 
 }  // namespace
