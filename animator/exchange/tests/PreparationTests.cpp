@@ -122,6 +122,13 @@ TEST(Tesselator, ConcaveOutlinesAreCoveredExactly) {
     }
 }
 
+TEST(Tesselator, SlightlyBentQuadIsStillCut) {
+    MeshGroup g = GroupOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0.1f}, {0, 1, 0}}, {{0, 1, 2, 3}});
+    GroupTesselator::Result r = GroupTesselator().Tesselate(g, 0);
+    EXPECT_EQ(r.kept, 0);
+    EXPECT_EQ(g.PolygonCount(), 2);
+}
+
 TEST(Tesselator, OutlinesNoCutCoversAreKeptOrFanned) {
     // Every vertex on one line: no plane, so no ear; four corners stay whole, six become a fan.
     MeshGroup line = GroupOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}}, {{0, 1, 2, 3}, {0, 1, 2, 3, 4, 5}});

@@ -303,39 +303,43 @@ void TPolygon::RemoveBetween(PolygonVertex* p, PolygonVertex* q) {
 // ---- The group pass --------------------------------------------------------------------------------------------
 namespace {
 
-double TriangleArea(const MeshGroup& g, int32_t a, int32_t b, int32_t c) {
-    const MeshVector A = g.GetCoordinate(a), B = g.GetCoordinate(b), C = g.GetCoordinate(c);
-    const double u[3] = {double(B.x) - A.x, double(B.y) - A.y, double(B.z) - A.z};
-    const double v[3] = {double(C.x) - A.x, double(C.y) - A.y, double(C.z) - A.z};
-    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    return 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+struct Vector3d {
+    double x = 0, y = 0, z = 0;
+};
+
+Vector3d Position(const MeshGroup& g, int32_t v) {
+    const MeshVector p = g.GetCoordinate(v);
+    return {p.x, p.y, p.z};
 }
 
-// Area of a plane outline, from its Newell normal.
-double OutlineArea(const MeshGroup& g, const Glo_IndexList& corners) {
-    double n[3] = {0, 0, 0};
+// Twice the vector area of an outline (its Newell normal); for a triangle, the cross product.
+Vector3d VectorArea(const MeshGroup& g, const Glo_IndexList& corners) {
+    Vector3d n;
     for (size_t i = 0; i < corners.size(); ++i) {
-        const MeshVector a = g.GetCoordinate(corners[i]), b = g.GetCoordinate(corners[(i + 1) % corners.size()]);
-        n[0] += (double(a.y) - b.y) * (double(a.z) + b.z);
-        n[1] += (double(a.z) - b.z) * (double(a.x) + b.x);
-        n[2] += (double(a.x) - b.x) * (double(a.y) + b.y);
+        const Vector3d a = Position(g, corners[i]), b = Position(g, corners[(i + 1) % corners.size()]);
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
     }
-    return 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    return n;
 }
 
-// The triangles made for a polygon cover it when there are n - 2 of them and their areas add up to
-// the outline's; overlapping or missing pieces change the sum.
+// The triangles made for a polygon cover it when there are n - 2 of them and their areas, projected
+// on the outline's own normal, add up to the outline's area: a missing piece makes the sum smaller,
+// an overlapping or turned-over one larger. Projecting keeps slightly bent outlines acceptable.
 bool CoversOutline(const MeshGroup& g, int32_t firstTriangle, const Glo_IndexList& corners) {
-    const int32_t made = g.PolygonCount() - firstTriangle;
-    if (made != int32_t(corners.size()) - 2) return false;
+    if (g.PolygonCount() - firstTriangle != int32_t(corners.size()) - 2) return false;
+    const Vector3d n = VectorArea(g, corners);
+    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (!(length > 0)) return false;
     double sum = 0;
     Glo_IndexList t;
     for (int32_t p = firstTriangle; p < g.PolygonCount(); ++p) {
         g.GetPolygon(p, t);
-        sum += TriangleArea(g, t[0], t[1], t[2]);
+        const Vector3d a = VectorArea(g, t);
+        sum += std::fabs(a.x * n.x + a.y * n.y + a.z * n.z) / length;
     }
-    const double area = OutlineArea(g, corners);
-    return std::fabs(sum - area) <= 1e-4 * std::max(area, sum) + 1e-12;
+    return std::fabs(sum - length) <= 1e-4 * length;
 }
 
 } // namespace
