@@ -171,7 +171,7 @@ float ZB_LightIntensity(ZBufferContext* zb, ZBufferLight* light) {
 
 void ZB_ShadePoint(ZBufferContext* zb, float c[3]) {
     if (!zb) return;
-    float front[3] = {0, 0, 0}, back[3] = {0, 0, 0}, spec[3] = {0, 0, 0};
+    float front[3] = {0, 0, 0}, back[3] = {0, 0, 0}, specular[3] = {0, 0, 0};
     for (int32_t i = 0; i < zb->lightCount; ++i) {
         ZBufferLight* light = &zb->lights[i];
         const float intensity = ZB_LightIntensity(zb, light);
@@ -196,7 +196,7 @@ void ZB_ShadePoint(ZBufferContext* zb, float c[3]) {
                     if (sp > 1.0f) sp = 1.0f;
                 }
                 for (int k = 0; k < 3; ++k)
-                    if (col[k] > 0.0f) spec[k] += col[k] * sp;
+                    if (col[k] > 0.0f) specular[k] += col[k] * sp;
             }
         }
         if (!(light->flags & kLightNoDiffuse)) {
@@ -226,7 +226,7 @@ void ZB_ShadePoint(ZBufferContext* zb, float c[3]) {
         r[k] = base[k] * front[k];
         if (zb->luminosity > 0.0f) r[k] = r[k] + (c[k] - r[k]) * zb->luminosity;
         if (zb->hasSpecular) {
-            const float s = zb->tintSpecular ? spec[k] * c[k] : spec[k];
+            const float s = zb->tintSpecular ? specular[k] * c[k] : specular[k];
             r[k] += s * zb->specularColor[k];
         }
         if (zb->hasTranslucency) r[k] += back[k] * zb->translucencyColor[k];

@@ -79,7 +79,7 @@ std::vector<FS_Path> Resolved(const FD_PickFileState& state) {
 
 void ReReadSelection(FD_PickFileState& state, HWND chooser) {
     try {
-        std::string text = ChooserText(chooser, FD_ChooserText::Spec);
+        std::string text = ChooserText(chooser, FD_ChooserText::FileName);
         std::vector<FS_Path> names;
         if (!text.empty()) names = SplitSelection(text);
         if (names.size() == state.selection.size() &&
@@ -265,14 +265,14 @@ HWND gRememberedField = nullptr;
 bool gFirstWarning = true;
 
 int Excess(HWND chooser) {
-    std::vector<char> folder, spec;
+    std::vector<char> folder, name;
     FD_GetChooserText(chooser, folder, FD_ChooserText::FolderPath);
-    FD_GetChooserText(chooser, spec, FD_ChooserText::Spec);
-    return int(folder.size()) + int(spec.size()) - 259;
+    FD_GetChooserText(chooser, name, FD_ChooserText::FileName);
+    return int(folder.size()) + int(name.size()) - 259;
 }
 
 void ShortenName(HWND chooser, int excess) {
-    std::string name = ChooserText(chooser, FD_ChooserText::Spec);
+    std::string name = ChooserText(chooser, FD_ChooserText::FileName);
     name.resize(name.size() - std::min(name.size(), size_t(excess)));
     HWND field = GetDlgItem(chooser, kNameField);
     SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));

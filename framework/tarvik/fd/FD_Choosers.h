@@ -70,7 +70,7 @@ private:
 
 // Moves the window (a chooser) so that it is centred over the frame window and inside the desktop.
 void FD_CenterOverFrame(HWND window);
-enum class FD_ChooserText : UINT { Spec = 1124, FolderPath = 1126 };
+enum class FD_ChooserText : UINT { FileName = 1124, FolderPath = 1126 };
 // One of the chooser's texts, asked with a 261-byte buffer and again with a larger one when needed.
 void FD_GetChooserText(HWND chooser, std::vector<char>& buffer, FD_ChooserText which);
 // The filter text the open chooser gets: description, 0, patterns joined by ';', 0, ..., 0.
