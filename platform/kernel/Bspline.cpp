@@ -202,14 +202,13 @@ void ReverseAxis(SplineAxis& axis) {
     axis.knots = std::move(k);
 }
 
-}  // namespace
-
-// ---- bs3_curve ---------------------------------------------------------------------------------------------
-bs3_curve bs3_curve_from_ctrlpts(int degree, logical rational, logical closed, logical periodic, int num_ctrlpts,
-                                 const position ctrlpts[], const double weights[], double /*point_tol*/,
-                                 int num_knots, const double knots[], double knot_tol) {
+// One curve from its arrays, whatever the dimension of its control points; null for arrays that make none.
+template <typename Def, typename Point>
+Def* CurveFromCtrlpts(int degree, logical rational, logical closed, logical periodic, int num_ctrlpts,
+                      const Point ctrlpts[], const double weights[], int num_knots, const double knots[],
+                      double knot_tol) {
     if (degree > kMaxDerivs * 4 || ctrlpts == nullptr) return nullptr;
-    auto c = new bs3_curve_def;
+    auto c = new Def;
     if (!MakeAxis(c->axis, degree, num_ctrlpts, num_knots, knots, knot_tol) ||
         (rational && !WeightsValid(num_ctrlpts, weights))) {
         delete c;
@@ -222,9 +221,10 @@ bs3_curve bs3_curve_from_ctrlpts(int degree, logical rational, logical closed, l
     return c;
 }
 
-void bs3_curve_to_array(bs3_curve cur, int& dim, int& degree, logical& rational, int& num_ctrlpts,
-                        position*& ctrlpts, double*& weights, int& num_knots, double*& knots) {
-    dim = 3;
+// A curve's arrays, copied out for the caller; all empty for a null curve.
+template <typename Def, typename Point>
+void CurveToArray(const Def* cur, int& degree, logical& rational, int& num_ctrlpts, Point*& ctrlpts,
+                  double*& weights, int& num_knots, double*& knots) {
     if (!cur) {
         degree = 0; rational = FALSE; num_ctrlpts = 0; num_knots = 0;
         ctrlpts = nullptr; weights = nullptr; knots = nullptr;
@@ -237,6 +237,22 @@ void bs3_curve_to_array(bs3_curve cur, int& dim, int& degree, logical& rational,
     weights = cur->rational ? CopyOut(cur->weights) : nullptr;
     num_knots = static_cast<int>(cur->axis.knots.size());
     knots = CopyOut(cur->axis.knots);
+}
+
+}  // namespace
+
+// ---- bs3_curve ---------------------------------------------------------------------------------------------
+bs3_curve bs3_curve_from_ctrlpts(int degree, logical rational, logical closed, logical periodic, int num_ctrlpts,
+                                 const position ctrlpts[], const double weights[], double /*point_tol*/,
+                                 int num_knots, const double knots[], double knot_tol) {
+    return CurveFromCtrlpts<bs3_curve_def>(degree, rational, closed, periodic, num_ctrlpts, ctrlpts, weights,
+                                           num_knots, knots, knot_tol);
+}
+
+void bs3_curve_to_array(bs3_curve cur, int& dim, int& degree, logical& rational, int& num_ctrlpts,
+                        position*& ctrlpts, double*& weights, int& num_knots, double*& knots) {
+    dim = 3;
+    CurveToArray(cur, degree, rational, num_ctrlpts, ctrlpts, weights, num_knots, knots);
 }
 
 bs3_curve bs3_curve_copy(bs3_curve cur) { return cur ? new bs3_curve_def(*cur) : nullptr; }
@@ -487,34 +503,13 @@ void bs3_surface_trans(bs3_surface sur, const transf& t) {
 bs2_curve bs2_curve_from_ctrlpts(int degree, logical rational, logical closed, logical periodic, int num_ctrlpts,
                                  const par_pos ctrlpts[], const double weights[], double /*point_tol*/,
                                  int num_knots, const double knots[], double knot_tol) {
-    if (degree > kMaxDerivs * 4 || ctrlpts == nullptr) return nullptr;
-    auto c = new bs2_curve_def;
-    if (!MakeAxis(c->axis, degree, num_ctrlpts, num_knots, knots, knot_tol) ||
-        (rational && !WeightsValid(num_ctrlpts, weights))) {
-        delete c;
-        return nullptr;
-    }
-    c->rational = rational != 0;
-    c->ctrlpts.assign(ctrlpts, ctrlpts + num_ctrlpts);
-    if (c->rational) c->weights.assign(weights, weights + num_ctrlpts);
-    c->axis.form = periodic ? bs3_periodic : closed ? bs3_closed : bs3_open;
-    return c;
+    return CurveFromCtrlpts<bs2_curve_def>(degree, rational, closed, periodic, num_ctrlpts, ctrlpts, weights,
+                                           num_knots, knots, knot_tol);
 }
 void bs2_curve_to_array(bs2_curve cur, int& dim, int& degree, logical& rational, int& num_ctrlpts,
                         par_pos*& ctrlpts, double*& weights, int& num_knots, double*& knots) {
     dim = 2;
-    if (!cur) {
-        degree = 0; rational = FALSE; num_ctrlpts = 0; num_knots = 0;
-        ctrlpts = nullptr; weights = nullptr; knots = nullptr;
-        return;
-    }
-    degree = cur->axis.degree;
-    rational = cur->rational;
-    num_ctrlpts = static_cast<int>(cur->ctrlpts.size());
-    ctrlpts = CopyOut(cur->ctrlpts);
-    weights = cur->rational ? CopyOut(cur->weights) : nullptr;
-    num_knots = static_cast<int>(cur->axis.knots.size());
-    knots = CopyOut(cur->axis.knots);
+    CurveToArray(cur, degree, rational, num_ctrlpts, ctrlpts, weights, num_knots, knots);
 }
 bs2_curve bs2_curve_copy(bs2_curve cur) { return cur ? new bs2_curve_def(*cur) : nullptr; }
 void bs2_curve_delete(bs2_curve& cur) {
