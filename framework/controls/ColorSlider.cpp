@@ -91,6 +91,9 @@ void ColorSlider::SetType(int32_t k)
     }
     if (gradient) {
         gradient->SetPainter(painter);
+        // Without a painter nothing is rendered: clear the old kind's gradient rather than keep it.
+        if (!painter)
+            gradient->Fill(FWColor32{});
         gradient->Render();
         Invalidate();
     }

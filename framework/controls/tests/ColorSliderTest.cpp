@@ -106,6 +106,7 @@ TEST_F(ColorSliderTest, KindsStartWithTheirColourAndNewKindRepaints) {
     EXPECT_EQ(ImagePixel(*slider->GetGradient(), 0, 0) & 0xFFFFFF, 0xFF0000u);
     slider->SetType(40);  // no such kind: no painter, nothing painted, nothing crashes
     EXPECT_EQ(slider->GetPainter(), nullptr);
+    EXPECT_EQ(ImagePixel(*slider->GetGradient(), 0, 0), 0u);
     slider->SetColor(FWColor32::FromARGB(0xFF123456));
     slider->Invalidate();
     WindowPixel(0, 0);
