@@ -1,7 +1,9 @@
 // Entity graph <-> Open CASCADE shapes, and mass properties through them. See ShapeBridge.h.
 #include "platform/kernel/ShapeBridge.h"
 
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_GTransform.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -47,7 +49,8 @@ position Pos(const gp_Pnt& p) { return position(p.X(), p.Y(), p.Z()); }
 // once, so the shape's topology matches the graph's).
 class ToShape {
 public:
-    TopoDS_Shape Body(BODY* body) {
+    // The body's shape with its own transform, or `given` in its place.
+    TopoDS_Shape Body(BODY* body, const transf* given = nullptr) {
         std::vector<TopoDS_Shape> lumps;
         for (LUMP* l = body->lump(); l; l = l->next()) lumps.push_back(Lump(l));
         if (body->wire()) Fail(GEOM_NOT_CONVERTED);
@@ -60,8 +63,26 @@ public:
             for (const TopoDS_Shape& s : lumps) b_.Add(c, s);
             shape = c;
         }
-        if (TRANSFORM* t = body->transform()) shape = Transformed(shape, t->transform());
+        if (!bake_) {
+            const transf* t = given ? given : body->transform() ? &body->transform()->transform() : nullptr;
+            if (t) shape = Transformed(shape, *t);
+        }
         return shape;
+    }
+
+    // A shear or non-uniform scale is baked into planes, lines and points as they are made (exact); bodies with
+    // curved faces are made as they are and transformed as a whole (their surfaces become B-splines).
+    TopoDS_Shape BodyBaked(BODY* body, const transf* given) {
+        const transf* t = given ? given : body->transform() ? &body->transform()->transform() : nullptr;
+        if (!t || t->is_similarity()) return Body(body, given);
+        ToShape baked;
+        baked.bake_ = t;
+        try {
+            return baked.Body(body);
+        } catch (const kernel_error& e) {
+            if (e.number() != geom_message(GEOM_NOT_CONVERTED)) throw;
+        }
+        return Body(body, given);
     }
 
 private:
@@ -114,7 +135,8 @@ private:
         if (!s) Fail(GEOM_NO_SURFACE);
         TopoDS_Face face;
         if (is_PLANE(s)) {
-            const plane& p = static_cast<PLANE*>(s)->def();
+            plane p = static_cast<PLANE*>(s)->def();
+            if (bake_) p.transform(*bake_);
             const gp_Ax3 ax(Pnt(p.root_point), Dir(p.normal), Dir(p.u_deriv));
             b_.MakeFace(face, new Geom_Plane(ax), Precision::Confusion());
             if (!f->loop()) Fail(GEOM_NOT_CONVERTED);  // an unbounded plane has no shape
@@ -122,9 +144,11 @@ private:
             // reversed to the face on the surface, which is then turned over as a whole.
             for (LOOP* l = f->loop(); l; l = l->next()) {
                 const TopoDS_Wire w = Wire(l);
-                b_.Add(face, f->sense() == REVERSED ? TopoDS::Wire(w.Reversed()) : w);
+                // A baked mirror turns every loop the other way round its (transformed) normal.
+                const bool turn = (f->sense() == REVERSED) != (bake_ && bake_->reflect());
+                b_.Add(face, turn ? TopoDS::Wire(w.Reversed()) : w);
             }
-        } else if (is_SPHERE(s) && !f->loop()) {
+        } else if (is_SPHERE(s) && !f->loop() && !bake_) {
             const sphere& sp = static_cast<SPHERE*>(s)->def();
             const gp_Ax2 ax(Pnt(sp.centre), Dir(sp.pole_dir), Dir(sp.uv_oridir));
             face = BRepPrimAPI_MakeSphere(ax, sp.radius).Face();
@@ -152,7 +176,11 @@ private:
         auto it = edges_.find(e);
         if (it != edges_.end()) return it->second;
         if (!e->geometry() || !is_STRAIGHT(e->geometry()) || !e->start() || !e->end()) Fail(GEOM_NOT_CONVERTED);
-        const position p = e->start_pos(), q = e->end_pos();
+        position p = e->start_pos(), q = e->end_pos();
+        if (bake_) {
+            p = p * *bake_;
+            q = q * *bake_;
+        }
         if ((q - p).len() < resabs) Fail(GEOM_DEGENERATE);
         // The edge runs from its start vertex to its end vertex whatever way its line points.
         Handle(Geom_Line) line = new Geom_Line(Pnt(p), Dir(q - p));
@@ -173,11 +201,13 @@ private:
         if (it != vertices_.end()) return it->second;
         if (!v->geometry()) Fail(GEOM_DEGENERATE);
         TopoDS_Vertex vx;
-        b_.MakeVertex(vx, Pnt(v->geometry()->coords()), Precision::Confusion());
+        const position p = bake_ ? v->geometry()->coords() * *bake_ : v->geometry()->coords();
+        b_.MakeVertex(vx, Pnt(p), Precision::Confusion());
         vertices_[v] = vx;
         return vx;
     }
 
+    const transf* bake_ = nullptr;
     BRep_Builder b_;
     std::map<EDGE*, TopoDS_Edge> edges_;
     std::map<VERTEX*, TopoDS_Vertex> vertices_;
@@ -319,7 +349,7 @@ outcome api_check_body_shape(BODY* body, logical& valid, shape_counts& counts) {
     API_BEGIN
         CheckBody(body);
         Guarded([&] {
-            const TopoDS_Shape s = ToShape().Body(body);
+            const TopoDS_Shape s = ToShape().BodyBaked(body, nullptr);
             valid = BRepCheck_Analyzer(s).IsValid() ? TRUE : FALSE;
             counts.solids = CountOf(s, TopAbs_SOLID);
             counts.shells = CountOf(s, TopAbs_SHELL);
@@ -335,7 +365,7 @@ outcome api_check_body_shape(BODY* body, logical& valid, shape_counts& counts) {
 outcome api_body_through_shape(BODY* body, BODY*& out) {
     API_BEGIN
         CheckBody(body);
-        Guarded([&] { out = FromShape().Body(ToShape().Body(body)); });
+        Guarded([&] { out = FromShape().Body(ToShape().BodyBaked(body, nullptr)); });
     API_END
     return result;
 }
@@ -345,7 +375,7 @@ outcome api_body_mass_pr(BODY* body, const position&, const unit_vector&, int, d
     API_BEGIN
         CheckBody(body);
         Guarded([&] {
-            const TopoDS_Shape s = ToShape().Body(body);
+            const TopoDS_Shape s = ToShape().BodyBaked(body, nullptr);
             // Every shell must be closed: the volume of an open shell means nothing.
             bool any = false;
             for (TopExp_Explorer x(s, TopAbs_SHELL); x.More(); x.Next()) {
@@ -361,4 +391,24 @@ outcome api_body_mass_pr(BODY* body, const position&, const unit_vector&, int, d
         });
     API_END
     return result;
+}
+
+box get_body_box(BODY* body, transf* t) {
+    if (!body) return box();
+    // Converting changes nothing in the model, so no frame is needed; a body the bridge cannot take (or a
+    // failure inside the shape kernel) gets the sampled box instead.
+    try {
+        const TopoDS_Shape s = ToShape().BodyBaked(body, t);
+        Bnd_Box bb;
+        BRepBndLib::AddOptimal(s, bb, Standard_False, Standard_False);
+        if (bb.IsVoid()) return sampled_body_box(body, t);
+        bb.SetGap(0.0);  // the shape kernel widens by its own tolerances; the layer's margin is resabs
+        double x0, y0, z0, x1, y1, z1;
+        bb.Get(x0, y0, z0, x1, y1, z1);
+        const vector w(resabs, resabs, resabs);
+        return box(position(x0, y0, z0) - w, position(x1, y1, z1) + w);
+    } catch (const kernel_error&) {
+    } catch (const Standard_Failure&) {
+    }
+    return sampled_body_box(body, t);
 }

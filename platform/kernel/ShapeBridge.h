@@ -34,3 +34,6 @@ outcome api_body_through_shape(BODY* body, BODY*& result);
 // GEOM_OPEN_BODY, a face without geometry with GEOM_NO_SURFACE.
 outcome api_body_mass_pr(BODY* body, const position& root, const unit_vector& normal, int selector,
                          double req_rel_accy, double& volume, position& cofg, double& est_rel_accy);
+
+// The box of a body's vertices and samples of its edge curves (the fallback of get_body_box).
+box sampled_body_box(BODY* body, transf* t = nullptr);

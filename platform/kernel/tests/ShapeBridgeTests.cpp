@@ -138,6 +138,9 @@ TEST_F(ShapeBridge, MassPropertiesOfClosedBodies) {
     BODY* stretched = MakeBlock(position(0, 0, 0), position(1, 1, 1));
     ASSERT_TRUE(api_apply_transf(stretched, scale_transf(2, 1, 3)).ok());
     EXPECT_NEAR(Volume(stretched), 6, 1e-12);
+    BODY* mirrored = MakeBlock(position(0, 0, 0), position(1, 1, 1));
+    ASSERT_TRUE(api_apply_transf(mirrored, scale_transf(-2, 1, 3)).ok());
+    EXPECT_NEAR(Volume(mirrored), 6, 1e-12);
 }
 
 TEST_F(ShapeBridge, BodiesWithoutAVolumeFailAndChangeNothing) {
@@ -177,4 +180,26 @@ TEST_F(ShapeBridge, PositiveVolumeTestLeavesTheModelAsItWas) {
     EXPECT_GT(Volume(block), resabs);
     ASSERT_TRUE(api_change_state(ds).ok());
     EXPECT_EQ(debug_dump(block, false), before);
+}
+
+TEST_F(ShapeBridge, BodyBoxesAreTight) {
+    auto expect_box = [](const box& b, const position& lo, const position& hi) {
+        // Tight up to the resabs margin every box carries.
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(b.low().coordinate(i), lo.coordinate(i) - resabs, 1e-9) << i;
+            EXPECT_NEAR(b.high().coordinate(i), hi.coordinate(i) + resabs, 1e-9) << i;
+        }
+    };
+    // A sphere has no vertices or edges to sample: only the surface gives its extent.
+    expect_box(get_body_box(MakeSphereBody(position(1, 2, 3), 2)), position(-1, 0, 1), position(3, 4, 5));
+
+    // A unit cube turned a quarter of a right angle about z, by its own transform or by one given in its place.
+    BODY* block = MakeBlock(position(0, 0, 0), position(1, 1, 1));
+    const double h = std::sqrt(0.5);
+    transf turn = rotate_transf(std::numbers::pi / 4, vector(0, 0, 1));
+    expect_box(get_body_box(block, &turn), position(-h, 0, 0), position(h, 2 * h, 1));
+    ASSERT_TRUE(api_apply_transf(block, turn).ok());
+    expect_box(get_body_box(block), position(-h, 0, 0), position(h, 2 * h, 1));
+    transf none;
+    expect_box(get_body_box(block, &none), position(0, 0, 0), position(1, 1, 1));
 }
