@@ -54,6 +54,31 @@ BODY* MakeTwoLumpBody() {
     return a;
 }
 
+// A 3 x 3 x 1 plate with a 1 x 1 square hole through it: top and bottom faces have an inner loop, genus 1.
+BODY* MakePlateWithHole() {
+    std::vector<VERTEX*> v;
+    const double xy[8][2] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}, {1, 1}, {2, 1}, {2, 2}, {1, 2}};
+    for (int z = 0; z < 2; ++z)
+        for (const auto& p : xy) v.push_back(new VERTEX(new APOINT(position(p[0], p[1], z))));
+    std::map<std::pair<int, int>, EDGE*> edges;
+    auto holed = [&](const std::vector<int>& outer, const std::vector<int>& inner) {
+        FACE* f = MakePlanarFace(outer, v, edges);
+        FACE* carrier = MakePlanarFace(inner, v, edges);
+        LOOP* hole = carrier->loop();
+        carrier->set_loop(nullptr);
+        hole->set_face(f);
+        f->loop()->set_next(hole);
+        api_del_entity(carrier);
+        return f;
+    };
+    std::vector<FACE*> faces = {holed({0, 3, 2, 1}, {4, 5, 6, 7}), holed({8, 9, 10, 11}, {12, 15, 14, 13})};
+    for (const auto& l : std::vector<std::vector<int>>{{0, 1, 9, 8}, {1, 2, 10, 9}, {2, 3, 11, 10}, {3, 0, 8, 11},
+                                                       {4, 12, 13, 5}, {5, 13, 14, 6}, {6, 14, 15, 7}, {7, 15, 12, 4}})
+        faces.push_back(MakePlanarFace(l, v, edges));
+    for (size_t i = 0; i + 1 < faces.size(); ++i) faces[i]->set_next(faces[i + 1]);
+    return new BODY(new LUMP(new SHELL(faces[0], nullptr, nullptr), nullptr));
+}
+
 std::vector<position> SortedVertices(BODY* b) {
     ENTITY_LIST l;
     api_get_vertices(b, l);
@@ -85,6 +110,7 @@ TEST_F(ShapeBridge, BlocksConvertValidAndComeBackWithTheSameTopology) {
         {"block", MakeBlock(position(-1, 0, 2), position(2, 3, 4)), {1, 1, 6, 6, 12, 8}},
         {"two lumps", MakeTwoLumpBody(), {2, 2, 12, 12, 24, 16}},
         {"inside out", MakeInsideOutBlock(), {1, 1, 6, 6, 12, 8}},
+        {"plate with a hole", MakePlateWithHole(), {1, 1, 10, 12, 24, 16}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,7 +134,8 @@ TEST_F(ShapeBridge, BlocksConvertValidAndComeBackWithTheSameTopology) {
         EXPECT_EQ(f, Count(c.body, api_get_faces));
         EXPECT_EQ(l, Count(c.body, api_get_loops));
         EXPECT_EQ(Count(back, api_get_coedges), Count(c.body, api_get_coedges));
-        EXPECT_EQ(v - e + f - (l - f), 2 * s);  // Euler-Poincare, genus 0
+        const int genus = std::string(c.name) == "plate with a hole" ? 1 : 0;
+        EXPECT_EQ(v - e + f - (l - f), 2 * (s - genus));  // Euler-Poincare
         const auto p = SortedVertices(c.body), q = SortedVertices(back);
         ASSERT_EQ(p.size(), q.size());
         for (size_t i = 0; i < p.size(); ++i) EXPECT_LE((p[i] - q[i]).len(), 1e-12);
@@ -130,6 +157,7 @@ TEST_F(ShapeBridge, MassPropertiesOfClosedBodies) {
     EXPECT_NEAR(Volume(MakeSphereBody(position(1, 2, 3), 2)), 32 * std::numbers::pi / 3, 1e-9);
     EXPECT_NEAR(Volume(MakeInsideOutBlock()), -1, 1e-12);
     EXPECT_NEAR(Volume(MakeTwoLumpBody()), 3, 1e-12);
+    EXPECT_NEAR(Volume(MakePlateWithHole()), 8, 1e-12);
 
     // Body transforms: a similarity moves the shape exactly; other maps are baked.
     BODY* moved = MakeBlock(position(0, 0, 0), position(1, 1, 1));
