@@ -169,6 +169,11 @@ TEST_F(ShapeBridge, MassPropertiesOfClosedBodies) {
     BODY* mirrored = MakeBlock(position(0, 0, 0), position(1, 1, 1));
     ASSERT_TRUE(api_apply_transf(mirrored, scale_transf(-2, 1, 3)).ok());
     EXPECT_NEAR(Volume(mirrored), 6, 1e-12);
+    // A curved body under a non-uniform scale goes through B-splines: an ellipsoid of semi-axes 2, 2, 4. The
+    // integration over B-spline faces is numeric, good to a few parts in 1e7 here.
+    BODY* ellipsoid = MakeSphereBody(position(0, 0, 0), 2);
+    ASSERT_TRUE(api_apply_transf(ellipsoid, scale_transf(1, 1, 2)).ok());
+    EXPECT_NEAR(Volume(ellipsoid), 64 * std::numbers::pi / 3, 1e-4);
 }
 
 TEST_F(ShapeBridge, BodiesWithoutAVolumeFailAndChangeNothing) {
