@@ -566,7 +566,9 @@ box get_face_box(FACE* face, transf* t) {
     return Widen(b);
 }
 
-box get_body_box(BODY* body, transf* t) {
+// The box from vertices and samples of edge curves; get_body_box (ShapeBridge.cpp) falls back on it for bodies
+// the shape bridge does not convert yet.
+box sampled_body_box(BODY* body, transf* t) {
     box b;
     if (!body) return b;
     Walk w;

@@ -103,7 +103,9 @@ outcome api_remove_transf(BODY* body);
 outcome api_unhook_face(FACE* face, BODY*& new_body);
 
 // ---- Boxes -------------------------------------------------------------------------------------------------
-// World boxes (the body's transform applied) from vertices and samples of edge curves, widened by resabs.
+// World boxes (the body's transform applied, or t in its place), widened by resabs. A body's box is tight: the
+// exact extent of its faces and edges (through the shape bridge); bodies the bridge cannot convert yet, and
+// faces and edges, get the box of their vertices and samples of their edge curves.
 box get_body_box(BODY* body, transf* t = nullptr);
 box get_face_box(FACE* face, transf* t = nullptr);
 box get_edge_box(EDGE* edge, transf* t = nullptr);

@@ -37,6 +37,9 @@ const char* const kKernelTexts[] = {
 const char* const kGeomTexts[] = {
     "curved geometry cannot take a shear or non-uniform scale",
     "geometry is degenerate",
+    "face has no geometry",
+    "body is not closed",
+    "geometry kind not converted yet",
 };
 
 struct FixedText {

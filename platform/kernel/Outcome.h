@@ -49,6 +49,9 @@ enum kernel_api_message {
 enum kernel_geom_message {
     GEOM_NON_SIMILAR_TRANSF = 0,   // "curved geometry cannot take a shear or non-uniform scale"
     GEOM_DEGENERATE = 1,           // "geometry is degenerate"
+    GEOM_NO_SURFACE = 2,           // "face has no geometry"
+    GEOM_OPEN_BODY = 3,            // "body is not closed"
+    GEOM_NOT_CONVERTED = 4,        // "geometry kind not converted yet"
 };
 
 err_mess_type kernel_message(kernel_api_message m);
