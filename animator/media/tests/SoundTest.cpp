@@ -172,7 +172,9 @@ TEST(SoundRecorder, SavesAScriptedRecordingOf8001BytesAsSoxAndPythonReadIt) {
         ASSERT_TRUE(WaitFor([&] { return recorder.BytesRecordedSoFar() == 8001; }));
         recorder.Stop();
         ASSERT_NE(recorder.GetRecording(), nullptr);
-        EXPECT_EQ(recorder.GetRecording()->buffers.size(), 3u);   // 8000, 1 and the empty third
+        // 8000 and 1, and the third buffer, still empty, when the device had handed it over before the stop.
+        const std::size_t buffers = recorder.GetRecording()->buffers.size();
+        EXPECT_TRUE(buffers == 2u || buffers == 3u) << buffers;
         recorder.Save(PathOf(wave, 0));
 
         int ended = 0;
