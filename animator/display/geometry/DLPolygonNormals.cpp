@@ -10,6 +10,8 @@
 
 namespace {
 
+DLScratchAllocator gScratchAllocator = nullptr;
+
 struct VectorPoints {
     const DLVectorArray* array;
     void operator()(int32_t i, double p[3]) const { DL_VectorGetDoubles(array, i, &p[0], &p[1], &p[2]); }
@@ -154,7 +156,7 @@ DLVectorArray* DL_SmoothVertexNormals(const DLVectorArray* points, DLPolygonArra
     // writer would save those as if they were normals.
     void* counts = nullptr;
     try {
-        counts = Mem_Alloc(std::max(n, 1) * 4);
+        counts = gScratchAllocator ? gScratchAllocator(std::max(n, 1) * 4) : Mem_Alloc(std::max(n, 1) * 4);
     } catch (const AllocException&) {
         DL_FreeVectorArray(&result);
         throw DLException(kDLCreating, kDLVectorFamily, "out of memory for the vertex normals");
@@ -185,6 +187,8 @@ DLVectorArray* DL_SmoothVertexNormals(const DLVectorArray* points, DLPolygonArra
     Mem_Free(&counts);
     return result;
 }
+
+void DL_SetSmoothNormalsAllocator(DLScratchAllocator allocate) { gScratchAllocator = allocate; }
 
 void DL_NegateInterleavedNormals(DLInterleavedArray* vertices) {
     if (!DL_InterleavedHasNormal(vertices)) return;

@@ -38,6 +38,10 @@ void DL_ReversePolygons(DLPolygonArray* polygons);
 // Null when either argument is null. Throws DLException when memory runs out (never returns normals
 // that were not computed). The caller owns the result.
 DLVectorArray* DL_SmoothVertexNormals(const DLVectorArray* points, DLPolygonArray* polygons);
+// How DL_SmoothVertexNormals gets its table of use counts (Mem_Alloc unless replaced; null restores it).
+// Tests replace it to make the table unobtainable; the allocator throws AllocException on failure.
+using DLScratchAllocator = void* (*)(int32_t bytes);
+void DL_SetSmoothNormalsAllocator(DLScratchAllocator allocate);
 void DL_NegateInterleavedNormals(DLInterleavedArray* vertices);
 
 // The mean of the polygon's points, with the factors 0.5, 0.3333333 and 0.25 for 2, 3 and 4 points.

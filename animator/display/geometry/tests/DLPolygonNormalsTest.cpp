@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "util/Containers.h"
+
 namespace {
 
 struct Mesh {
@@ -129,6 +131,25 @@ TEST(SmoothVertexNormals, AverageTheNormalsOfThePolygonsAtEachPoint) {
     }
     DL_FreeVectorArray(&normals);
     EXPECT_EQ(DL_SmoothVertexNormals(nullptr, m.polygons), nullptr);
+}
+
+TEST(SmoothVertexNormals, ThrowInsteadOfReturningNormalsNeverComputed) {
+    Mesh m({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    m.Add({0, 1, 2});
+    m.End();
+    DL_SetSmoothNormalsAllocator([](int32_t bytes) -> void* { throw AllocException(bytes); });
+    try {
+        DLVectorArray* normals = DL_SmoothVertexNormals(m.points, m.polygons);
+        DL_FreeVectorArray(&normals);
+        ADD_FAILURE() << "normals came back without their table";
+    } catch (const DLException& e) {
+        EXPECT_EQ(e.failure, 1);
+        EXPECT_EQ(e.area, 1);
+    }
+    DL_SetSmoothNormalsAllocator(nullptr);
+    DLVectorArray* normals = DL_SmoothVertexNormals(m.points, m.polygons);
+    EXPECT_EQ(DL_Count(normals), 3);
+    DL_FreeVectorArray(&normals);
 }
 
 TEST(PolygonCentre, UsesThePinnedFactorForTriangles) {
