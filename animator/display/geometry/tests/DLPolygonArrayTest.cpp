@@ -189,6 +189,38 @@ TEST(PolygonArray, ClearFlagClearsOneBitOrAll) {
     EXPECT_EQ(DL_PolygonAt(a.p, 1)->flags, 0);
 }
 
+TEST(PolygonArray, RecordImagesAreCheckedBeforeTheyAreTaken) {
+    // One triangle record: flags, number, normal, colour, count 3, indices.
+    const std::vector<int32_t> triangle = {0, 9, 0, 0, 0, -1, 3, 0, 1, 2};
+    struct Case {
+        const char* what;
+        std::vector<int32_t> words;
+        int32_t count;
+        bool good;
+    };
+    const Case cases[] = {
+        {"one record", triangle, 1, true},
+        {"count beyond the records", triangle, 2, false},
+        {"bytes after the last record", [&] { auto w = triangle; w.push_back(0); return w; }(), 1, false},
+        {"negative vertex count", {0, 1, 0, 0, 0, -1, -5}, 1, false},
+        {"vertex count past the end", {0, 1, 0, 0, 0, -1, 4, 0, 1, 2}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            DLPolygonArray* a = DL_PolygonArrayFromRecords(c.words.data(), int64_t(c.words.size() * 4), c.count);
+            EXPECT_TRUE(c.good);
+            EXPECT_EQ(DL_PolygonAt(a, 0)->number, 1) << "renumbered";
+            EXPECT_EQ(DL_PolygonVertices(a, 0)[2], 2);
+            DL_FreePolygonArray(&a);
+        } catch (const DLException& e) {
+            EXPECT_FALSE(c.good);
+            EXPECT_EQ(e.failure, 3);
+            EXPECT_EQ(e.area, 4);
+        }
+    }
+}
+
 TEST(PolygonEdges, CubeOfSixQuadsHasTwelveEdgesEachSharedByTwoFaces) {
     Polygons cube;
     const int32_t faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
