@@ -20,10 +20,15 @@ void Resize(DLLinkArray** array, int32_t bytes) {
     *array = static_cast<DLLinkArray*>(block);
 }
 
-// Room for one more entry; the block grows by 128 entries once the next one would reach its end.
+// Room for one more entry; the block grows once the next one would reach its end, by 128 entries or by
+// a quarter of its entries when that is more (the edges of a large mesh would otherwise be copied over
+// and over).
 void MakeRoom(DLLinkArray** array) {
     uint32_t needed = uint32_t((*array)->count + 1) * uint32_t(kDLLinkEntryBytes);
-    if (needed >= uint32_t(Mem_Size(*array) - kDLLinkArrayBytes)) Resize(array, Mem_Size(*array) + kDLLinkGrowthBytes);
+    if (needed < uint32_t(Mem_Size(*array) - kDLLinkArrayBytes)) return;
+    const int32_t step = std::max(kDLLinkGrowthBytes, Capacity(*array) / 4 * kDLLinkEntryBytes);
+    if (Mem_Size(*array) > 0x7FFFFFFF - step) throw DLException(kDLGrowing, kDLLinkFamily, "too many edges");
+    Resize(array, Mem_Size(*array) + step);
 }
 
 DLLinkEntry* Append(DLLinkArray** array, int32_t a, int32_t b, int32_t polygon) {

@@ -31,7 +31,7 @@ struct DLLinkArray {
 };
 inline constexpr int32_t kDLLinkArrayBytes = int32_t(sizeof(DLLinkArray));
 static_assert(kDLLinkArrayBytes % 8 == 0);
-inline constexpr int32_t kDLLinkGrowthBytes = 128 * kDLLinkEntryBytes;
+inline constexpr int32_t kDLLinkGrowthBytes = 128 * kDLLinkEntryBytes;   // least growth step
 
 // Capacity n with count n and no chain heads; with `initialise` every entry is (-1, -1, 0, 0, -1).
 // Throws (1, 5).

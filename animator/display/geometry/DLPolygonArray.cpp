@@ -50,11 +50,15 @@ DLPolygonBlock* NewBlock(int32_t bytes, int32_t failure, int32_t area) {
     return block;
 }
 
-// Makes a contiguous array hold at least `bytes` (growing by 1024 beyond them when it does not).
+// Makes a contiguous array hold at least `bytes`, growing by 1024 bytes beyond them, or by a quarter of
+// them once that is more: a model of many polygons is read in one array, and fixed steps would copy
+// it over and over.
 void HoldContiguous(DLPolygonArray** array, int32_t bytes, int32_t failure, int32_t area) {
     if (Mem_Size(*array) > bytes) return;
+    const int32_t step = std::max(kDLPolygonGrowthBytes, (bytes / 4) & ~3);
+    if (bytes > 0x7FFFFFFF - step) throw DLException(failure, area, "polygon array too large");
     void* block = *array;
-    ResizeBlock(&block, bytes + kDLPolygonGrowthBytes, failure, area);
+    ResizeBlock(&block, bytes + step, failure, area);
     *array = static_cast<DLPolygonArray*>(block);
 }
 

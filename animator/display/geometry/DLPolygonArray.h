@@ -38,7 +38,7 @@ inline constexpr int32_t kDLContiguousStorage = 0;
 inline constexpr int32_t kDLChainedStorage = 1;
 inline constexpr int32_t kDLPolygonsPerBlock = 32;
 inline constexpr int32_t kDLPolygonBlockBytes = 256;      // a new chain block, and its growth step
-inline constexpr int32_t kDLPolygonGrowthBytes = 1024;    // growth step of a contiguous array
+inline constexpr int32_t kDLPolygonGrowthBytes = 1024;    // least growth step of a contiguous array
 
 // A chain block: the next-block pointer, then up to 32 packed records.
 struct DLPolygonBlock {
