@@ -328,11 +328,13 @@ bool Jf_IsFrameFileComplete(const FS_Path& path) {
             if (packing != 0 && !(packing == 8 && depth == 24)) return false;
             const int32_t dataSize = int32_t(Strm_ReadUInt32(in));
             if (dataSize < 0) return false;
-            const uint32_t paletteCount = Strm_ReadUInt32(in);
-            if (int16_t(paletteCount & 0xFFFF) < 0) return false;
+            // The colour count and the background index are 16 bits each, as the native image engine writes
+            // them: a reading of the count as 32 bits would take the index with it and run two bytes on.
+            const int16_t paletteCount = int16_t(Strm_ReadUInt16(in));
+            if (paletteCount < 0) return false;
             const int16_t index = int16_t(Strm_ReadUInt16(in));
-            if (paletteCount > 0 && (index < 0 || uint32_t(index) >= paletteCount)) return false;
-            const uint64_t skip = 3ull * paletteCount + uint64_t(dataSize);
+            if (paletteCount > 0 && (index < 0 || index >= paletteCount)) return false;
+            const uint64_t skip = 3ull * uint64_t(paletteCount) + uint64_t(dataSize);
             if (in.GetPosition() + skip > in.GetSize()) return false;
             Strm_Skip(in, skip);
         }

@@ -128,6 +128,19 @@ TEST_F(JobFilesTest, ListsCommittedJobsAndTheirFrames) {
     Jf_ListFrames("Shot20240102030405", frames, &finished, true);
     EXPECT_EQ(finished, 0u);
 
+    // A native image of one 2 by 1 record (time, frame and data rectangles, depth 24, colour kind, no
+    // compression, 8 alpha bits, 8 data bytes, no colours) counts; the same cut inside its data does not.
+    const std::vector<uint8_t> image = {0, 5, 0, 0, 0, 1,  0, 0, 0, 0,  0, 0, 0, 0, 0, 1, 0, 2,  24, 0,
+                                        0, 0, 0, 0, 0, 1, 0, 2,  0, 8,  0, 0, 0, 8,  0, 0, 0, 0,
+                                        1, 2, 3, 4, 5, 6, 7, 8};
+    for (size_t cut : {image.size(), image.size() - 1}) {
+        std::ofstream out(Jobs() / "Shot20240102030405" / "Output" / "Frame0000002.img", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(cut));
+        out.close();
+        Jf_ListFrames("Shot20240102030405", frames, &finished, true);
+        EXPECT_EQ(finished, cut == image.size() ? 1u : 0u) << cut;
+    }
+
     FS_Path control;
     Jf_GetControlFilePath("Shot20240102030405", 123, control);
     EXPECT_EQ(Native(control), root_ + "/Skeldar Jobs/Shot20240102030405/Control Files/CameraTemp0000123.ccn");
