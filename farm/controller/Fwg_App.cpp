@@ -5,6 +5,7 @@
 
 #include "animator/render/jobfiles/JobFiles.h"
 #include "farm/comm/Comm_Modules.h"
+#include "farm/comm/Thds_Thread.h"
 #include "farm/controller/Fwg_Window.h"
 #include "farm/controller/Sm_RenderMaster.h"
 #include "farm/controller/Sm_SkeldarControl.h"
@@ -109,6 +110,13 @@ void Fwg_App::Open() {
     window_ = new Fwg_Window();
     window_->SetTrace(options_.logFile, options_.stateFile);
     window_->OpenAt(nullptr, FWRect(50, 50, 690, 570));
+    // Shared memory outlives its programs: a block whose renderer is gone must not fail the first frame.
+    FS_Path renderer;
+    FS_GetFolderPath(kFS_ProgramFolder, renderer);
+    renderer.AppendCName("Zedivu");
+    FWDynamicString rendererFile;
+    FS_GetNativePath(renderer, rendererFile);
+    if (block_.IsCameraAttached() && !IPC_IsProgramFileRunning(rendererFile.GetText())) block_.SetCameraAttached(false);
     try {
         block_.AttachNode();
     } catch (const Ss_ExceptionX&) {

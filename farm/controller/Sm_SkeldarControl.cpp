@@ -391,7 +391,10 @@ void Sm_SkeldarControl::HandleIdle(const Sm_MainEventIdle& event) {
     const int32_t index = FindSlaveByWorker(event.GetSource());
     if (index < 0) return;
     Sm_Slave& slave = slaves_[size_t(index)];
-    if (slave.GetState() != kSlaveIdle) {
+    // A worker reports idle when its thread starts and after each frame. A slave that holds a frame got it
+    // after that report was posted (a pass ran before the report was drained): it is not idle, and making it
+    // so would hand it a second frame while the first is under way.
+    if (slave.GetState() != kSlaveIdle && !slave.HoldsFrame()) {
         slave.SetState(kSlaveIdle);
         RefreshSlaveRow(size_t(index));
         RefreshWindow();

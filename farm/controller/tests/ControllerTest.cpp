@@ -252,6 +252,21 @@ TEST_F(ControllerTest, ScanShowsJobsInTimeOrderAndGoSendsFramesInTableOrder) {
     (void)second;
 }
 
+TEST_F(ControllerTest, AnIdleReportPostedBeforeAFrameWasSentLeavesTheFrameWithItsSlave) {
+    MakeJob("Shot", {1, 2}, {});
+    FakeWorker a;
+    Start({&a});
+    controller->ToggleRunning();
+    ASSERT_EQ(a.TakeRenders().size(), 1u);
+    // The report its thread posted when it started, drained only now.
+    Post(new Sm_MainEventIdle(&a));
+    EXPECT_TRUE(a.TakeRenders().empty());
+    EXPECT_EQ(controller->GetSlave(1).GetState(), kSlaveRendering);
+    Post(new Sm_MainEventRendering(&a, 1000));
+    TakeLog();
+    EXPECT_TRUE(LogHas("Slave fake1 finished rendering frame 1 of job Shot"));
+}
+
 TEST_F(ControllerTest, AnErrorDisablesTheSlaveAndTheFrameGoesToTheNextIdleSlave) {
     MakeJob("Shot", {5}, {});
     FakeWorker a, b;
