@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -142,6 +145,36 @@ TEST_F(AppTest, DamagedFilesAreReportedWithTheirAlerts) {
         FW_DeleteApplication();
         app = nullptr;
     }
+}
+
+TEST_F(AppTest, ARendererOfAnotherFormatStopsTheStartWithAnAlert) {
+    // A program running as this folder's "Zedivu", attached to the block in a format of its own.
+    fs::copy_file("/bin/sleep", folder / "Zedivu");
+    const pid_t renderer = fork();
+    if (renderer == 0) {
+        execl((folder / "Zedivu").c_str(), "Zedivu", "120", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const fs::path exe = "/proc/" + std::to_string(renderer) + "/exe";
+    for (int i = 0; i < 1000; ++i) {
+        std::error_code error;
+        if (fs::read_symlink(exe, error) == folder / "Zedivu") break;
+        usleep(20000);
+    }
+    {
+        Ss_StatusBlock other(blockId);
+        other.Memory().GetData()[Ss_StatusBlock::kCameraFormat] = Ss_StatusBlock::kFormat + 1;
+        other.SetCameraAttached(true);
+        app = new Fwg_App();
+        EXPECT_THROW(app->Open(), Ss_ExceptionX);
+    }
+    kill(renderer, SIGKILL);
+    waitpid(renderer, nullptr, 0);
+    ASSERT_EQ(Win32Test::MessageBoxTexts().size(), 1u);
+    EXPECT_EQ(Win32Test::MessageBoxTexts()[0],
+              "Skeldar can't start: a Zedivu of another version is running on this machine.  Quit it and start Skeldar "
+              "again.");
+    EXPECT_EQ(app->Controller(), nullptr);
 }
 
 TEST_F(AppTest, TheWindowFollowsTheModelAndItsControlsReachTheController) {
