@@ -63,9 +63,14 @@ protected:
         FS_Path prefs;
         FS_SetFromNativePath(prefs, (folder / "Preferences").c_str());
         FS_RegisterFolder(kFS_PreferencesFolder, prefs);
+        FS_GetFolderPath(kFS_ProgramFolder, previousProgram);
+        FS_Path programFolder;
+        FS_SetFromNativePath(programFolder, folder.c_str());
+        FS_RegisterFolder(kFS_ProgramFolder, programFolder);
     }
     void TearDown() override {
         FW_DeleteApplication();
+        FS_RegisterFolder(kFS_ProgramFolder, previousProgram);
         Sm_Terminate();
         Win32Test::Reset();
         for (const char* name : {"Mem", "Mutex"}) shm_unlink(ipc::PosixName(name + std::to_string(blockId)).c_str());
@@ -96,6 +101,7 @@ protected:
     }
 
     fs::path folder;
+    FS_Path previousProgram;
     std::string program;
     int32_t blockId = 0;
     Fwg_App* app = nullptr;
