@@ -48,7 +48,7 @@ def transfer_rate():
         peer = farm.node_program.Peer("127.0.95.200")
         assert peer.command(1)[0] == 0
         start = time.monotonic()
-        peer.put_file(blob, "blob.bin")
+        peer.put_file(blob, b"blob.bin")
         took = time.monotonic() - start
         peer.command(2)
         peer.close()
