@@ -307,6 +307,7 @@ void EDGE::set_coedge(COEDGE* c) { backup(); coedge_ = c; }
 void EDGE::set_geometry(CURVE* c) { backup(); Reuse(geometry_, c); }
 void EDGE::set_sense(REVBIT s) { backup(); sense_ = s; }
 void EDGE::set_param_range(const interval& r) { backup(); range_ = r; }
+void EDGE::set_convexity(EDGE_cvty c) { backup(); convexity_ = c; }
 void EDGE::lose() {
     if (is_deleted()) return;
     backup();

@@ -237,6 +237,8 @@ public:
     void set_geometry(CURVE* c);
     void set_sense(REVBIT s);
     void set_param_range(const interval& r);  // an empty interval goes back to the vertices' parameters
+    bool has_param_range() const { return !range_.empty(); }  // an explicit range was set
+    void set_convexity(EDGE_cvty c);
     void lose() override;
     void copy_scan(ENTITY_LIST& list, SCAN_TYPE reason = SCAN_COPY, logical dpcpy_skip = FALSE) const override;
     void fix_pointers(const copy_map& map) override;
