@@ -1,6 +1,6 @@
 // Saving and restoring entity lists through a FileInterface (SatFile, SabFile or the program's own), the save
 // version and file information, and the warning list of the last restore. The record design is this layer's
-// own; its grammar is in this folder's README ("Save files").
+// own; its grammar is in SaveFiles.md.
 #pragma once
 
 #include "platform/kernel/Bspline.h"

@@ -73,7 +73,7 @@ void SatFile::write_header(int a, int b, int c, int d) {
     put(std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(d) + "\n");
 }
 void SatFile::write_id(const char* id, int level) {
-    if (!id || !*id || std::strpbrk(id, " \t\r\n#$@{}-")) Fail(0, "type id part");
+    if (!id || !*id || *id == '-' || std::strpbrk(id, " \t\r\n#$@{}")) Fail(0, "type id part");
     put(std::string(id) + (level >= 2 ? "-" : " "));
 }
 void SatFile::write_sequence(long n) { token_out("-" + std::to_string(n)); }

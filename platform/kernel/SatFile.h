@@ -1,5 +1,5 @@
-// SatFile: the layer's text save file over a C FILE*. The grammar is written down in this folder's README
-// ("Save files"): whitespace-separated tokens, reals with 17 significant digits, strings with their length,
+// SatFile: the layer's text save file over a C FILE*. The grammar is written down in SaveFiles.md in this
+// folder: whitespace-separated tokens, reals with 17 significant digits, strings with their length,
 // pointers as $index, one record per entity ending in '#'. The reader accepts CRLF line ends and checks every
 // token, raising the file errors of kernel_fileio_errmod.
 #pragma once

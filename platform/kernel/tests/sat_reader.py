@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Reads a text save file by the grammar in platform/kernel/README.md ("Save files") and prints, for each record
+"""Reads a text save file by the grammar in platform/kernel/SaveFiles.md and prints, for each record
 type, how many records the file holds ("type count" lines, sorted by type). Exits non-zero when the file does not
 follow the grammar or its record count differs from the header's."""
 import sys
