@@ -7,6 +7,7 @@
 #include "platform/kernel/SatFile.h"
 #include "platform/kernel/Topology.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -918,8 +919,31 @@ template <class T, class Step> bool ChainEnds(T* start, Step step, long limit, b
     return false;
 }
 
+// True when no chain of next links among `nodes` runs round a cycle (each node is walked once).
+template <class T, class Next> bool Acyclic(const std::vector<T*>& nodes, Next next) {
+    std::unordered_map<const T*, char> state;  // 1 on the walk in progress, 2 done
+    std::vector<T*> path;
+    for (T* n : nodes) {
+        path.clear();
+        T* p = n;
+        while (p && !state[p]) {
+            state[p] = 1;
+            path.push_back(p);
+            p = next(p);
+        }
+        if (p && state[p] == 1) return false;
+        for (T* q : path) state[q] = 2;
+    }
+    return true;
+}
+
 void CheckStructure(const std::vector<RecordRead>& recs) {
     const long limit = static_cast<long>(recs.size());
+    std::vector<LUMP*> lumps;
+    std::vector<SHELL*> shells;
+    std::vector<FACE*> faces;
+    std::vector<LOOP*> loops;
+    std::vector<WIRE*> wires;
     for (size_t i = 0; i < recs.size(); ++i) {
         ENTITY* e = recs[i].entity;
         if (!e) continue;
@@ -931,21 +955,28 @@ void CheckStructure(const std::vector<RecordRead>& recs) {
             o = o->owner();
         }
         bool ok = true;
-        if (auto* x = dynamic_cast<LUMP*>(e)) ok = ChainEnds(x, [](LUMP* p) { return p->next(); }, limit);
-        if (auto* x = dynamic_cast<SHELL*>(e)) ok = ChainEnds(x, [](SHELL* p) { return p->next(); }, limit);
-        if (auto* x = dynamic_cast<FACE*>(e)) ok = ChainEnds(x, [](FACE* p) { return p->next(); }, limit);
+        if (auto* x = dynamic_cast<LUMP*>(e)) lumps.push_back(x);
+        if (auto* x = dynamic_cast<SHELL*>(e)) shells.push_back(x);
+        if (auto* x = dynamic_cast<FACE*>(e)) faces.push_back(x);
         if (auto* x = dynamic_cast<LOOP*>(e)) {
-            ok = ChainEnds(x, [](LOOP* p) { return p->next(); }, limit);
-            if (ok && x->start()) ok = ChainEnds(x->start(), [](COEDGE* p) { return p->next(); }, limit, true);
+            loops.push_back(x);
+            if (x->start()) ok = ChainEnds(x->start(), [](COEDGE* p) { return p->next(); }, limit, true);
         }
         if (auto* x = dynamic_cast<WIRE*>(e)) {
-            ok = ChainEnds(x, [](WIRE* p) { return p->next(); }, limit);
-            if (ok && x->coedge()) ok = ChainEnds(x->coedge(), [](COEDGE* p) { return p->next(); }, limit, true);
+            wires.push_back(x);
+            if (x->coedge()) ok = ChainEnds(x->coedge(), [](COEDGE* p) { return p->next(); }, limit, true);
         }
         if (auto* x = dynamic_cast<EDGE*>(e))
             if (x->coedge()) ok = ChainEnds(x->coedge(), [](COEDGE* p) { return p->partner(); }, limit, true);
-        if (!ok) Fail(6, "a next, coedge or partner chain runs round a cycle");
+        if (!ok) Fail(6, "a coedge or partner ring runs round a cycle that misses its start");
     }
+    set_savres_record(-1, std::string());
+    const bool lists_ok = Acyclic(lumps, [](LUMP* p) { return p->next(); }) &&
+                          Acyclic(shells, [](SHELL* p) { return p->next(); }) &&
+                          Acyclic(faces, [](FACE* p) { return p->next(); }) &&
+                          Acyclic(loops, [](LOOP* p) { return p->next(); }) &&
+                          Acyclic(wires, [](WIRE* p) { return p->next(); });
+    if (!lists_ok) Fail(6, "a next list of lumps, shells, faces, loops or wires runs round a cycle");
 }
 
 void RestoreList(FileInterface* f, ENTITY_LIST& out) {
@@ -963,7 +994,9 @@ void RestoreList(FileInterface* f, ENTITY_LIST& out) {
     read_string();  // product
     read_real();    // units
 
-    std::vector<RecordRead> recs(static_cast<size_t>(count));
+    // Grown record by record, so a header count that the data do not bear out costs nothing.
+    std::vector<RecordRead> recs;
+    recs.reserve(static_cast<size_t>(std::min(count, 4096)));
     for (long i = 0; i < count; ++i) {
         set_savres_record(i, std::string());
         const long seq = f->read_sequence();
@@ -971,7 +1004,8 @@ void RestoreList(FileInterface* f, ENTITY_LIST& out) {
         const std::string id = f->read_id();
         set_savres_record(i, id);
         if (id == kEndId) Fail(8, "the data end after " + std::to_string(i) + " records");
-        RecordRead& r = recs[static_cast<size_t>(i)];
+        recs.emplace_back();
+        RecordRead& r = recs.back();
         r.type = id;
         const std::string joined = id + "-entity";
         const entity_class_def* def = find_entity_class_by_name(joined.c_str());
