@@ -995,6 +995,7 @@ void RestoreList(FileInterface* f, ENTITY_LIST& out) {
     read_real();    // units
 
     // Grown record by record, so a header count that the data do not bear out costs nothing.
+    std::unordered_map<std::string, std::pair<const KernelRecord*, restore_function>> readers;
     std::vector<RecordRead> recs;
     recs.reserve(static_cast<size_t>(std::min(count, 4096)));
     for (long i = 0; i < count; ++i) {
@@ -1007,10 +1008,15 @@ void RestoreList(FileInterface* f, ENTITY_LIST& out) {
         recs.emplace_back();
         RecordRead& r = recs.back();
         r.type = id;
-        const std::string joined = id + "-entity";
-        const entity_class_def* def = find_entity_class_by_name(joined.c_str());
-        r.kernel = def ? FindKernelRecord(def) : nullptr;
-        restore_function fn = r.kernel ? nullptr : find_restore_function(joined.c_str());
+        auto known = readers.find(id);
+        if (known == readers.end()) {
+            const std::string joined = id + "-entity";
+            const entity_class_def* def = find_entity_class_by_name(joined.c_str());
+            const KernelRecord* kr = def ? FindKernelRecord(def) : nullptr;
+            known = readers.emplace(id, std::make_pair(kr, kr ? nullptr : find_restore_function(joined.c_str()))).first;
+        }
+        r.kernel = known->second.first;
+        restore_function fn = known->second.second;
         if (!r.kernel && !fn) {
             add_warning(kernel_fileio_errmod.message_code(10), "record " + std::to_string(i) + " of type \"" + id + "\"");
             f->skip_to_terminator();
