@@ -92,6 +92,7 @@ unit_vector ReadUnit() {
 
 const char* const kRevbit[2] = {"forward", "reversed"};
 const char* const kSides[2] = {"single", "double"};
+const char* const kCont[2] = {"out", "in"};
 void WriteRevbit(REVBIT s) { write_logical(s == REVERSED, kRevbit[0], kRevbit[1]); }
 REVBIT ReadRevbit() { return read_logical(kRevbit[0], kRevbit[1]) ? REVERSED : FORWARD; }
 
@@ -304,6 +305,7 @@ const KernelRecord kRecords[] = {
          write_pointer(e->next()); write_pointer(e->loop()); write_pointer(e->shell()); write_pointer(e->geometry());
          WriteRevbit(e->sense());
          write_logical(e->sides() == DOUBLE_SIDED, kSides[0], kSides[1]);
+         if (e->sides() == DOUBLE_SIDED) write_logical(e->cont() == BOTH_INSIDE, kCont[0], kCont[1]);
      RECORD_END,
      [](RecordRead&) -> ENTITY* {
          ReadCommon();
@@ -311,6 +313,7 @@ const KernelRecord kRecords[] = {
          auto* f = new FACE;
          f->set_sense(ReadRevbit());
          f->set_sides(read_logical(kSides[0], kSides[1]) ? DOUBLE_SIDED : SINGLE_SIDED);
+         if (f->sides() == DOUBLE_SIDED) f->set_cont(read_logical(kCont[0], kCont[1]) ? BOTH_INSIDE : BOTH_OUTSIDE);
          return f;
      },
      [](ENTITY* ent, Links& l) {

@@ -76,7 +76,7 @@ inline BODY* MakeBlockWithHole() {
 }
 
 // A B-spline sheet: one face on a rational patch with four edges, each coedge with a pcurve; one edge is an
-// intcurve on the patch whose coedge's pcurve refers to the intcurve's own. The face is double-sided.
+// intcurve on the patch whose coedge's pcurve refers to the intcurve's own. The face is double-sided, with material on both sides.
 inline BODY* MakeSplineSheet() {
     bs3_surface patch = MakePatch(true);
     SPLINE* sf = new SPLINE(spline(bs3_surface_copy(patch)));
@@ -118,6 +118,7 @@ inline BODY* MakeSplineSheet() {
     prev->set_next(first);
     FACE* f = new FACE(new LOOP(first, nullptr), nullptr, sf, FORWARD);
     f->set_sides(DOUBLE_SIDED);
+    f->set_cont(BOTH_INSIDE);
     bs3_surface_delete(patch);
     return new BODY(new LUMP(new SHELL(f, nullptr, nullptr), nullptr));
 }
