@@ -1,4 +1,4 @@
-// The shared parts of the plug-in interface: home directory, copying out, modifiers, text wrapper, object registry.
+// The shared parts of the plug-in interface: home directory, copying out, text wrapper, object registry.
 #include "framework/plugin_api/ApiSupport.h"
 
 #include <cstring>
@@ -51,15 +51,6 @@ void Api_CopyOut(const char* text, uint32_t length, char* buffer, int* size) {
 OV_TempString::OV_TempString(const char* callerText) {
     text = const_cast<char*>(callerText);
     length = uint32_t(std::strlen(callerText));
-}
-
-int Api_ConvertModifiers(int frameworkModifiers) {
-    int bits = 0;
-    if (frameworkModifiers & 0x0200) bits |= 0x01;
-    if (frameworkModifiers & 0x1000) bits |= 0x02 | 0x10;
-    if (frameworkModifiers & 0x0100) bits |= 0x04;
-    if (frameworkModifiers & 0x0800) bits |= 0x08;
-    return bits;
 }
 
 void Api_RememberObject(void* object, Api_Deleter deleter) {

@@ -1,5 +1,5 @@
 // What every function of the exported plug-in interface shares: the registered home directory, the copying out
-// of texts, the modifier bits, the text wrapper around a caller's string, and the objects the one destroy function
+// of texts, the text wrapper around a caller's string, and the objects the one destroy function
 // may delete.
 #pragma once
 
@@ -51,11 +51,6 @@ public:
     explicit OV_TempString(const char* callerText);
     void SetLength(uint32_t) override {}
 };
-
-// --- Modifiers --------------------------------------------------------------------------------------------------
-
-// The framework's event modifier word to the interface's modifier bits (one byte).
-int Api_ConvertModifiers(int frameworkModifiers);
 
 // --- Objects the destroy function deletes -----------------------------------------------------------------------
 // The four destroy names share one function. It deletes only what the interface made and has not deleted yet (a

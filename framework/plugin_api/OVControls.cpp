@@ -1,32 +1,69 @@
-// Dialog controls of the plug-in interface. Plug-in dialogs are not built yet (no dialog can be made), so every
-// control handle a plug-in could hold is null: setters do nothing and getters answer 0 (-1 where a null control
-// answers -1).
+// Dialog controls of the plug-in interface. Finding controls and their common properties (id, bounds,
+// visibility, enabling, extra data, hit callbacks) are built; the kind-specific features (titles, values, edit
+// texts, colour buttons, list boxes, tab panels, push-button layout, user controls, mouse tracking) are not yet:
+// their setters do nothing and their getters answer 0 (-1 where a null control answers -1).
+#include "framework/plugin_api/ApiDialogs.h"
 #include "framework/plugin_api/OVInterface.h"
 
+#include "framework/app/FWView.h"
+#include "framework/app/FWViewMngr.h"
+
+#include <vector>
+
 #include <initializer_list>
+
+namespace {
+
+// Every view of the tree in pre-order (a view, then its children first to last), with an explicit stack, until
+// the visit answers true.
+template <typename Visit>
+void Walk(FWView* root, Visit visit) {
+    std::vector<FWView*> stack;
+    if (root != nullptr) stack.push_back(root);
+    while (!stack.empty()) {
+        FWView* view = stack.back();
+        stack.pop_back();
+        if (visit(view)) return;
+        std::vector<FWView*> children;
+        for (auto* child = static_cast<FWView*>(view->GetFirstChildItem()); child != nullptr;
+             child = static_cast<FWView*>(child->GetNextItem()))
+            children.push_back(child);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+}
+
+}  // namespace
 
 extern "C" {
 
 int OV_CountControls(OV_Dialog dialog) {
-    (void)dialog;
-    return 0;
+    if (dialog == nullptr) return 0;
+    int count = 0;
+    Walk(Api_Dialog(dialog)->GetRootView(), [&](FWView*) { ++count; return false; });
+    return count;
 }
 
 OV_Control OV_FindControlByIndex(OV_Dialog dialog, int n) {
-    (void)dialog;
-    (void)n;
-    return nullptr;
+    if (dialog == nullptr) return nullptr;
+    FWView* root = Api_Dialog(dialog)->GetRootView();
+    if (n <= 0) return Api_ControlHandle(root);
+    int index = 0;
+    FWView* found = nullptr;
+    Walk(root, [&](FWView* view) {
+        if (index++ != n) return false;
+        found = view;
+        return true;
+    });
+    return Api_ControlHandle(found);
 }
 
 OV_Control OV_FindControlByID(OV_Dialog dialog, int id) {
-    (void)dialog;
-    (void)id;
-    return nullptr;
+    if (dialog == nullptr) return nullptr;
+    return Api_ControlHandle(Api_Dialog(dialog)->ViewMngr().FindView(id));
 }
 
 OV_Dialog OV_GetControlDialog(OV_Control control) {
-    (void)control;
-    return nullptr;
+    return Api_DialogHandle(Api_DialogOfView(Api_View(control)));
 }
 
 int OV_GetControlType(OV_Control control) {
@@ -35,18 +72,19 @@ int OV_GetControlType(OV_Control control) {
 }
 
 int OV_GetControlID(OV_Control control) {
-    (void)control;
-    return -1;
+    return control != nullptr ? Api_View(control)->GetID() : -1;
 }
 
 void OV_SetControlID(OV_Control control, int id) {
-    (void)control;
-    (void)id;
+    if (control != nullptr) Api_View(control)->SetID(id);
 }
 
 void OV_GetControlBounds(OV_Control control, OV_Rect* bounds) {
-    (void)control;
-    if (bounds != nullptr) *bounds = OV_Rect{0, 0, 0, 0};
+    if (bounds == nullptr) return;
+    *bounds = OV_Rect{0, 0, 0, 0};
+    if (control == nullptr) return;
+    const FWRect r = Api_View(control)->GetBoundsInWindow();
+    *bounds = OV_Rect{r.left, r.top, r.right, r.bottom};
 }
 
 void OV_SetControlBounds(OV_Control control, const OV_Rect* bounds) {
@@ -60,13 +98,11 @@ void OV_SetControlVisible(OV_Control control, int visible) {
 }
 
 int OV_GetControlVisible(OV_Control control) {
-    (void)control;
-    return 0;
+    return control != nullptr && Api_View(control)->IsVisible() ? 1 : 0;
 }
 
 int OV_GetControlEnable(OV_Control control) {
-    (void)control;
-    return 0;
+    return control != nullptr && !Api_View(control)->IsDisabled() ? 1 : 0;
 }
 
 void OV_SetControlEnable(OV_Control control, int enable) {
@@ -79,28 +115,32 @@ void OV_InvalControl(OV_Control control) {
 }
 
 void OV_SetControlDrawImmediate(OV_Control control, int flag) {
-    (void)control;
-    (void)flag;
+    if (control != nullptr) Api_View(control)->SetDrawImmediately(flag != 0);
 }
 
 int OV_GetControlDrawImmediate(OV_Control control) {
-    (void)control;
-    return 0;
+    return control != nullptr && Api_View(control)->GetDrawImmediately() ? 1 : 0;
 }
 
 int OV_GetControlExtraData(OV_Control control) {
-    (void)control;
-    return 0;
+    OV_ModalDialog* dialog = Api_DialogOfView(Api_View(control));
+    if (dialog == nullptr) return 0;
+    auto found = dialog->extraData.find(Api_View(control));
+    return found != dialog->extraData.end() ? found->second : 0;
 }
 
 void OV_SetControlExtraData(OV_Control control, int data) {
-    (void)control;
-    (void)data;
+    OV_ModalDialog* dialog = Api_DialogOfView(Api_View(control));
+    if (dialog == nullptr) return;
+    if (data == 0) dialog->extraData.erase(Api_View(control));
+    else dialog->extraData[Api_View(control)] = data;
 }
 
 void OV_SetControlHitFunction(OV_Control control, OV_ControlHitFunction function) {
-    (void)control;
-    (void)function;
+    OV_ModalDialog* dialog = Api_DialogOfView(Api_View(control));
+    if (dialog == nullptr) return;
+    if (function == nullptr) dialog->hitCallbacks.erase(Api_View(control));
+    else dialog->hitCallbacks[Api_View(control)] = function;
 }
 
 void OV_SetKeyControl(OV_Control control) {
@@ -108,8 +148,8 @@ void OV_SetKeyControl(OV_Control control) {
 }
 
 OV_Control OV_GetKeyControl(OV_Dialog dialog) {
-    (void)dialog;
-    return nullptr;
+    if (dialog == nullptr) return nullptr;
+    return Api_ControlHandle(Api_Dialog(dialog)->ViewMngr().GetKeyView());
 }
 
 int OV_TrackMouseDown(OV_Control control, int* x, int* y) {

@@ -1,5 +1,6 @@
 // Drawing contexts of the plug-in interface: thin translations of interface rectangles, colours and texts onto
 // the framework's drawing context.
+#include "framework/plugin_api/ApiDialogs.h"
 #include "framework/plugin_api/ApiSupport.h"
 #include "framework/plugin_api/OVInterface.h"
 
@@ -46,7 +47,7 @@ extern "C" {
 OV_Context OV_MakeContextForDialog(OV_Dialog dialog) {
     if (dialog == nullptr) return nullptr;
     try {
-        return Remembered(std::make_unique<FWDrawContext>(reinterpret_cast<FWWindow*>(dialog)));
+        return Remembered(std::make_unique<FWDrawContext>(static_cast<FWWindow*>(Api_Dialog(dialog))));
     } catch (...) {
         return nullptr;
     }

@@ -1,5 +1,7 @@
-// OpenGL views of the plug-in interface. They live in plug-in dialogs, which cannot be made yet: every view
-// handle is null, OV_BeginGLDrawing answers 0 and the point conversions leave the points as they are.
+// OpenGL views of the plug-in interface. The conversion of points between a dialog's window and OpenGL window
+// coordinates is built; the view class itself is not yet, so no control is an OpenGL view: the callback setters do
+// nothing and OV_BeginGLDrawing answers 0.
+#include "framework/plugin_api/ApiDialogs.h"
 #include "framework/plugin_api/OVInterface.h"
 
 extern "C" {
@@ -29,15 +31,19 @@ void OV_EndGLDrawing(OV_Control view) {
 }
 
 void OV_WindowToGL(OV_Dialog dialog, int* x, int* y) {
-    (void)dialog;
-    (void)x;
-    (void)y;
+    if (dialog == nullptr || x == nullptr || y == nullptr) return;
+    OV_ModalDialog* modal = Api_Dialog(dialog);
+    const FWRect& client = modal->FWWindow::GetClientRect();
+    *x = *x + modal->GetBorderWidth();
+    *y = (client.Height() - modal->GetTitleHeight()) - *y;
 }
 
 void OV_GLToWindow(OV_Dialog dialog, int* x, int* y) {
-    (void)dialog;
-    (void)x;
-    (void)y;
+    if (dialog == nullptr || x == nullptr || y == nullptr) return;
+    OV_ModalDialog* modal = Api_Dialog(dialog);
+    const FWRect& client = modal->FWWindow::GetClientRect();
+    *x = *x - modal->GetBorderWidth();
+    *y = (client.Height() - modal->GetTitleHeight()) - *y;
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include "framework/plugin_api/PlugInABI.h"
 
 #include "framework/app/FWIdleProcess.h"
+#include "framework/controls/FWUserControl.h"
 #include "framework/tarvik/FS_FileSystem.h"
 #include "platform/win32/Win32Test.h"
 
