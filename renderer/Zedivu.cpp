@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "framework/app/FWApp.h"
+#include "framework/plugin_api/ApiSupport.h"
 #include "framework/tarvik/Env_Init.h"
 #include "renderer/CamApp.h"
 
@@ -17,6 +18,15 @@ int main(int argc, char** argv) {
     } catch (...) {
         std::fprintf(stderr, "Zedivu could not start.\n");
         return 1;
+    }
+    // The plug-ins the engine loads find their files through the interface's home directory: the plug-in folder,
+    // registered once for the program's life.
+    static FS_Path plugInFolder;
+    try {
+        Cam_PlugInFolderRef(plugInFolder);
+        Api_SetHomeDirectoryRef(&plugInFolder);
+    } catch (...) {
+        Api_SetHomeDirectoryRef(nullptr);
     }
     try {
         if (FW_StartFramework()) FW_RunApplication(new Cam_App);

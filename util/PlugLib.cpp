@@ -40,20 +40,20 @@ void PlugLib_ErrorText(int32_t code, PStr* out) {
 
 void PlugLib_MemMalloc(const PlugCallHeader* header, int32_t* error, int32_t size, void** pointer) {
     if (*error != 0) return;
-    PlugMemRequestRecord record = {header ? header->instance : 0, size, *pointer};
+    HostAllocateRecord record = {header ? header->instance : nullptr, size, *pointer};
     *error = Call(header, kPlugRequestMalloc, int32_t(sizeof record), &record);
-    *pointer = record.pointer;
+    *pointer = record.block;
 }
 
 void PlugLib_MemFree(const PlugCallHeader* header, int32_t* error, void* pointer) {
     if (*error != 0) return;
-    PlugMemReleaseRecord record = {header ? header->instance : 0, pointer};
+    HostFreeRecord record = {header ? header->instance : nullptr, pointer};
     *error = Call(header, kPlugRequestFree, int32_t(sizeof record), &record);
 }
 
 void PlugLib_BeginStatus(const PlugCallHeader* header, HostStatusRec* status, const PStr* text1, const PStr* text2,
                          int32_t firstValue, int32_t lastValue, float fraction, int32_t currentValue, int32_t* error) {
-    status->instance = header ? header->instance : 0;
+    status->instance = header ? header->instance : nullptr;
     status->fraction = fraction;
     CopyCounted(status->text1, text1);
     CopyCounted(status->text2, text2);
@@ -67,10 +67,10 @@ void PlugLib_BeginStatus(const PlugCallHeader* header, HostStatusRec* status, co
 void PlugLib_SendStatus(const PlugCallHeader* header, HostStatusRec* status, float fraction, int32_t currentValue,
                         int32_t* error) {
     if (*error != 0) return;
-    status->instance = header ? header->instance : 0;
+    status->instance = header ? header->instance : nullptr;
     status->fraction = fraction;
     status->currentValue = currentValue;
-    *error = Call(header, kPlugRequestStatus, kHostStatusRecBytes, status);
+    *error = Call(header, kPlugRequestStatus, int32_t(sizeof(HostStatusRec)), status);
 }
 
 void PlugLib_EndStatus(const PlugCallHeader* header, HostStatusRec* status, int32_t* error) {

@@ -234,10 +234,10 @@ void ReadLensEffect(LightRecord* light) {
     void* data = nullptr;
     int64_t length = GRPR_ReadCountedBlob(&data);
     if (length > 0 && data == nullptr && !Err_Aborted()) Err_ReportOutOfMemory(kCtrlCode, kCtrlLensDataMemory, length, In());
-    lens->header.dataA = data;
-    lens->header.sizeA = uint32_t((length + 7) & ~int64_t(7));
-    lens->header.dataB = nullptr;   // the empty work area: no block until the plug-in asks for one
-    lens->header.sizeB = 0;
+    lens->header.controlData = data;
+    lens->header.theControlDataSize = uint32_t((length + 7) & ~int64_t(7));
+    lens->header.pluginData = nullptr;   // the empty work area: no block until the plug-in asks for one
+    lens->header.thePluginDataSize = 0;
     lens->header.callback = HOST_FlareCallback;
     lens->header.instance = light;
     if (!gCamera.parallel && light->position[2] <= gCamera.nearDistance) {

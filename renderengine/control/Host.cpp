@@ -5,6 +5,7 @@
 #include "renderengine/control/Host.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "renderengine/services/Arena.h"
@@ -41,13 +42,14 @@ int32_t Creator(uint32_t size, void* record) {
 int32_t LargestFree(uint32_t size, void* record) {
     auto* r = As<HostSizeRecord>(size, record);
     if (r == nullptr) return kHostBadRecord;
-    r->bytes = Arena_LargestFree();
+    uint64_t largest = Arena_LargestFree();
+    r->bytes = largest > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(largest);
     return kHostDone;
 }
 
 int32_t Allocate(uint32_t size, void* record, bool plugInList) {
     auto* r = As<HostAllocateRecord>(size, record);
-    if (r == nullptr) return kHostBadRecord;
+    if (r == nullptr || r->size < 0) return kHostBadRecord;
     void* block;
     if (r->block == nullptr) block = plugInList ? Arena_AllocatePlugIn(r->size) : Arena_Allocate(r->size);
     else block = plugInList ? Arena_ResizePlugIn(r->block, r->size) : Arena_Resize(r->block, r->size);
@@ -66,8 +68,8 @@ int32_t Release(uint32_t size, void* record, bool plugInList) {
 }
 
 // Resizes one data block of the header; false when a size other than 0 cannot be had.
-bool ResizeDataBlock(void*& block, uint32_t& size, void*& address, uint32_t& newSize) {
-    uint32_t raised = (newSize + 7) & ~7u;
+bool ResizeDataBlock(void*& block, int32_t& size, void*& address, int32_t& newSize) {
+    int32_t raised = int32_t((uint32_t(newSize) + 7) & ~7u);
     if (raised == size) {
         address = block;
         return true;
@@ -86,21 +88,22 @@ bool ResizeDataBlock(void*& block, uint32_t& size, void*& address, uint32_t& new
 
 int32_t DataBlocks(PlugCallHeader* header, uint32_t size, void* record) {
     auto* r = As<HostDataBlocksRecord>(size, record);
-    if (r == nullptr || header == nullptr || r->blockA != header->dataA || r->blockB != header->dataB)
+    if (r == nullptr || header == nullptr || r->blockA != header->controlData || r->blockB != header->pluginData)
         return kHostBadRecord;
-    if (!ResizeDataBlock(header->dataA, header->sizeA, r->blockA, r->sizeA)) return kHostNotDone;
-    if (!ResizeDataBlock(header->dataB, header->sizeB, r->blockB, r->sizeB)) return kHostNotDone;
+    if (r->sizeA < 0 || r->sizeB < 0 || r->sizeA > INT32_MAX - 7 || r->sizeB > INT32_MAX - 7) return kHostBadRecord;
+    if (!ResizeDataBlock(header->controlData, header->theControlDataSize, r->blockA, r->sizeA)) return kHostNotDone;
+    if (!ResizeDataBlock(header->pluginData, header->thePluginDataSize, r->blockB, r->sizeB)) return kHostNotDone;
     return kHostDone;
 }
 
 int32_t Status(uint32_t size, void* record) {
-    auto* r = As<HostStatusRecord>(size, record);
+    auto* r = As<HostStatusRec>(size, record);
     if (r == nullptr) return kHostBadRecord;
-    uint32_t done = r->progress > 0.0f ? uint32_t(std::lround(double(r->progress) * 16384.0)) : 0;
+    uint32_t done = r->fraction > 0.0f ? uint32_t(std::lround(double(r->fraction) * 16384.0)) : 0;
     if (r->started == 0) {
-        Stat_SetSimpleStatus(r->activity, r->noun, r->first, r->last, r->current, 16384, done);
+        Stat_SetSimpleStatus(r->text2, r->text1, r->firstValue, r->lastValue, r->currentValue, 16384, done);
     } else {
-        if (CMRA_ProgressRequested()) Stat_UpdateStageProgress(done, r->current);
+        if (CMRA_ProgressRequested()) Stat_UpdateStageProgress(done, r->currentValue);
         CMRA_Poll();
     }
     r->started = 1;
@@ -414,7 +417,8 @@ int32_t Check(const uint32_t (&table)[N], uint32_t size, void* record) {
 
 }  // namespace
 
-int32_t HOST_FlareCallback(uint32_t request, uint32_t size, void* record) {
+int32_t HOST_FlareCallback(uint32_t request, int32_t recordSize, void* record) {
+    const uint32_t size = recordSize < 0 ? 0u : uint32_t(recordSize);
     if (Err_Aborted()) return kHostAborted;
     switch (request) {
         case FourCC("CHEK"): return Check(kFlareRequests, size, record);
@@ -433,7 +437,8 @@ int32_t HOST_FlareCallback(uint32_t request, uint32_t size, void* record) {
     }
 }
 
-int32_t HOST_ModelCallback(uint32_t request, uint32_t size, void* record) {
+int32_t HOST_ModelCallback(uint32_t request, int32_t recordSize, void* record) {
+    const uint32_t size = recordSize < 0 ? 0u : uint32_t(recordSize);
     if (Err_Aborted()) return kHostAborted;
     switch (request) {
         case FourCC("CHEK"): return Check(kModelRequests, size, record);

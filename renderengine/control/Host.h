@@ -38,8 +38,8 @@ struct FrameView {
 };
 extern FrameView gFrameView;
 
-int32_t HOST_FlareCallback(uint32_t request, uint32_t size, void* record);
-int32_t HOST_ModelCallback(uint32_t request, uint32_t size, void* record);
+int32_t HOST_FlareCallback(uint32_t request, int32_t size, void* record);
+int32_t HOST_ModelCallback(uint32_t request, int32_t size, void* record);
 bool HOST_StartGroup(ModelCallContext* context, const RenderGroup* source);
 void HOST_CloseGroup(ModelCallContext* context);
 

@@ -87,8 +87,8 @@ void RPLG_RunGeometryPlugin(RenderGroup* g) {
         Err_ReportInternal(kRplgCode, kRplgFileMissing, g->sourceIndex, c.file);
     }
     RenderGroup* tail = gGroupList.tail;
-    c.header.dataA = g->pluginData;
-    c.header.sizeA = (g->pluginDataSize + 7) & ~7u;
+    c.header.controlData = g->pluginData;
+    c.header.theControlDataSize = (g->pluginDataSize + 7) & ~7u;
     c.header.callback = HOST_ModelCallback;
     c.header.instance = &c;
     g->pluginData = nullptr;
@@ -134,7 +134,7 @@ void RPLG_RunGeometryPlugin(RenderGroup* g) {
             s = next;
         }
     }
-    Arena_Free(c.header.dataA);
+    Arena_Free(c.header.controlData);
     ANIO_DisposeFile(c.file);
 }
 

@@ -165,20 +165,20 @@ TEST_F(GeometryPlugInTest, CallbackAnswersForMemoryBlocksAndAnAbortedJob) {
     ModelCallContext context{};
     RenderGroup* group = GRPR_NewGroup(-1, nullptr, true);
     context.pluginGroup = context.building = group;
-    context.header.dataA = Arena_Allocate(8);
-    context.header.sizeA = 8;
+    context.header.controlData = Arena_Allocate(8);
+    context.header.theControlDataSize = 8;
 
     HostAllocateRecord allocate{&context, 0, nullptr};
     EXPECT_EQ(HOST_ModelCallback(FourCC("MMAL"), sizeof allocate, &allocate), 0);
     EXPECT_EQ(allocate.block, nullptr);
     EXPECT_EQ(HOST_ModelCallback(FourCC("MMAL"), sizeof allocate - 1, &allocate), 3);
 
-    HostDataBlocksRecord blocks{&context, context.header.dataA, 5, nullptr, 16};
+    HostDataBlocksRecord blocks{&context, context.header.controlData, 5, nullptr, 16};
     EXPECT_EQ(HOST_ModelCallback(FourCC("ALOC"), sizeof blocks, &blocks), 0);
-    EXPECT_EQ(blocks.blockA, context.header.dataA);   // 5 raised to 8: unchanged
-    EXPECT_EQ(context.header.sizeB, 16u);
-    EXPECT_NE(context.header.dataB, nullptr);
-    EXPECT_EQ(Arena_BlockSize(context.header.dataB), 16u);
+    EXPECT_EQ(blocks.blockA, context.header.controlData);   // 5 raised to 8: unchanged
+    EXPECT_EQ(context.header.thePluginDataSize, 16u);
+    EXPECT_NE(context.header.pluginData, nullptr);
+    EXPECT_EQ(Arena_BlockSize(context.header.pluginData), 16u);
     HostDataBlocksRecord stale{&context, nullptr, 8, nullptr, 8};
     EXPECT_EQ(HOST_ModelCallback(FourCC("ALOC"), sizeof stale, &stale), 3);
 
@@ -195,8 +195,8 @@ TEST_F(GeometryPlugInTest, CallbackAnswersForMemoryBlocksAndAnAbortedJob) {
     EXPECT_EQ(gJobErrors.libraryCode, kHostCode);
     EXPECT_EQ(gJobErrors.number, kHostVertexNumber);
     EXPECT_EQ(HOST_ModelCallback(FourCC("CREA"), sizeof check, &check), 4);   // every request after an abort
-    Arena_Free(context.header.dataA);
-    Arena_Free(context.header.dataB);
+    Arena_Free(context.header.controlData);
+    Arena_Free(context.header.pluginData);
 }
 
 TEST_F(GeometryPlugInTest, StoresGrowInBlocksOfSixtyFour) {

@@ -18,10 +18,11 @@ struct FakeHost {
     HostStatusRec lastStatus{};
 };
 FakeHost* gHost = nullptr;
+int gInstanceWord = 0;   // stands for the host's instance record
 
 int32_t HostCallback(uint32_t code, int32_t size, void* record) {
     gHost->requests.push_back({code, size});
-    if (code == kPlugRequestMalloc) static_cast<PlugMemRequestRecord*>(record)->pointer = gHost->block;
+    if (code == kPlugRequestMalloc) static_cast<HostAllocateRecord*>(record)->block = gHost->block;
     if (code == kPlugRequestStatus) {
         auto* status = static_cast<HostStatusRec*>(record);
         status->started = 1;
@@ -32,7 +33,7 @@ int32_t HostCallback(uint32_t code, int32_t size, void* record) {
 
 class PlugLib : public ::testing::Test {
 protected:
-    void SetUp() override { gHost = &host; header.callback = HostCallback; header.instance = 42; }
+    void SetUp() override { gHost = &host; header.callback = HostCallback; header.instance = &gInstanceWord; }
     void TearDown() override { gHost = nullptr; }
     FakeHost host;
     PlugCallHeader header{};
@@ -57,7 +58,7 @@ TEST_F(PlugLib, ChainsRequestsUntilTheFirstFailure) {
     EXPECT_EQ(kept, &block);
     ASSERT_EQ(host.requests.size(), 2u);
     EXPECT_EQ(host.requests[0].code, 0x4D4D414Cu);
-    EXPECT_EQ(host.requests[0].size, int32_t(sizeof(PlugMemRequestRecord)));
+    EXPECT_EQ(host.requests[0].size, int32_t(sizeof(HostAllocateRecord)));
 
     error = 0;
     host.answer = 0;
@@ -76,7 +77,7 @@ TEST_F(PlugLib, StatusRecordsAreFilledAndFinished) {
     int32_t error = kPlugUserCanceled;
     PlugLib_BeginStatus(&header, &status, first, second, 1, 10, 0.0f, 1, &error);
     EXPECT_TRUE(host.requests.empty());
-    EXPECT_EQ(status.instance, 42);
+    EXPECT_EQ(status.instance, &gInstanceWord);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(status.text1 + 1), status.text1[0]), "abc");
     EXPECT_EQ(status.lastValue, 10);
     EXPECT_EQ(status.started, 0);
@@ -90,7 +91,7 @@ TEST_F(PlugLib, StatusRecordsAreFilledAndFinished) {
     EXPECT_EQ(host.lastStatus.currentValue, 5);
     PlugLib_EndStatus(&header, &status, &error);
     ASSERT_EQ(host.requests.size(), 3u);
-    EXPECT_EQ(host.requests[2].size, 536);
+    EXPECT_EQ(host.requests[2].size, int32_t(sizeof(HostStatusRec)));
     EXPECT_EQ(host.lastStatus.fraction, 1.0f);
     EXPECT_EQ(host.lastStatus.currentValue, 10);
 

@@ -28,7 +28,7 @@ __attribute__((visibility("default"))) int32_t MAIN(uint32_t selector, uint32_t 
     auto* header = static_cast<PlugCallHeader*>(record);
     if (size < sizeof(PlugCallHeader)) return 3;
     Parameters p{};
-    if (header->dataA != nullptr && header->sizeA >= sizeof p) std::memcpy(&p, header->dataA, sizeof p);
+    if (header->controlData != nullptr && header->theControlDataSize >= int32_t(sizeof p)) std::memcpy(&p, header->controlData, sizeof p);
     if (selector == Code("INIT")) return p.initAnswer;
     if (selector == Code("SETM")) return size >= sizeof(PlugSetmRecord) ? 0 : 3;
     if (selector == Code("FINI")) return 0;
