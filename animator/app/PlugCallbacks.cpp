@@ -8,10 +8,10 @@
 #include "animator/scene/Notifications.h"
 #include "animator/scene/SceneList.h"
 #include "animator/scene/TimeBase.h"
-#include "animator/scene/UserFeedbackStandIns.h"
 #include "framework/app/FWPlatform.h"
 #include "util/Containers.h"
 #include "util/MemoryBlocks.h"
+#include "util/StringLists.h"
 #include "util/UserFeedback.h"
 
 #include <cstring>
@@ -222,12 +222,14 @@ int32_t AnswerStatus(void* record) {
     auto* r = Checked<HostStatusRec>(record);
     if (r == nullptr) return 3;
     if (gStatusState == 1 && gStatus != nullptr) {
-        gStatus->section = std::make_unique<User_Progress>(kPlugStatusTexts, 13, 30);
+        FWStr<255> title;
+        MacRes_GetString(title, kPlugStatusTexts, 13);
+        gStatus->section = std::make_unique<User_Progress>(title, 30);
         gStatusState = 2;
     }
     if (gStatus != nullptr) {
         if (r->started != 0) User_SetProgress(uint64_t(r->currentValue > 0 ? r->currentValue : 0));
-        else User_ProgressStep(0, 0, 0, 0, r->firstValue, r->lastValue);
+        else User_AddProgressStep(FWStr<255>(), FWStr<255>(), r->firstValue, r->lastValue, 0);
     }
     const int32_t result = User_IsCancelKeyDown() ? 4 : 0;
     r->started = FW_TickCount() + 30;
