@@ -75,8 +75,8 @@ public:
     // Puts the arrow cursor back.
     virtual bool MouseLeave();
     // The view's tree seen as outline rows. The previous sibling and the parent answer both the tree
-    // and the item interface; the view's item name is its class's outline name.
-    const FWString& GetName() const override { return FW_ViewItemText(); }
+    // and the item interface. The item name is the class name unless a class gives its own.
+    const FWString& GetName() const override { return FW_ClassItemText(GetClassName()); }
     FWViewableNode* GetNextSibling() const override { return NextPeer(); }
     FWView* GetPrevSibling() const override { return DependableTreeNode<FWView>::GetPrevSibling(); }
     FWViewableNode* GetFirstChild() const override { return FirstChild(); }

@@ -3,6 +3,9 @@
 
 #include "framework/app/FWDrawContext.h"
 
+#include <map>
+#include <string>
+
 const FWString& FW_ViewItemText() {
     static const FWStr<255> text("FWView");
     return text;
@@ -16,6 +19,15 @@ const FWString& FW_WindowItemText() {
 const FWString& FW_BranchItemText() {
     static const FWStr<255> text("Branch");
     return text;
+}
+
+const FWString& FW_ClassItemText(const char* className) {
+    // Nodes of a map keep their address, so the answers stay valid as more names join.
+    static std::map<std::string, FWDynamicString> texts;
+    const std::string key = className ? className : "";
+    auto found = texts.find(key);
+    if (found == texts.end()) found = texts.emplace(key, FWDynamicString(key.c_str())).first;
+    return found->second;
 }
 
 void FWViewableNode::DrawItem(FWDrawContext& context, FWPoint baseline) {

@@ -112,3 +112,5 @@ private:
 const FWString& FW_ViewItemText();     // "FWView"
 const FWString& FW_WindowItemText();   // "Window"
 const FWString& FW_BranchItemText();   // "Branch"
+// A class name as an item text, made once per name and kept to the end of the program.
+const FWString& FW_ClassItemText(const char* className);

@@ -7,6 +7,9 @@
 #include "framework/app/FWPlatform.h"
 #include "framework/controls/ControlSupport.h"
 #include "framework/controls/EditText.h"
+#include "framework/controls/ListBox.h"
+#include "framework/controls/PushButton.h"
+#include "framework/controls/StaticText.h"
 #include "framework/controls/Scroller.h"
 #include "framework/util/SerialStream.h"
 #include "framework/util/FWUtilities.h"
@@ -167,7 +170,7 @@ protected:
         ControlsTest::TearDown();
     }
 
-    void Show(Item* root) {
+    void Show(FWViewableNode* root) {
         outline->SetRoot(root);
         Paint();
     }
@@ -660,6 +663,47 @@ TEST_F(OutlineViewTest, StoredRecordKeepsMetricsAndReadsBackWithoutScrollers) {
     const size_t n = bytes.size();
     EXPECT_EQ((std::vector<unsigned char>(bytes.begin() + long(n - 8), bytes.end())),
               (std::vector<unsigned char>{0x00, 0x00, 0x12, 0x34, 0x00, 0x10, 0x00, 0x10}));
+}
+
+TEST_F(OutlineViewTest, AWindowsViewsListWithTheirClassNamesAndPaletteIcons) {
+    FWStr<15> title("OK");
+    auto* ok = new OKButton(window, FWRect(340, 10, 420, 40), &title);
+    window->GetRootView()->AddLastChild(ok);
+    auto* list = new ListBox;
+    list->Init(window, FWRect(340, 50, 420, 120));
+    window->GetRootView()->AddLastChild(list);
+    Show(window->GetRootView());
+    std::vector<std::string> names;
+    for (int i = 0; i < outline->GetRowCapacity() && Row(i).item; ++i) names.emplace_back(Row(i).item->GetName().GetText());
+    EXPECT_EQ(names, (std::vector<std::string>{"Window", "FWOutlineView", "OKButton", "ListBox"}));
+    EXPECT_NE(window->GetRootView()->GetIcon(), nullptr);
+    EXPECT_NE(ok->GetIcon(), nullptr);
+    EXPECT_EQ(list->GetIcon(), nullptr) << "list and outline views show no icon";
+    StaticText label;
+    PushButton plain;
+    CancelButton cancel;
+    for (FWView* v : std::initializer_list<FWView*>{&label, &plain, &cancel}) {
+        EXPECT_STREQ(v->GetName().GetText(), v->GetClassName());
+        EXPECT_NE(v->GetIcon(), nullptr) << v->GetClassName();
+    }
+    EXPECT_NE(plain.GetIcon(), cancel.GetIcon());
+}
+
+TEST_F(OutlineViewTest, RightButtonDownOverTheViewIsAHelpClickUnlessSwitchedOff) {
+    Forest forest;
+    Show(forest.Flat(3));
+    // The right button stays down through the press.
+    const FWPoint p = NamePoint(forest["1"]);
+    Win32Test::InputStep held = At(*window, p.h, p.v, false);
+    held.right = true;
+    held.polls = 10;
+    window->notes.clear();
+    Press(p, 0, {held, At(*window, p.h, p.v, false)});
+    EXPECT_EQ(window->notes, (std::vector<std::pair<int32_t, std::string>>{{0, "-"}}));
+    EXPECT_FALSE(forest["1"]->selected);
+    outline->SetFlags(outline->GetFlags() | kFWOutlineNoHelpClick);
+    Press(p, 0, {held, At(*window, p.h, p.v, false)});
+    EXPECT_TRUE(forest["1"]->selected);
 }
 
 }  // namespace
