@@ -20,8 +20,8 @@ DiskImage* OutlinePicture(int32_t id) {
 }
 }  // namespace
 
-DiskImage* ParentWindow::GetItemPicture() const { return OutlinePicture(2014); }
-DiskImage* BranchItem::GetItemPicture() const { return OutlinePicture(2015); }
+ImageBuffer* ParentWindow::GetIcon() const { return OutlinePicture(2014); }
+ImageBuffer* BranchItem::GetIcon() const { return OutlinePicture(2015); }
 
 void ParentWindow::PrintSource(int32_t index, int32_t, std::FILE* out) {
     std::fprintf(out, "\t\tviewArray[%d] = window->ViewMngr().GetViewTree();\n", index);

@@ -17,8 +17,8 @@ public:
 class ParentWindow : public FWGroupControl {
 public:
     const char* GetClassName() const override { return "ParentWindow"; }
-    const FWString& GetItemText() const override { return FW_WindowItemText(); }
-    DiskImage* GetItemPicture() const override;
+    const FWString& GetName() const override { return FW_WindowItemText(); }
+    ImageBuffer* GetIcon() const override;
     void PrintSource(int32_t index, int32_t parentIndex, std::FILE* out) override;
 };
 
@@ -27,8 +27,8 @@ public:
 class BranchItem : public FWGroupControl {
 public:
     const char* GetClassName() const override { return "BranchItem"; }
-    const FWString& GetItemText() const override { return FW_BranchItemText(); }
-    DiskImage* GetItemPicture() const override;
+    const FWString& GetName() const override { return FW_BranchItemText(); }
+    ImageBuffer* GetIcon() const override;
     bool IsHitTarget() const override { return false; }
     // Branches are reached through the tree, not made: the branching control makes them itself.
     void PrintSource(int32_t index, int32_t parentIndex, std::FILE* out) override;

@@ -74,11 +74,16 @@ public:
     virtual bool MouseOver() { return false; }
     // Puts the arrow cursor back.
     virtual bool MouseLeave();
-    // The view's tree seen as outline rows.
-    FWViewableNode* GetNextItem() const override { return NextPeer(); }
-    FWViewableNode* GetPrevItem() const override { return GetPrevSibling(); }
-    FWViewableNode* GetFirstChildItem() const override { return FirstChild(); }
-    FWViewableNode* GetParentItem() const override { return GetParent(); }
+    // The view's tree seen as outline rows. The previous sibling and the parent answer both the tree
+    // and the item interface. The item name is the class name unless a class gives its own.
+    const FWString& GetName() const override { return FW_ClassItemText(GetClassName()); }
+    FWViewableNode* GetNextSibling() const override { return NextPeer(); }
+    FWView* GetPrevSibling() const override { return DependableTreeNode<FWView>::GetPrevSibling(); }
+    FWViewableNode* GetFirstChild() const override { return FirstChild(); }
+    FWView* GetParent() const override { return DependableTreeNode<FWView>::GetParent(); }
+    // One name for the tree and the item interface: a view leaves its parent's children. Views cannot
+    // be dragged in an outline, so the outline itself never calls it.
+    void Unlink() override { DependableTreeNode<FWView>::Unlink(); }
 
     virtual void SetWindow(FWViewWindow* window);
     FWViewWindow* GetWindow() const { return window; }
@@ -139,8 +144,9 @@ public:
     bool IsDefaultButton() const { return defaultButton; }
     bool IsCancelButton() const { return cancelButton; }
     bool IsInKeyList() const { return inKeyList; }
-    const FWDynamicString& GetName() const { return name; }
-    void SetName(const char* text) { name = text; }
+    // The view's own name field (stored in layouts); not the outline name of its class.
+    const FWDynamicString& GetViewName() const { return name; }
+    void SetViewName(const char* text) { name = text; }
     const FWDynamicString& GetSecondText() const { return secondText; }
     FWPoint GetOwnOrigin() const { return origin; }
     void SetOwnOrigin(FWPoint p) { origin = p; }
@@ -174,8 +180,8 @@ public:
     static bool HasDisabledAncestor(const FWView* view);
     // Visible, shown, enabled, and no ancestor disabled: a dialog accepts such a button.
     static bool IsActive(const FWView* view);
-    bool IsSelected() const { return selected; }
-    void SetSelected(bool value) { selected = value; }
+    bool IsSelected() const override { return selected; }
+    void SetSelected(bool value) override { selected = value; }
 
     // The deepest visible hit target under a point given in this view's parent coordinates.
     FWView* FindHit(FWPoint p);

@@ -3,6 +3,9 @@
 
 #include "framework/app/FWDrawContext.h"
 
+#include <map>
+#include <string>
+
 const FWString& FW_ViewItemText() {
     static const FWStr<255> text("FWView");
     return text;
@@ -18,15 +21,22 @@ const FWString& FW_BranchItemText() {
     return text;
 }
 
-const FWString& FWViewableNode::GetItemText() const { return FW_ViewItemText(); }
+const FWString& FW_ClassItemText(const char* className) {
+    // Nodes of a map keep their address, so the answers stay valid as more names join.
+    static std::map<std::string, FWDynamicString> texts;
+    const std::string key = className ? className : "";
+    auto found = texts.find(key);
+    if (found == texts.end()) found = texts.emplace(key, FWDynamicString(key.c_str())).first;
+    return found->second;
+}
 
-void FWViewableNode::DrawItem(FWDrawContext& context, const FWRect& row) {
-    context.MoveTo(row.left + 2, row.top);
-    context.DrawString(GetItemText());
+void FWViewableNode::DrawItem(FWDrawContext& context, FWPoint baseline) {
+    context.MoveTo(baseline.h + 2, baseline.v);
+    context.DrawString(GetName());
 }
 
 int32_t FWViewableNode::GetItemWidth(FWDrawContext& context) {
-    const FWString& text = GetItemText();
+    const FWString& text = GetName();
     return FWFontSpec::TextWidth(context.GetFont(), text.GetText(), int32_t(text.GetLength())) + 2;
 }
 
@@ -34,18 +44,18 @@ FWViewableNode* FWViewableWalk::Next() {
     if (!current) return nullptr;
     FWViewableNode* found = nullptr;
     if ((current->IsExpanded() || enterAll) && current != closed) {
-        found = current->GetFirstChildItem();
+        found = current->GetFirstChild();
         if (found) ++depth;
     }
-    if (!found && current != root) found = current->GetNextItem();
+    if (!found && current != root) found = current->GetNextSibling();
     for (FWViewableNode* up = current; !found && depth > 0;) {
-        up = up->GetParentItem();
+        up = up->GetParent();
         --depth;
         if (!up) break;
-        if (depth > 0) found = up->GetNextItem();
+        if (depth > 0) found = up->GetNextSibling();
     }
     if (!found && continueAfterRoot && root) {
-        found = root->GetNextItem();
+        found = root->GetNextSibling();
         root = found;
         depth = 0;
     }

@@ -23,12 +23,12 @@ void CheckBox::Init(FWViewWindow* window, const FWPoint& topLeft, const FWString
     SetBounds(FWRect(topLeft.h, topLeft.v, int16_t(topLeft.h + 16), int16_t(topLeft.v + 16)));
 }
 
-const FWString& CheckBox::GetItemText() const {
+const FWString& CheckBox::GetName() const {
     static FWStr<31> name("CheckBox");
     return name;
 }
 
-DiskImage* CheckBox::GetItemPicture() const { return FW_ControlIcon(2000); }
+ImageBuffer* CheckBox::GetIcon() const { return FW_ControlIcon(2000); }
 
 void CheckBox::SetValue(bool newValue) {
     value = newValue;

@@ -71,13 +71,13 @@ void ColorSlider::Init(FWViewWindow* window, const FWRect& rect, int32_t k)
     SetBounds(rect);
 }
 
-const FWString& ColorSlider::GetItemText() const
+const FWString& ColorSlider::GetName() const
 {
     static FWStr<31> name("ColorSlider");
     return name;
 }
 
-DiskImage* ColorSlider::GetItemPicture() const { return FW_ControlIcon(2004); }
+ImageBuffer* ColorSlider::GetIcon() const { return FW_ControlIcon(2004); }
 
 void ColorSlider::SetType(int32_t k)
 {

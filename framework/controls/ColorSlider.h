@@ -52,8 +52,8 @@ public:
     void PrintSource(int32_t index, int32_t parentIndex, std::FILE* out) override;
     void Draw(FWDrawContext& context) override;
     const char* GetClassName() const override { return "ColorSlider"; }
-    const FWString& GetItemText() const override;
-    DiskImage* GetItemPicture() const override;
+    const FWString& GetName() const override;
+    ImageBuffer* GetIcon() const override;
     void ReadFrom(SerialStream& s, FWViewWindow* readingWindow) override;
     void WriteTo(SerialStream& s) override;
 

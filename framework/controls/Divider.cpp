@@ -17,12 +17,12 @@ void Divider::Init(FWViewWindow* window, const FWRect& bounds) {
     SetBounds(bounds);
 }
 
-const FWString& Divider::GetItemText() const {
+const FWString& Divider::GetName() const {
     static FWStr<31> name("Divider");
     return name;
 }
 
-DiskImage* Divider::GetItemPicture() const { return FW_ControlIcon(2005); }
+ImageBuffer* Divider::GetIcon() const { return FW_ControlIcon(2005); }
 
 void Divider::SetBounds(const FWRect& rect) {
     FWRect b = rect;

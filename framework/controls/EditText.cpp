@@ -56,12 +56,12 @@ void EditText::EnsureEngine() {
     if (!engine) engine = new EditTextEngine(this);
 }
 
-const FWString& EditText::GetItemText() const {
+const FWString& EditText::GetName() const {
     static FWStr<31> name("EditText");
     return name;
 }
 
-DiskImage* EditText::GetItemPicture() const { return FW_ControlIcon(2006); }
+ImageBuffer* EditText::GetIcon() const { return FW_ControlIcon(2006); }
 
 FWFontSpec EditText::LabelFont() const {
     FWWindow* window = FW_NativeWindowOf(*this);

@@ -37,12 +37,12 @@ void Group::Init(FWViewWindow* window, const FWRect* bounds, const FWString* tex
     SetBounds(bounds ? *bounds : GetBounds());
 }
 
-const FWString& Group::GetItemText() const {
+const FWString& Group::GetName() const {
     static FWStr<31> name("Group");
     return name;
 }
 
-DiskImage* Group::GetItemPicture() const { return FW_ControlIcon(2007); }
+ImageBuffer* Group::GetIcon() const { return FW_ControlIcon(2007); }
 
 void Group::SetTitle(const FWString& text) {
     title.AssignString(text);

@@ -16,12 +16,12 @@ PictureBox::PictureBox(FWViewWindow* window, const FWRect& bounds, int32_t id, u
 
 PictureBox::~PictureBox() { Release(); }
 
-const FWString& PictureBox::GetItemText() const {
+const FWString& PictureBox::GetName() const {
     static FWStr<31> name("PictureBox");
     return name;
 }
 
-DiskImage* PictureBox::GetItemPicture() const { return FW_ControlIcon(2008); }
+ImageBuffer* PictureBox::GetIcon() const { return FW_ControlIcon(2008); }
 
 void PictureBox::Release() {
     if (image && image != FW_GetPlaceholderImage()) DiskImage::Release(image);

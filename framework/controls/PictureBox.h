@@ -36,8 +36,8 @@ public:
     void PrintSource(int32_t index, int32_t parentIndex, std::FILE* out) override;
     void Draw(FWDrawContext& context) override;
     const char* GetClassName() const override { return "PictureBox"; }
-    const FWString& GetItemText() const override;
-    DiskImage* GetItemPicture() const override;
+    const FWString& GetName() const override;
+    ImageBuffer* GetIcon() const override;
     void ReadFrom(SerialStream& s, FWViewWindow* readingWindow) override;
     void WriteTo(SerialStream& s) override;
     int32_t AdjustMode(int32_t) const override { return 9; }

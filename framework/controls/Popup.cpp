@@ -28,12 +28,12 @@ Popup::~Popup() {
     DiskImage::Release(arrowImage);
 }
 
-const FWString& Popup::GetItemText() const {
+const FWString& Popup::GetName() const {
     static FWStr<31> name("Popup");
     return name;
 }
 
-DiskImage* Popup::GetItemPicture() const { return FW_ControlIcon(2002); }
+ImageBuffer* Popup::GetIcon() const { return FW_ControlIcon(2002); }
 
 int32_t Popup::AdjustMode(int32_t mode) const { return FW_WidthOnlyMode(mode); }
 

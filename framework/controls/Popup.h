@@ -61,8 +61,8 @@ public:
     void ReadFrom(SerialStream& s, FWViewWindow* readingWindow) override;
     void WriteTo(SerialStream& s) override;
     int32_t AdjustMode(int32_t mode) const override;
-    const FWString& GetItemText() const override;
-    DiskImage* GetItemPicture() const override;
+    const FWString& GetName() const override;
+    ImageBuffer* GetIcon() const override;
 
 private:
     void LayoutLabel();

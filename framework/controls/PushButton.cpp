@@ -404,3 +404,26 @@ bool Ctl_GetPushButton(FWViewWindow* window, int32_t id, FWView* view) {
     auto* button = dynamic_cast<PushButton*>(view ? view : FW_FindViewByID(window, id));
     return button && button->IsPressed();
 }
+
+// ---- outline item: the class name and its palette icon ----
+
+const FWString& PushButton::GetName() const {
+    static FWStr<31> name("PushButton");
+    return name;
+}
+
+ImageBuffer* PushButton::GetIcon() const { return FW_ControlIcon(2009); }
+
+const FWString& OKButton::GetName() const {
+    static FWStr<31> name("OKButton");
+    return name;
+}
+
+ImageBuffer* OKButton::GetIcon() const { return FW_ControlIcon(2016); }
+
+const FWString& CancelButton::GetName() const {
+    static FWStr<31> name("CancelButton");
+    return name;
+}
+
+ImageBuffer* CancelButton::GetIcon() const { return FW_ControlIcon(2017); }

@@ -34,6 +34,8 @@ public:
     // A short press: drawn pressed, 6 ticks, drawn released.
     void Flash() override;
     const char* GetClassName() const override { return "PushButton"; }
+    const FWString& GetName() const override;
+    ImageBuffer* GetIcon() const override;
     void ReadFrom(SerialStream& s, FWViewWindow* readingWindow) override;
     void WriteTo(SerialStream& s) override;
     // A plain PushButton with the same title, picture and look, moved by the offset (OK and Cancel
@@ -95,6 +97,8 @@ public:
     using PushButton::Init;
     virtual void Init(FWViewWindow* window, const FWRect& bounds, const FWString* title);
     const char* GetClassName() const override { return "OKButton"; }
+    const FWString& GetName() const override;
+    ImageBuffer* GetIcon() const override;
     Role GetDialogRole() const override { return Role::kConfirm; }
 };
 
@@ -106,6 +110,8 @@ public:
     using PushButton::Init;
     virtual void Init(FWViewWindow* window, const FWRect& bounds, const FWString* title);
     const char* GetClassName() const override { return "CancelButton"; }
+    const FWString& GetName() const override;
+    ImageBuffer* GetIcon() const override;
     Role GetDialogRole() const override { return Role::kCancel; }
 };
 

@@ -48,12 +48,12 @@ void RadioButtonSet::Init(FWViewWindow* window, const FWPoint& topLeft, int32_t 
     SetBounds(FWRect(topLeft.h, topLeft.v, topLeft.h, topLeft.v));
 }
 
-const FWString& RadioButtonSet::GetItemText() const {
+const FWString& RadioButtonSet::GetName() const {
     static FWStr<31> name("RadioButtonSet");
     return name;
 }
 
-DiskImage* RadioButtonSet::GetItemPicture() const { return FW_ControlIcon(2010); }
+ImageBuffer* RadioButtonSet::GetIcon() const { return FW_ControlIcon(2010); }
 
 void RadioButtonSet::SetSelected(int32_t index) { selected = index > GetCount() - 1 ? GetCount() - 1 : index; }
 

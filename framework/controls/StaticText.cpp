@@ -114,3 +114,12 @@ void Ctl_SetStaticTextNumber(FWViewWindow* window, int32_t id, int32_t number, F
     text.SetInteger(number);
     Ctl_SetStaticText(window, id, text, context);
 }
+
+// ---- outline item: the class name and its palette icon ----
+
+const FWString& StaticText::GetName() const {
+    static FWStr<31> name("StaticText");
+    return name;
+}
+
+ImageBuffer* StaticText::GetIcon() const { return FW_ControlIcon(2012); }

@@ -25,6 +25,8 @@ public:
     void SetBounds(const FWRect& rect) override;
     void Draw(FWDrawContext& context) override;
     const char* GetClassName() const override { return "StaticText"; }
+    const FWString& GetName() const override;
+    ImageBuffer* GetIcon() const override;
     void ReadFrom(SerialStream& s, FWViewWindow* readingWindow) override;
     void WriteTo(SerialStream& s) override;
     FWView* Duplicate(FWPoint offset) override;

@@ -46,12 +46,12 @@ StatusBar::StatusBar(FWViewWindow* window, int32_t newMinimum, int32_t newMaximu
     SetWindow(window);
 }
 
-const FWString& StatusBar::GetItemText() const {
+const FWString& StatusBar::GetName() const {
     static FWStr<31> name("StatusBar");
     return name;
 }
 
-DiskImage* StatusBar::GetItemPicture() const { return FW_ControlIcon(2000); }
+ImageBuffer* StatusBar::GetIcon() const { return FW_ControlIcon(2000); }
 
 int32_t StatusBar::AdjustMode(int32_t mode) const { return FW_WidthOnlyMode(mode); }
 

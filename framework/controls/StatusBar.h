@@ -35,8 +35,8 @@ public:
     FWView* Duplicate(FWPoint offset) override;
     int32_t AdjustMode(int32_t mode) const override;
     void Draw(FWDrawContext& context) override;
-    const FWString& GetItemText() const override;
-    DiskImage* GetItemPicture() const override;
+    const FWString& GetName() const override;
+    ImageBuffer* GetIcon() const override;
 
 protected:
     int32_t minimum = 0;

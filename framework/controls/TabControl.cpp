@@ -56,12 +56,12 @@ void TabControl::Init(FWViewWindow* window, const FWRect& bounds, int32_t count,
     SetBounds(bounds);
 }
 
-const FWString& TabControl::GetItemText() const {
+const FWString& TabControl::GetName() const {
     static FWStr<31> name("TabControl");
     return name;
 }
 
-DiskImage* TabControl::GetItemPicture() const { return FW_ControlIcon(2013); }
+ImageBuffer* TabControl::GetIcon() const { return FW_ControlIcon(2013); }
 
 void TabControl::SetBounds(const FWRect& rect) {
     FWWindow* window = FW_NativeWindowOf(*this);

@@ -52,6 +52,26 @@ public:
         ++count;
     }
 
+    // Links the node right after `after` (a node of this list), or first in the list without one.
+    // Nothing happens when the node is already linked.
+    void InsertAfter(ListNode<T>& node, T* element, ListNode<T>* after) {
+        if (node.owner) return;
+        node.owner = element;
+        node.previous = after;
+        node.next = after ? after->next : first;
+        if (node.next) node.next->previous = &node;
+        else last = &node;
+        if (after) after->next = &node;
+        else first = &node;
+        ++count;
+    }
+
+    // Links the node right before `before` (a node of this list), or last in the list without one.
+    void InsertBefore(ListNode<T>& node, T* element, ListNode<T>* before) {
+        if (!before) Append(node, element);
+        else InsertAfter(node, element, before->previous);
+    }
+
     // Nothing happens when the node is in no list.
     void Remove(ListNode<T>& node) {
         if (!node.owner) return;

@@ -166,9 +166,9 @@ TEST(FWViewableWalk, RowsFollowTheTreeAndSkipClosedItems) {
     EXPECT_EQ(rows(FWViewableWalk(&root, false, false, &a)), (std::vector<FWViewableNode*>{&root, &a, &c}));
     EXPECT_EQ(rows(FWViewableWalk(&root, false, true)),
               (std::vector<FWViewableNode*>{&root, &a, &b, &c, &nextRoot, &d}));
-    EXPECT_STREQ(root.GetItemText().GetText(), "FWView");
-    EXPECT_STREQ(ParentWindow().GetItemText().GetText(), "Window");
-    EXPECT_STREQ(BranchItem().GetItemText().GetText(), "Branch");
+    EXPECT_STREQ(root.GetName().GetText(), "FWView");
+    EXPECT_STREQ(ParentWindow().GetName().GetText(), "Window");
+    EXPECT_STREQ(BranchItem().GetName().GetText(), "Branch");
 }
 
 TEST(ObjectFactory, RootBranchAndPlainViewsAreCreatedByName) {

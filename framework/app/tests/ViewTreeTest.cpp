@@ -266,8 +266,8 @@ std::vector<std::unique_ptr<FWView>> RoundTrip(FWView& root, FakeWindow& into, c
 TEST(FWView, StoredTreeReadsBackWithOrderBoundsAndNumbers) {
     FakeWindow w;
     Tree t(w);
-    t.a.SetName("first");
-    t.inner.SetName("second");
+    t.a.SetViewName("first");
+    t.inner.SetViewName("second");
     t.inner.SetVisible(false);
     t.b.MakeDefaultButton();
     t.a.SetDisabled(true);
@@ -286,7 +286,7 @@ TEST(FWView, StoredTreeReadsBackWithOrderBoundsAndNumbers) {
         EXPECT_EQ(back[i]->GetBounds(), original[i]->GetBounds());
         EXPECT_EQ(back[i]->GetID(), original[i]->GetID());
         EXPECT_EQ(back[i]->GetTabNumber(), original[i]->GetTabNumber());
-        EXPECT_STREQ(back[i]->GetName().GetText(), original[i]->GetName().GetText());
+        EXPECT_STREQ(back[i]->GetViewName().GetText(), original[i]->GetViewName().GetText());
         EXPECT_EQ(back[i]->IsDefaultButton(), original[i]->IsDefaultButton());
         EXPECT_EQ(back[i]->IsDisabled(), original[i]->IsDisabled());
         EXPECT_TRUE(back[i]->IsVisible());   // stored hidden, read visible
@@ -308,7 +308,7 @@ TEST(FWView, StoredFormIsFieldByFieldBigEndian) {
     FWView v;
     v.SetWindow(&w);   // tab 1000, ID 1001
     v.SetBounds(FWRect(2, 1, 4, 3));
-    v.SetName("ok");
+    v.SetViewName("ok");
     std::string path = TempPath("one.bin");
     {
         GlobalSerialStream out(FWDynamicString(path.c_str()), SerialStream::kWriting, 0);

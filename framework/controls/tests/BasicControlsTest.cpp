@@ -531,11 +531,11 @@ TEST_F(BasicControlsTest, ControlsShowTheirPaletteIcons) {
     CheckBox box(window, FWPoint(0, 0), &text);
     Divider divider(window, FWRect(0, 0, 20, 2));
     Scroller scroller(window, nullptr);
-    EXPECT_STREQ(box.GetItemText().GetText(), "CheckBox");
-    EXPECT_NE(box.GetItemPicture(), nullptr);
-    EXPECT_NE(box.GetItemPicture(), divider.GetItemPicture());
-    EXPECT_STREQ(divider.GetItemText().GetText(), "Divider");
-    EXPECT_EQ(scroller.GetItemPicture(), nullptr) << "a scroller shows no icon";
+    EXPECT_STREQ(box.GetName().GetText(), "CheckBox");
+    EXPECT_NE(box.GetIcon(), nullptr);
+    EXPECT_NE(box.GetIcon(), divider.GetIcon());
+    EXPECT_STREQ(divider.GetName().GetText(), "Divider");
+    EXPECT_EQ(scroller.GetIcon(), nullptr) << "a scroller shows no icon";
 }
 
 // ---- user control ------------------------------------------------------------------------------------
