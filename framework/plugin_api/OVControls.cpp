@@ -25,8 +25,8 @@ void Walk(FWView* root, Visit visit) {
         stack.pop_back();
         if (visit(view)) return;
         std::vector<FWView*> children;
-        for (auto* child = static_cast<FWView*>(view->GetFirstChildItem()); child != nullptr;
-             child = static_cast<FWView*>(child->GetNextItem()))
+        for (auto* child = static_cast<FWView*>(view->GetFirstChild()); child != nullptr;
+             child = static_cast<FWView*>(child->GetNextSibling()))
             children.push_back(child);
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
     }
