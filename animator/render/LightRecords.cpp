@@ -1,6 +1,7 @@
 // Light records, dome lights and the groups' light-exclusion masks.
 #include "animator/render/LightRecords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -322,4 +323,59 @@ void CtlRec_WriteGLEX(ctl::CtlStream& out, const std::vector<int32_t>& excludedS
     out.PutU32(uint32_t(mask.size() * 4));
     // Native byte order, as the mask lies in memory.
     out.PutBytes(mask.data(), mask.size() * 4);
+}
+
+bool CtlRec_LightLinkAdmits(const LightLinkList& list, const NodeHeader* group) {
+    if (list.groups.empty()) return true;
+    const bool named = std::find(list.groups.begin(), list.groups.end(), group) != list.groups.end();
+    return list.include ? named : !named;
+}
+
+bool CtlRec_CameraProjectsOnto(const CameraProjection& projection, const NodeHeader* group) {
+    switch (projection.mode) {
+        case kProjectOntoAll: return true;
+        case kProjectOntoTarget:
+            return (group != nullptr && projection.target == group) ||
+                   std::find(projection.targetGroups.begin(), projection.targetGroups.end(), group) !=
+                       projection.targetGroups.end();
+        default: return false;
+    }
+}
+
+void CtlRec_BuildExclusionLists(LightExclusionLists& lists, const LightBlock& block,
+                                const std::vector<const NodeHeader*>& groups) {
+    CtlRec_FreeExclusionLists(lists);
+    std::size_t sources = block.lights.size() + block.projectors.size();
+    for (const LightSlotWorld& w : block.worlds)
+        if (w.domeLights) sources += w.directions.size();
+    lists.mask.assign(sources == 0 ? 1 : (sources + 31) / 32, 0u);
+    for (const NodeHeader* group : groups) {
+        std::vector<const int32_t*> excluded;
+        for (const LightSlotLight& l : block.lights)
+            if (!CtlRec_LightLinkAdmits(l.links, group)) excluded.push_back(&l.slot);
+        for (const LightSlotProjector& p : block.projectors)
+            if (!CtlRec_CameraProjectsOnto(p.projection, group)) excluded.push_back(&p.slot);
+        if (!excluded.empty()) lists.excluded[group] = std::move(excluded);
+    }
+}
+
+void CtlRec_FreeExclusionLists(LightExclusionLists& lists) {
+    lists.excluded.clear();
+    lists.mask.clear();
+}
+
+bool CtlRec_BuildExclusionMask(LightExclusionLists& lists, const NodeHeader* group, std::vector<int32_t>& slots) {
+    slots.clear();
+    std::fill(lists.mask.begin(), lists.mask.end(), 0u);
+    const auto found = lists.excluded.find(group);
+    if (found == lists.excluded.end()) return false;
+    for (const int32_t* slot : found->second) {
+        const int32_t k = *slot;
+        // A slot beyond the mask would mean the block grew after the lists were built: it cannot be marked.
+        if (k < 1 || std::size_t(k - 1) / 32 >= lists.mask.size()) continue;
+        lists.mask[std::size_t(k - 1) / 32] |= 1u << (31 - (k - 1) % 32);
+        slots.push_back(k);
+    }
+    std::sort(slots.begin(), slots.end());
+    return !slots.empty();
 }

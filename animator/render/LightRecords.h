@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "animator/render/PassSettings.h"
 #include "animator/render/SceneRecords.h"
+
+struct NodeHeader;
 
 // Light flag bits that decide which parts follow.
 inline constexpr uint32_t kLightFalloff = 1u << 0, kLightSpot = 1u << 1, kLightFirstVolume = 1u << 2,
@@ -161,15 +164,34 @@ void CtlRec_SpotCone(double coneAngle, double coneEdge, bool relativeEdge, doubl
 // The light sources of one frame, numbered with light slots from 1: the scene's live lights in scene
 // order, then the projector maps of cameras that have a sequence folder, then the dome lights of worlds
 // whose dome-light flag is set. Elements without a slot get 0.
+// A light's light-link list: an include list admits only the groups it names, an exclude list every group
+// but those; an empty list admits every group.
+struct LightLinkList {
+    bool include = true;
+    std::vector<const NodeHeader*> groups;
+};
+bool CtlRec_LightLinkAdmits(const LightLinkList& list, const NodeHeader* group);
+
+// Which groups a camera's projector maps fall on.
+enum : int16_t { kProjectOntoNone = 0, kProjectOntoAll = 1, kProjectOntoTarget = 2 };
+struct CameraProjection {
+    int16_t mode = kProjectOntoAll;
+    const NodeHeader* target = nullptr;            // mode 2: the projection target
+    std::vector<const NodeHeader*> targetGroups;   // mode 2: the members of its target group list
+};
+bool CtlRec_CameraProjectsOnto(const CameraProjection& projection, const NodeHeader* group);
+
 struct LightSlotLight {
     LightRecordValues* light = nullptr;
     bool live = true;
     int32_t slot = 0;
+    LightLinkList links;
 };
 struct LightSlotProjector {
     ProjectorLightValues* projector = nullptr;
     bool hasSequenceFolder = false;
     int32_t slot = 0;
+    CameraProjection projection;   // of the map's owner camera
 };
 struct LightSlotWorld {
     bool domeLights = false;                      // world flag 5
@@ -196,3 +218,20 @@ void CtlRec_WriteWorldLight(ctl::CtlStream& out, const double direction[3], int3
 // written without slots or without a set bit. The mask words are written in the machine's byte order.
 void CtlRec_WriteGLEX(ctl::CtlStream& out, const std::vector<int32_t>& excludedSlots, int32_t slotCount);
 inline constexpr int32_t CtlRec_ExclusionMaskBytes(int32_t slotCount) { return ((slotCount - 1) / 32 + 1) * 4; }
+
+// The light-exclusion lists of an export: for every group the lights and projector maps that must not
+// light it, kept as their slot words so that each frame's numbering is read afresh. The mask has one bit
+// for every light, projector map and dome light the scene holds (whole 32-bit words, at least one), so it
+// covers every slot a frame can number. The light block must outlive the lists.
+struct LightExclusionLists {
+    std::vector<uint32_t> mask;
+    std::unordered_map<const NodeHeader*, std::vector<const int32_t*>> excluded;
+};
+// Built before the frames of an export, over every light (live or not), every projector map and the dome
+// lights of the worlds whose dome-light flag is set.
+void CtlRec_BuildExclusionLists(LightExclusionLists& lists, const LightBlock& block,
+                                const std::vector<const NodeHeader*>& groups);
+void CtlRec_FreeExclusionLists(LightExclusionLists& lists);
+// The group's mask for the frame just numbered: the mask's bits of its excluded elements that have a
+// slot, and those slots (1-based) for the 'GLEX' record. True when a bit was set.
+bool CtlRec_BuildExclusionMask(LightExclusionLists& lists, const NodeHeader* group, std::vector<int32_t>& slots);

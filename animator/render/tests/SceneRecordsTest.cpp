@@ -3,6 +3,7 @@
 #include "animator/render/GroupRecords.h"
 #include "animator/render/LightRecords.h"
 #include "animator/render/SceneRecords.h"
+#include "animator/scene/NodeHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,92 @@ TEST(LightExclusion, ThirtyThreeSlotsTakeTwoWordsInMachineOrder) {
     CtlRec_WriteGLEX(none, {34, 0}, 33);   // no slot of the frame
     CtlRec_WriteGLEX(none, {1}, 0);
     EXPECT_TRUE(none.Bytes().empty());
+}
+
+TEST(LightExclusion, LinkListsAndProjectionModesDecideWhatLightsAGroup) {
+    NodeHeader a{}, b{}, c{};
+    struct Case {
+        LightLinkList list;
+        bool admitsA, admitsB;
+    } linkCases[] = {
+        {{true, {}}, true, true},
+        {{false, {}}, true, true},
+        {{true, {&a}}, true, false},
+        {{false, {&a}}, false, true},
+        {{false, {&a, &b}}, false, false},
+    };
+    for (const Case& t : linkCases) {
+        EXPECT_EQ(CtlRec_LightLinkAdmits(t.list, &a), t.admitsA);
+        EXPECT_EQ(CtlRec_LightLinkAdmits(t.list, &b), t.admitsB);
+    }
+    EXPECT_TRUE(CtlRec_CameraProjectsOnto({kProjectOntoAll, nullptr, {}}, &a));
+    EXPECT_FALSE(CtlRec_CameraProjectsOnto({kProjectOntoNone, nullptr, {}}, &a));
+    const CameraProjection targeted{kProjectOntoTarget, &a, {&c}};
+    EXPECT_TRUE(CtlRec_CameraProjectsOnto(targeted, &a));
+    EXPECT_TRUE(CtlRec_CameraProjectsOnto(targeted, &c));
+    EXPECT_FALSE(CtlRec_CameraProjectsOnto(targeted, &b));
+    // Without a target, mode 2 must not take a missing group for its target.
+    EXPECT_FALSE(CtlRec_CameraProjectsOnto({kProjectOntoTarget, nullptr, {}}, nullptr));
+}
+
+TEST(LightExclusion, ListsFollowEachFramesSlotNumbering) {
+    NodeHeader a{}, b{}, c{};
+    std::vector<LightRecordValues> records(33);
+    ProjectorLightValues projector;
+    LightBlock block;
+    for (LightRecordValues& r : records) block.lights.push_back({&r, true, 0, {}});
+    block.lights[0].live = false;
+    block.lights[0].links = {true, {&b}};        // admits b alone, but not live in the first frame
+    block.lights[1].links = {false, {&a}};       // excludes a
+    block.lights[32].links = {true, {&b}};       // admits b alone
+    block.projectors.push_back({&projector, true, 0, {kProjectOntoTarget, &b, {}}});
+    LightSlotWorld world;
+    world.domeLights = true;
+    world.directions.assign(4, {0.0, 0.0, 1.0});
+    block.worlds.push_back(world);
+
+    LightExclusionLists lists;
+    CtlRec_BuildExclusionLists(lists, block, {&a, &b, &c});
+    // 33 lights, a projector map and four dome lights: 38 bits in two words.
+    EXPECT_EQ(lists.mask.size(), 2u);
+
+    ASSERT_EQ(CtlRec_AssignLightSlots(block), 37);
+    std::vector<int32_t> slots;
+    ASSERT_TRUE(CtlRec_BuildExclusionMask(lists, &a, slots));
+    EXPECT_EQ(slots, (std::vector<int32_t>{1, 32, 33}));
+    EXPECT_EQ(lists.mask[0], 0x80000001u);
+    EXPECT_EQ(lists.mask[1], 0x80000000u);
+    EXPECT_FALSE(CtlRec_BuildExclusionMask(lists, &b, slots));
+    EXPECT_TRUE(slots.empty());
+    EXPECT_EQ(lists.mask[0] | lists.mask[1], 0u);
+    // c is excluded only by the light without a slot, by the last light and by the projector.
+    ASSERT_TRUE(CtlRec_BuildExclusionMask(lists, &c, slots));
+    EXPECT_EQ(slots, (std::vector<int32_t>{32, 33}));
+
+    // The next frame numbers the first light too: every later slot moves up by one.
+    block.lights[0].live = true;
+    ASSERT_EQ(CtlRec_AssignLightSlots(block), 38);
+    ASSERT_TRUE(CtlRec_BuildExclusionMask(lists, &a, slots));
+    EXPECT_EQ(slots, (std::vector<int32_t>{1, 2, 33, 34}));
+    ctl::CtlStream glex;
+    CtlRec_WriteGLEX(glex, slots, 38);
+    ASSERT_EQ(glex.Bytes().size(), 16u);
+    EXPECT_EQ(Word(glex.Bytes(), 4), 8u);
+
+    CtlRec_FreeExclusionLists(lists);
+    EXPECT_TRUE(lists.mask.empty());
+    EXPECT_FALSE(CtlRec_BuildExclusionMask(lists, &a, slots));
+}
+
+TEST(LightExclusion, AnEmptySceneStillHasAMaskWord) {
+    NodeHeader a{};
+    LightBlock block;
+    LightExclusionLists lists;
+    CtlRec_BuildExclusionLists(lists, block, {&a});
+    EXPECT_EQ(lists.mask.size(), 1u);
+    std::vector<int32_t> slots{7};
+    EXPECT_FALSE(CtlRec_BuildExclusionMask(lists, &a, slots));
+    EXPECT_TRUE(slots.empty());
 }
 
 TEST(PatchList, RunsArePaddedToWholeDoubleWords) {

@@ -321,8 +321,8 @@ TEST(LightBlock, SlotsForLiveLightsProjectorsWithFoldersAndDomeLights) {
         withFolder.sequenceFolder = (folder / "seq").string();
         withFolder.imageFile = (folder / "seq" / "a.img").string();
         LightBlock block;
-        block.lights = {{&first, false, 9}, {&second, true, 0}};
-        block.projectors = {{&without, false, 0}, {&withFolder, true, 0}};
+        block.lights = {{&first, false, 9, {}}, {&second, true, 0, {}}};
+        block.projectors = {{&without, false, 0, {}}, {&withFolder, true, 0, {}}};
         LightSlotWorld dome;
         dome.domeLights = true;
         dome.directions = {{{0, -1, 0}}, {{1, 0, 0}}, {{0, 0, 1}}, {{-1, 0, 0}}};
