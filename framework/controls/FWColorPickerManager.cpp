@@ -1,0 +1,34 @@
+// The colour pickers' hub: creation on first use, the current colour, and fanning changes out.
+#include "framework/controls/FWColorPickerManager.h"
+
+#include "framework/controls/FWColorPicker.h"
+
+FWColorPickerManager::~FWColorPickerManager() {
+    for (FWColorPicker* picker : pickers) delete picker;
+}
+
+// The concrete pickers join this list as they are written; until then the manager has none of its own.
+void FWColorPickerManager::CreatePickers(std::vector<FWColorPicker*>&) {}
+
+const std::vector<FWColorPicker*>& FWColorPickerManager::GetPickers() {
+    if (pickers.empty()) CreatePickers(pickers);
+    return pickers;
+}
+
+FWColorPicker* FWColorPickerManager::FindPicker(int32_t id) const {
+    for (FWColorPicker* picker : pickers)
+        if (picker->GetId() == id) return picker;
+    return nullptr;
+}
+
+void FWColorPickerManager::SetColor(const ColorARGB& newColour) {
+    colour = newColour;
+    for (FWColorPicker* picker : pickers)
+        if (picker->IsInstalled()) picker->SetColor(colour);
+}
+
+void FWColorPickerManager::ReportChange(FWColorPicker* from, const ColorARGB& newColour, int32_t*) {
+    colour = newColour;
+    for (FWColorPicker* picker : pickers)
+        if (picker != from && picker->IsInstalled()) picker->UpdateColor(colour);
+}
