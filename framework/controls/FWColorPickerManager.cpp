@@ -2,13 +2,15 @@
 #include "framework/controls/FWColorPickerManager.h"
 
 #include "framework/controls/FWColorPicker.h"
+#include "framework/controls/HSVPicker.h"
 
 FWColorPickerManager::~FWColorPickerManager() {
     for (FWColorPicker* picker : pickers) delete picker;
 }
 
-// The concrete pickers join this list as they are written; until then the manager has none of its own.
-void FWColorPickerManager::CreatePickers(std::vector<FWColorPicker*>&) {}
+// Display order: before/after, ARGB, HSV, CMYK, mixer, swatches. Only the pickers written so far are
+// made; the others join here in their places.
+void FWColorPickerManager::CreatePickers(std::vector<FWColorPicker*>& into) { into.push_back(new HSVPicker(this)); }
 
 const std::vector<FWColorPicker*>& FWColorPickerManager::GetPickers() {
     if (pickers.empty()) CreatePickers(pickers);

@@ -8,6 +8,7 @@
 #include "framework/app/FWDrawContext.h"
 #include "framework/controls/ColorSlider.h"
 #include "framework/controls/FWColorPickerManager.h"
+#include "framework/controls/HSVPicker.h"
 
 #include <cstring>
 #include <vector>
@@ -219,7 +220,10 @@ TEST_F(ColorPickerTest, FindPickerSeesOnlyCreatedPickers) {
     EXPECT_EQ(manager.GetPickers().size(), 3u);
 
     FWColorPickerManager plain;
-    EXPECT_TRUE(plain.GetPickers().empty());
+    EXPECT_EQ(plain.FindPicker(HSVPicker::kId), nullptr);
+    ASSERT_EQ(plain.GetPickers().size(), 1u);
+    EXPECT_EQ(plain.FindPicker(HSVPicker::kId), plain.GetPickers()[0]);
+    EXPECT_NE(dynamic_cast<HSVPicker*>(plain.FindPicker(HSVPicker::kId)), nullptr);
 }
 
 TEST_F(ColorPickerTest, SetColorReachesOnlyInstalledPickers) {
