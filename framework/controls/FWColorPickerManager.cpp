@@ -1,6 +1,7 @@
 // The colour pickers' hub: creation on first use, the current colour, and fanning changes out.
 #include "framework/controls/FWColorPickerManager.h"
 
+#include "framework/controls/ARGBPicker.h"
 #include "framework/controls/FWColorPicker.h"
 #include "framework/controls/HSVPicker.h"
 
@@ -10,7 +11,10 @@ FWColorPickerManager::~FWColorPickerManager() {
 
 // Display order: before/after, ARGB, HSV, CMYK, mixer, swatches. Only the pickers written so far are
 // made; the others join here in their places.
-void FWColorPickerManager::CreatePickers(std::vector<FWColorPicker*>& into) { into.push_back(new HSVPicker(this)); }
+void FWColorPickerManager::CreatePickers(std::vector<FWColorPicker*>& into) {
+    into.push_back(new ARGBPicker(this));
+    into.push_back(new HSVPicker(this));
+}
 
 const std::vector<FWColorPicker*>& FWColorPickerManager::GetPickers() {
     if (pickers.empty()) CreatePickers(pickers);

@@ -6,6 +6,7 @@
 #include "ControlsFixture.h"
 #include "framework/app/DiskImage.h"
 #include "framework/app/FWDrawContext.h"
+#include "framework/controls/ARGBPicker.h"
 #include "framework/controls/ColorSlider.h"
 #include "framework/controls/FWColorPickerManager.h"
 #include "framework/controls/HSVPicker.h"
@@ -221,8 +222,9 @@ TEST_F(ColorPickerTest, FindPickerSeesOnlyCreatedPickers) {
 
     FWColorPickerManager plain;
     EXPECT_EQ(plain.FindPicker(HSVPicker::kId), nullptr);
-    ASSERT_EQ(plain.GetPickers().size(), 1u);
-    EXPECT_EQ(plain.FindPicker(HSVPicker::kId), plain.GetPickers()[0]);
+    ASSERT_EQ(plain.GetPickers().size(), 2u);
+    EXPECT_NE(dynamic_cast<ARGBPicker*>(plain.GetPickers()[0]), nullptr);
+    EXPECT_EQ(plain.FindPicker(HSVPicker::kId), plain.GetPickers()[1]);
     EXPECT_NE(dynamic_cast<HSVPicker*>(plain.FindPicker(HSVPicker::kId)), nullptr);
 }
 
