@@ -2,6 +2,7 @@
 #include "framework/controls/FWColorPickerManager.h"
 
 #include "framework/controls/ARGBPicker.h"
+#include "framework/controls/CMYKPicker.h"
 #include "framework/controls/FWColorPicker.h"
 #include "framework/controls/HSVPicker.h"
 
@@ -14,6 +15,7 @@ FWColorPickerManager::~FWColorPickerManager() {
 void FWColorPickerManager::CreatePickers(std::vector<FWColorPicker*>& into) {
     into.push_back(new ARGBPicker(this));
     into.push_back(new HSVPicker(this));
+    into.push_back(new CMYKPicker(this));
 }
 
 const std::vector<FWColorPicker*>& FWColorPickerManager::GetPickers() {

@@ -7,6 +7,7 @@
 #include "framework/app/DiskImage.h"
 #include "framework/app/FWDrawContext.h"
 #include "framework/controls/ARGBPicker.h"
+#include "framework/controls/CMYKPicker.h"
 #include "framework/controls/ColorSlider.h"
 #include "framework/controls/FWColorPickerManager.h"
 #include "framework/controls/HSVPicker.h"
@@ -222,7 +223,8 @@ TEST_F(ColorPickerTest, FindPickerSeesOnlyCreatedPickers) {
 
     FWColorPickerManager plain;
     EXPECT_EQ(plain.FindPicker(HSVPicker::kId), nullptr);
-    ASSERT_EQ(plain.GetPickers().size(), 2u);
+    ASSERT_EQ(plain.GetPickers().size(), 3u);
+    EXPECT_EQ(plain.FindPicker(CMYKPicker::kId), plain.GetPickers()[2]);
     EXPECT_NE(dynamic_cast<ARGBPicker*>(plain.GetPickers()[0]), nullptr);
     EXPECT_EQ(plain.FindPicker(HSVPicker::kId), plain.GetPickers()[1]);
     EXPECT_NE(dynamic_cast<HSVPicker*>(plain.FindPicker(HSVPicker::kId)), nullptr);
