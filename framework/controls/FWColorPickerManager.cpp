@@ -2,6 +2,7 @@
 #include "framework/controls/FWColorPickerManager.h"
 
 #include "framework/controls/ARGBPicker.h"
+#include "framework/controls/BeforeAfterPicker.h"
 #include "framework/controls/CMYKPicker.h"
 #include "framework/controls/FWColorPicker.h"
 #include "framework/controls/HSVPicker.h"
@@ -13,6 +14,7 @@ FWColorPickerManager::~FWColorPickerManager() {
 // Display order: before/after, ARGB, HSV, CMYK, mixer, swatches. Only the pickers written so far are
 // made; the others join here in their places.
 void FWColorPickerManager::CreatePickers(std::vector<FWColorPicker*>& into) {
+    into.push_back(new BeforeAfterPicker(this));
     into.push_back(new ARGBPicker(this));
     into.push_back(new HSVPicker(this));
     into.push_back(new CMYKPicker(this));

@@ -7,6 +7,7 @@
 #include "framework/app/DiskImage.h"
 #include "framework/app/FWDrawContext.h"
 #include "framework/controls/ARGBPicker.h"
+#include "framework/controls/BeforeAfterPicker.h"
 #include "framework/controls/CMYKPicker.h"
 #include "framework/controls/ColorSlider.h"
 #include "framework/controls/FWColorPickerManager.h"
@@ -223,10 +224,11 @@ TEST_F(ColorPickerTest, FindPickerSeesOnlyCreatedPickers) {
 
     FWColorPickerManager plain;
     EXPECT_EQ(plain.FindPicker(HSVPicker::kId), nullptr);
-    ASSERT_EQ(plain.GetPickers().size(), 3u);
-    EXPECT_EQ(plain.FindPicker(CMYKPicker::kId), plain.GetPickers()[2]);
-    EXPECT_NE(dynamic_cast<ARGBPicker*>(plain.GetPickers()[0]), nullptr);
-    EXPECT_EQ(plain.FindPicker(HSVPicker::kId), plain.GetPickers()[1]);
+    ASSERT_EQ(plain.GetPickers().size(), 4u);
+    EXPECT_EQ(plain.FindPicker(BeforeAfterPicker::kId), plain.GetPickers()[0]);
+    EXPECT_EQ(plain.FindPicker(CMYKPicker::kId), plain.GetPickers()[3]);
+    EXPECT_NE(dynamic_cast<ARGBPicker*>(plain.GetPickers()[1]), nullptr);
+    EXPECT_EQ(plain.FindPicker(HSVPicker::kId), plain.GetPickers()[2]);
     EXPECT_NE(dynamic_cast<HSVPicker*>(plain.FindPicker(HSVPicker::kId)), nullptr);
 }
 
