@@ -6,6 +6,7 @@
 #include "framework/controls/CMYKPicker.h"
 #include "framework/controls/FWColorPicker.h"
 #include "framework/controls/HSVPicker.h"
+#include "framework/controls/MixerPicker.h"
 
 FWColorPickerManager::~FWColorPickerManager() {
     for (FWColorPicker* picker : pickers) delete picker;
@@ -18,6 +19,7 @@ void FWColorPickerManager::CreatePickers(std::vector<FWColorPicker*>& into) {
     into.push_back(new ARGBPicker(this));
     into.push_back(new HSVPicker(this));
     into.push_back(new CMYKPicker(this));
+    into.push_back(new MixerPicker(this));
 }
 
 const std::vector<FWColorPicker*>& FWColorPickerManager::GetPickers() {

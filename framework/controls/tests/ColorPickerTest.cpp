@@ -224,7 +224,8 @@ TEST_F(ColorPickerTest, FindPickerSeesOnlyCreatedPickers) {
 
     FWColorPickerManager plain;
     EXPECT_EQ(plain.FindPicker(HSVPicker::kId), nullptr);
-    ASSERT_EQ(plain.GetPickers().size(), 4u);
+    ASSERT_EQ(plain.GetPickers().size(), 5u);
+    EXPECT_EQ(plain.FindPicker(50), plain.GetPickers()[4]);
     EXPECT_EQ(plain.FindPicker(BeforeAfterPicker::kId), plain.GetPickers()[0]);
     EXPECT_EQ(plain.FindPicker(CMYKPicker::kId), plain.GetPickers()[3]);
     EXPECT_NE(dynamic_cast<ARGBPicker*>(plain.GetPickers()[1]), nullptr);
