@@ -233,6 +233,23 @@ TEST_F(ColorPickerTest, FindPickerSeesOnlyCreatedPickers) {
     EXPECT_NE(dynamic_cast<HSVPicker*>(plain.FindPicker(HSVPicker::kId)), nullptr);
 }
 
+TEST_F(ColorPickerTest, EveryPickerButBeforeAfterHasItsIcon) {
+    FWColorPickerManager manager;
+    for (FWColorPicker* picker : manager.GetPickers()) {
+        if (picker->GetId() == BeforeAfterPicker::kId) {
+            EXPECT_EQ(picker->GetIcon(), nullptr);
+            continue;
+        }
+        ASSERT_NE(picker->GetIcon(), nullptr) << picker->GetId();
+        EXPECT_EQ(picker->GetIcon()->Width(), 24);
+        EXPECT_EQ(picker->GetIcon()->Height(), 24);
+        ASSERT_NE(picker->GetIconImage(), nullptr);
+        FWStr<31> name;
+        picker->GetName(name);
+        EXPECT_GT(name.GetLength(), 0u);
+    }
+}
+
 TEST_F(ColorPickerTest, SetColorReachesOnlyInstalledPickers) {
     TestManager manager;
     RowsPicker* shown = Picker(manager, 10);
