@@ -1,0 +1,474 @@
+// Model elements and their files: loading a model file into the scene with its tree and on-demand
+// geometry, the parent question and the clean-up of failed loads, the geometry check, and the completion
+// of model files without normals (checked against numpy and byte comparisons of the backup).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "animator/files/ElementBlocks.h"
+#include "animator/files/MeshRecords.h"
+#include "animator/files/ModelElementLoading.h"
+#include "animator/files/ModelElements.h"
+#include "animator/files/ModelFile.h"
+#include "animator/files/ModelLoading.h"
+#include "animator/files/ModelWriter.h"
+#include "animator/files/NormalsCompletion.h"
+#include "animator/files/project/tests/ProjectTestSupport.h"
+#include "animator/scene/ElementAccess.h"
+#include "animator/scene/ElementKinds.h"
+#include "animator/scene/ElementRecord.h"
+#include "animator/scene/Hierarchy.h"
+#include "animator/scene/SceneList.h"
+#include "framework/tarvik/FS_FileSystem.h"
+#include "framework/tarvik/FS_Path.h"
+#include "framework/tarvik/Rsrc_Resources.h"
+#include "framework/tarvik/Strm_FileStream.h"
+#include "framework/tarvik/Strm_MemoryStream.h"
+#include "util/UserFeedback.h"
+
+using namespace prj_test;
+
+namespace {
+
+// What a test group holds.
+enum class Shape {
+    Quad,          // four points, one quadrilateral
+    QuadAndFive,   // six points, a quadrilateral and a pentagon (stored as a record of kind 1)
+    PointsOnly,    // points and no polygon chunk
+    Nothing,       // no geometry: an effector
+};
+
+struct TestObject {
+    const char* name;
+    int32_t parent;              // index in the list, -1 for a root
+    Shape shape = Shape::Quad;
+    bool normals = true;
+    bool colours = false;
+};
+
+FS_Path PathOf(const std::filesystem::path& p) {
+    FS_Path path;
+    FS_SetFromNativePath(path, p.c_str());
+    return path;
+}
+
+std::vector<uint8_t> FileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void FillGeometry(const TestObject& o, FactGroupGeometry& g) {
+    if (o.shape == Shape::Nothing) return;
+    const double quad[][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 1}, {2, 1, 2}};
+    const int32_t points = o.shape == Shape::QuadAndFive ? 6 : 4;
+    g.points = DL_NewVectorArray(0, kDLFloatTriples);
+    for (int32_t i = 0; i < points; ++i) DL_VectorAppend(&g.points, quad[i][0], quad[i][1], quad[i][2]);
+    if (o.normals) {
+        g.normals = DL_NewVectorArray(0, kDLFloatTriples);
+        for (int32_t i = 0; i < points; ++i) DL_VectorAppend(&g.normals, 0, 0, 1);
+    }
+    if (o.colours) {
+        g.colours = DL_NewColourArray(0, 0, kDLColourTypeRGBA);
+        for (int32_t i = 0; i < points; ++i) DL_ColourAppendFloats(&g.colours, 1, 0, 0, 1);
+    }
+    if (o.shape == Shape::PointsOnly) return;
+    g.polygons = DL_NewPolygonArray();
+    const int32_t q[] = {0, 1, 2, 3};
+    DL_PolygonAppend(g.polygons, q, 4, {255, 255, 255, 255});
+    if (o.shape == Shape::QuadAndFive) {
+        const int32_t five[] = {1, 4, 5, 2, 0};
+        DL_PolygonAppend(g.polygons, five, 5, {255, 255, 255, 255});
+    }
+}
+
+// A model file as the suite writes it: every object a FORM 'GRUP' (effectors included), in tree order.
+void WriteModel(const std::filesystem::path& file, const std::vector<TestObject>& objects) {
+    std::vector<FactWriteItem> items;
+    for (const TestObject& o : objects) {
+        FactWriteItem item{};
+        item.info.kind = o.shape == Shape::Nothing ? kFactKindEffector : kFactKindGroup;
+        item.parent = o.parent;
+        item.write = [o](Strm_Stream& stream, uint32_t children, uint32_t descendants, uint32_t) {
+            GroupInfoRecord info;
+            Prj_InitGroupInfo(info);
+            info.name[0] = uint8_t(std::strlen(o.name));
+            std::memcpy(info.name + 1, o.name, info.name[0]);
+            const float bounds[6] = {0, 0, 0, 1, 1, 0};
+            std::copy(bounds, bounds + 6, info.bounds);
+            info.childCount = children;
+            info.descendantCount = descendants;
+            FactGroupGeometry geometry;
+            FillGeometry(o, geometry);
+            Fact_WriteGroup(stream, info, geometry);
+        };
+        items.push_back(item);
+    }
+    ASSERT_TRUE(Fact_WriteObjects(PathOf(file), items, FactWriteMode::WithSubtrees, 0));
+}
+
+std::string NameOf(const NodeHeader* e) {
+    FWStr<255> name;
+    Elem_GetName(e, name);
+    return name.GetText();
+}
+
+NodeHeader* Named(const char* name) {
+    for (NodeHeader* e = Scene_GetFirst(); e; e = Scene_GetNext(e))
+        if (NameOf(e) == name) return e;
+    return nullptr;
+}
+
+// Answers questions with a fixed answer and counts them.
+struct Answers : UserFeedback {
+    bool answer = false;
+    int asked = 0;
+    bool AskYesNo(const FWString&) override {
+        ++asked;
+        return answer;
+    }
+};
+
+class ModelLoading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FS_SetFromNativePath(resourcePath, PROJECT_FILES_RESOURCES);
+        resources = std::make_unique<Rsrc_FileScope>(resourcePath);
+        ASSERT_NE(resources->reference, 0) << PROJECT_FILES_RESOURCES;
+        Rsrc_SetSource(nullptr);
+        Scene_RegisterStandardKinds();
+        Elem_RegisterRecordKinds();
+        Model_RegisterKind();
+        FS_RegisterFolder(kBackupFolderNumber, PathOf(folder.path / "backups"));
+        std::filesystem::create_directories(folder.path / "backups");
+    }
+    void TearDown() override {
+        Scene_FreeAll();
+        Mesh_DeleteAll();
+        Dlg_SetAskParent(nullptr);
+        Valid_SetCheckModelFiles(nullptr);
+        User_SetFeedback(nullptr);
+        Mesh_SetPolygonDisplayPreference(false);
+        FS_RegisterFolder(kBackupFolderNumber, FS_Path());
+    }
+
+    // A model element for the file, read into the scene without loading geometry.
+    NodeHeader* ReadOnly(const std::filesystem::path& file) {
+        NodeHeader* model = Elem_Create(kKindModel);
+        Scene_AddElement(model);
+        FS_Path path = PathOf(file);
+        Model_SetFilePath(model, &path);
+        EXPECT_TRUE(Model_ReadFile(model));
+        return model;
+    }
+
+    TempFolder folder;
+    FS_Path resourcePath;
+    std::unique_ptr<Rsrc_FileScope> resources;
+    AlertLog alerts;
+};
+
+TEST_F(ModelLoading, LoadsTheTreeAndTheRequestedArrays) {
+    WriteModel(folder / "tree.fac", {{"c", -1}, {"a", 0}, {"b", 0}});
+    FS_Path projectFolder = PathOf(folder.path);
+    NodeHeader* model = Prj_LoadModel(ModelLoadMode::Interactive, PathOf(folder / "tree.fac"), &projectFolder);
+    ASSERT_NE(model, nullptr) << (alerts.Count() ? AlertLog::Texts()[0] : "");
+    EXPECT_EQ(NameOf(model), "tree.fac");
+    NodeHeader *c = Named("c"), *a = Named("a"), *b = Named("b");
+    ASSERT_TRUE(c && a && b);
+    EXPECT_EQ(Node_GetParent(a), c);
+    EXPECT_EQ(Node_GetParent(b), c);
+    EXPECT_EQ(Node_GetParent(c), nullptr);
+    int32_t numbers[3];
+    const NodeHeader* order[] = {c, a, b};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Model_IsUsedBy(model, order[i]));
+        Elem_GetModelLink(order[i], nullptr, nullptr, &numbers[i], nullptr);
+        EXPECT_EQ(numbers[i], i);
+    }
+    for (const NodeHeader* g : order) {
+        const MeshRecord* mesh = Group_GetMesh(g);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(DL_Count(mesh->points), 4);
+        EXPECT_EQ(DL_Count(mesh->normals), 4);
+        EXPECT_EQ(DL_PolygonCount(mesh->polygons), 1);
+        ASSERT_NE(mesh->edges, nullptr);
+        EXPECT_EQ(mesh->edges->edges.size(), 4u);
+        // The file has no colours and no texture vertices: their slots stay null and their bits clear.
+        EXPECT_EQ(mesh->colours, nullptr);
+        EXPECT_EQ(mesh->texVertices, nullptr);
+        EXPECT_EQ(mesh->loadedMask, uint32_t(kMeshPoints | kMeshEdges | kMeshPolygons | kMeshNormals));
+        float n[3];
+        DL_PolygonNormal(mesh->polygons, 0, n);
+        EXPECT_FLOAT_EQ(n[2], 1.0f);
+    }
+    EXPECT_EQ(alerts.Count(), 0u);
+}
+
+TEST_F(ModelLoading, LoadsByRequestMask) {
+    WriteModel(folder / "m.fac", {{"g", -1, Shape::QuadAndFive, true, true}});
+    NodeHeader* model = ReadOnly(folder / "m.fac");
+    MeshRecord* mesh = Group_GetMesh(Named("g"));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(Model_CountMissing(model, kMeshPolygons), 1);
+
+    // Polygons need their points: asked for alone they stay null.
+    Geom_LoadMissing(model, kMeshPolygons);
+    EXPECT_EQ(mesh->polygons, nullptr);
+    Geom_LoadUnloaded(model, kMeshPoints | kMeshColours, false);
+    EXPECT_EQ(DL_Count(mesh->points), 6);
+    EXPECT_EQ(DL_ColourCount(mesh->colours), 6);
+    EXPECT_EQ(mesh->normals, nullptr);
+    EXPECT_EQ(mesh->loadedMask, uint32_t(kMeshPoints | kMeshColours));
+
+    // The pentagon is a record of kind 1: not a polygon to draw, but its edges are drawn unless the
+    // polygon-display preference asks for the polygons' edges only.
+    Geom_LoadMissing(model, kMeshPolygons);
+    EXPECT_EQ(DL_PolygonCount(mesh->polygons), 1);
+    EXPECT_EQ(mesh->edges->edges.size(), 8u);
+    Mesh_SetPolygonDisplayPreference(true);
+    Geom_LoadUnloaded(nullptr, kMeshAllArrays, true);
+    EXPECT_EQ(mesh->edges->edges.size(), 4u);
+    EXPECT_EQ(DL_Count(mesh->normals), 6);
+    EXPECT_EQ(mesh->polygonStats[0], 1);
+    EXPECT_EQ(mesh->polygonStats[2], 1);
+}
+
+TEST_F(ModelLoading, ReadsGroupsEffectorsAndSourceCodes) {
+    struct Case {
+        const char* what;
+        Bytes extra;
+        int32_t source;
+    };
+    Case cases[] = {
+        {"SRCE 10", Bytes().Chunk("SRCE", Bytes().U32(10)), 1},
+        {"SRCE 0", Bytes().Chunk("SRCE", Bytes().U32(0)), 32767},
+        {"no SRCE", Bytes(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Strm_MemoryStream info;
+        GroupInfoRecord record;
+        Prj_InitGroupInfo(record);
+        Prj_SerializeGroupInfo(info, record, 0, kBlockWrite);
+        const Bytes header = Bytes().Form("GHDR", Bytes().Chunk("GINF", Bytes{StreamBytes(info)}));
+        Bytes body;
+        body.Raw(c.extra)
+            .Form("GRUP", Bytes().Raw(header).Chunk("CORD", Bytes().F32(0).F32(0).F32(0)).Chunk("ELEM", Bytes()))
+            .Form("GRUP", Bytes().Raw(header));
+        WriteFile(folder / "s.fac", Bytes().Form("3DFL", body).data);
+        NodeHeader* model = ReadOnly(folder / "s.fac");
+        EXPECT_EQ(Model_GetSourceCode(model), c.source);
+        // An 'ELEM' of no bytes, or none at all, makes an effector, and an effector has no mesh.
+        EXPECT_EQ(Scene_CountOfKind(kKindEffector), 2);
+        EXPECT_EQ(Mesh_Count(), 0);
+        Scene_FreeAll();
+    }
+}
+
+TEST_F(ModelLoading, ClassifiesTheObjectsOfAFile) {
+    auto cameraWith = [](uint32_t children) {
+        CameraInfoRecord record{};
+        Prj_InitCameraInfo(record);
+        record.childCount = children;
+        Strm_MemoryStream s;
+        Prj_SerializeCameraInfo(s, record, 0, kBlockWrite);
+        return Bytes().Form("CAMR", Bytes().Form("CHDR", Bytes().Chunk("CINF", Bytes{StreamBytes(s)})));
+    };
+    auto groupWith = [](uint32_t children) {
+        GroupInfoRecord record;
+        Prj_InitGroupInfo(record);
+        record.childCount = children;
+        Strm_MemoryStream s;
+        Prj_SerializeGroupInfo(s, record, 0, kBlockWrite);
+        return Bytes().Form("GRUP", Bytes().Form("GHDR", Bytes().Chunk("GINF", Bytes{StreamBytes(s)})));
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        int32_t expected;
+    };
+    Case cases[] = {
+        {"no objects", Bytes().Form("3DFL", Bytes()), 1},
+        {"two roots", Bytes().Form("3DFL", Bytes().Raw(groupWith(0)).Raw(groupWith(0))), 2},
+        {"one object", Bytes().Form("3DFL", Bytes().Raw(groupWith(0))), 3},
+        {"a camera with a child", Bytes().Form("3DFL", Bytes().Raw(cameraWith(1)).Raw(groupWith(0))), 3},
+        {"no FORM 3DFL", Bytes().Chunk("JUNK", Bytes().U32(1)), 3},
+        {"cut short", Bytes().Tag("FORM").U32(400).Tag("3DFL"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(folder / "c.fac", c.file.data);
+        NodeHeader* model = Elem_Create(kKindModel);
+        FS_Path path = PathOf(folder / "c.fac");
+        Model_SetFilePath(model, &path);
+        EXPECT_EQ(Model_ClassifyFile(model), c.expected);
+        Elem_Free(model);
+    }
+    // A camera with a child followed by a group: the group hangs under the camera.
+    WriteFile(folder / "c.fac", Bytes().Form("3DFL", Bytes().Raw(cameraWith(1)).Raw(groupWith(0))).data);
+    ReadOnly(folder / "c.fac");
+    EXPECT_EQ(Node_GetParent(Scene_FirstOfKind(kKindEffector)), Scene_FirstOfKind(kKindCamera));
+}
+
+TEST_F(ModelLoading, FailedLoadsLeaveNothingBehind) {
+    // A file without objects warns and leaves nothing.
+    WriteFile(folder / "empty.fac", Bytes().Form("3DFL", Bytes()).data);
+    EXPECT_EQ(Prj_LoadModel(ModelLoadMode::Interactive, PathOf(folder / "empty.fac"), nullptr), nullptr);
+    EXPECT_EQ(Scene_Count(), 0);
+    ASSERT_EQ(alerts.Count(), 1u);
+    EXPECT_EQ(AlertLog::Texts()[0], "The model file holds no object to load.");
+
+    // Several unrelated objects ask for a parent; a cancelled question removes everything read.
+    WriteModel(folder / "two.fac", {{"a", -1}, {"b", -1}});
+    EXPECT_EQ(Prj_LoadModel(ModelLoadMode::Interactive, PathOf(folder / "two.fac"), nullptr), nullptr);
+    EXPECT_EQ(Scene_Count(), 0);
+    EXPECT_EQ(Mesh_Count(), 0);
+
+    // A missing file is reported and never created.
+    EXPECT_EQ(Prj_LoadModel(ModelLoadMode::Plain, PathOf(folder / "missing.fac"), nullptr), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing.fac"));
+    EXPECT_EQ(AlertLog::Texts().back(), "The model file \"missing.fac\" could not be read.");
+    EXPECT_EQ(Scene_Count(), 0);
+
+    // A group without points fails the geometry check with the group's and the model's names.
+    WriteModel(folder / "flat.fac", {{"g", -1, Shape::Quad, false}});
+    {
+        // Drop the point chunk by renaming it to a tag no reader knows.
+        std::vector<uint8_t> bytes = FileBytes(folder / "flat.fac");
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t at = text.find("CORD");
+        ASSERT_NE(at, std::string::npos);
+        std::memcpy(&bytes[at], "XXXX", 4);
+        WriteFile(folder / "flat.fac", bytes);
+    }
+    EXPECT_EQ(Prj_LoadModel(ModelLoadMode::Plain, PathOf(folder / "flat.fac"), nullptr), nullptr);
+    EXPECT_EQ(AlertLog::Texts().back(), "The group \"g\" of the model \"flat.fac\" cannot be used. It has no points.");
+    EXPECT_EQ(Scene_Count(), 0);
+    EXPECT_EQ(Mesh_Count(), 0);
+}
+
+TEST_F(ModelLoading, AChosenParentTakesTheModelsObjects) {
+    NodeHeader* parent = Elem_CreateNamed(kKindCamera, "holder");
+    Scene_AddElement(parent);
+    static NodeHeader* chosen;
+    chosen = parent;
+    Dlg_SetAskParent([](NodeHeader*, NodeHeader** p) {
+        *p = chosen;
+        return true;
+    });
+    WriteModel(folder / "two.fac", {{"a", -1}, {"b", -1}});
+    FS_Path projectFolder = PathOf(folder.path);
+    ASSERT_NE(Prj_LoadModel(ModelLoadMode::Interactive, PathOf(folder / "two.fac"), &projectFolder), nullptr);
+    for (const char* name : {"a", "b"}) {
+        EXPECT_EQ(Node_GetParent(Named(name)), parent);
+        LinkConstraint constraint;
+        Elem_GetBlock200(Named(name), &constraint);
+        EXPECT_EQ(constraint.type, 9);
+    }
+    EXPECT_EQ(Node_GetChildCount(parent), 2);
+}
+
+TEST_F(ModelLoading, DamagedGeometryFailsTheLoad) {
+    // A polygon whose index lies past the points: the load fails under the sanitizers without a trace.
+    WriteModel(folder / "bad.fac", {{"g", -1}});
+    std::vector<uint8_t> bytes = FileBytes(folder / "bad.fac");
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t elem = text.find("ELEM");
+    ASSERT_NE(elem, std::string::npos);
+    bytes[elem + 8 + 2 + 4 + 3] = 9;   // the fourth index of the first record
+    WriteFile(folder / "bad.fac", bytes);
+    EXPECT_EQ(Prj_LoadModel(ModelLoadMode::Plain, PathOf(folder / "bad.fac"), nullptr), nullptr);
+    EXPECT_EQ(Scene_Count(), 0);
+    EXPECT_EQ(Mesh_Count(), 0);
+
+    // A size word past the file: reading stops with the warning.
+    WriteFile(folder / "cut.fac", Bytes().Form("3DFL", Bytes().Tag("FORM").U32(99).Tag("GRUP")).data);
+    EXPECT_EQ(Prj_LoadModel(ModelLoadMode::Plain, PathOf(folder / "cut.fac"), nullptr), nullptr);
+    EXPECT_EQ(AlertLog::Texts().back(), "The model file \"cut.fac\" could not be read.");
+    EXPECT_EQ(Scene_Count(), 0);
+}
+
+// ---- Normals completion ----
+
+TEST_F(ModelLoading, CompletesAFileWithoutNormalsOnce) {
+    WriteModel(folder / "bare.fac", {{"g", -1, Shape::QuadAndFive, false}, {"e", 0, Shape::Nothing}, {"p", -1, Shape::PointsOnly, false}});
+    const std::vector<uint8_t> original = FileBytes(folder / "bare.fac");
+    FS_Path projectFolder = PathOf(folder.path);
+    EXPECT_TRUE(Fact_EnsureNormals(PathOf(folder / "bare.fac"), &projectFolder));
+
+    const std::string check = Shell("/usr/bin/python3 " + std::string(std::getenv("SUITE_SOURCE_DIR")) +
+                                    "/animator/files/project/tests/check_normals.py " + (folder / "bare.fac").string());
+    EXPECT_EQ(check,
+              "FHDR OWNR FINF\n"
+              "GRUP GHDR CORD NVRT ELEM\n"
+              "GRUP GHDR\n"
+              "GRUP GHDR CORD NVRT\n"
+              "ok\n");
+    std::unique_ptr<OwnerRecord> owner = Fact_ReadOwnerRecord(PathOf(folder / "bare.fac"));
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->code, kOwnerCompleted);
+    EXPECT_EQ(std::string(owner->name + 1, owner->name + 1 + owner->name[0]), "Orvane, Inc.");
+    WriteFile(folder / "original.fac", original);
+    EXPECT_EQ(Shell("cmp " + (folder / "original.fac").string() + " " + (folder / "backups" / "bare.fac").string() +
+                    " && echo same"),
+              "same\n");
+
+    // Loaded again, the file is left as it is.
+    const std::vector<uint8_t> completed = FileBytes(folder / "bare.fac");
+    EXPECT_FALSE(Fact_EnsureNormals(PathOf(folder / "bare.fac"), &projectFolder));
+    EXPECT_EQ(FileBytes(folder / "bare.fac"), completed);
+
+    // The completed file loads with its normals.
+    ASSERT_NE(Prj_LoadModel(ModelLoadMode::Plain, PathOf(folder / "bare.fac"), nullptr), nullptr);
+    EXPECT_EQ(DL_Count(Group_GetMesh(Named("g"))->normals), 6);
+}
+
+TEST_F(ModelLoading, AsksBeforeCompletingAFileOutsideTheProject) {
+    std::filesystem::create_directories(folder / "project");
+    WriteModel(folder / "outside.fac", {{"g", -1, Shape::Quad, false}});
+    const std::vector<uint8_t> original = FileBytes(folder / "outside.fac");
+    FS_Path projectFolder = PathOf(folder / "project");
+    Answers answers;
+    User_SetFeedback(&answers);
+    EXPECT_FALSE(Fact_EnsureNormals(PathOf(folder / "outside.fac"), &projectFolder));
+    EXPECT_EQ(answers.asked, 1);
+    EXPECT_EQ(FileBytes(folder / "outside.fac"), original);
+    EXPECT_FALSE(std::filesystem::exists(folder / "backups" / "outside.fac"));
+
+    // Agreed: the backup takes the next free numbered name.
+    WriteFile(folder / "backups" / "outside.fac", {1});
+    WriteFile(folder / "backups" / "outside.fac 1", {2});
+    answers.answer = true;
+    EXPECT_TRUE(Fact_EnsureNormals(PathOf(folder / "outside.fac"), &projectFolder));
+    EXPECT_EQ(FileBytes(folder / "backups" / "outside.fac 2"), original);
+    EXPECT_NE(FileBytes(folder / "outside.fac"), original);
+}
+
+TEST_F(ModelLoading, LeavesFilesOfOtherProducersAndCompleteFilesAlone) {
+    FS_Path projectFolder = PathOf(folder.path);
+    // Every group has normals.
+    WriteModel(folder / "full.fac", {{"g", -1}});
+    const std::vector<uint8_t> full = FileBytes(folder / "full.fac");
+    EXPECT_FALSE(Fact_EnsureNormals(PathOf(folder / "full.fac"), &projectFolder));
+    EXPECT_EQ(FileBytes(folder / "full.fac"), full);
+    // A producer that writes 0 first in 'TVER' is never completed.
+    const Bytes zero = Bytes().Form("3DFL", Bytes()
+                                              .Form("FHDR", Bytes().Chunk("TVER", Bytes().U32(0).U32(0)))
+                                              .Form("GRUP", Bytes().Chunk("CORD", Bytes().F32(0).F32(0).F32(0))));
+    WriteFile(folder / "zero.fac", zero.data);
+    EXPECT_FALSE(Fact_EnsureNormals(PathOf(folder / "zero.fac"), &projectFolder));
+    EXPECT_EQ(FileBytes(folder / "zero.fac"), zero.data);
+    // A damaged group leaves the file as it was, with the backup made.
+    WriteModel(folder / "bad.fac", {{"g", -1, Shape::Quad, false}});
+    std::vector<uint8_t> bytes = FileBytes(folder / "bad.fac");
+    const std::string text(bytes.begin(), bytes.end());
+    bytes[text.find("ELEM") + 8 + 2 + 4 + 3] = 9;
+    WriteFile(folder / "bad.fac", bytes);
+    EXPECT_FALSE(Fact_EnsureNormals(PathOf(folder / "bad.fac"), &projectFolder));
+    EXPECT_EQ(FileBytes(folder / "bad.fac"), bytes);
+    EXPECT_EQ(FileBytes(folder / "backups" / "bad.fac"), bytes);
+}
+
+} // namespace
