@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "animator/files/ElementBlocks.h"
+#include "animator/files/GroupReload.h"
 #include "animator/files/MeshRecords.h"
 #include "animator/files/ModelElementLoading.h"
 #include "animator/files/ModelElements.h"
@@ -388,6 +389,48 @@ TEST_F(ModelLoading, DamagedGeometryFailsTheLoad) {
     EXPECT_EQ(Prj_LoadModel(ModelLoadMode::Plain, PathOf(folder / "cut.fac"), nullptr), nullptr);
     EXPECT_EQ(AlertLog::Texts().back(), "The model file \"cut.fac\" could not be read.");
     EXPECT_EQ(Scene_Count(), 0);
+}
+
+TEST_F(ModelLoading, ReloadMatchesGroupsByObjectNumberAndUpdatesTheirCopies) {
+    WriteModel(folder / "r.fac", {{"a", -1}, {"b", -1}});
+    NodeHeader* model = Prj_LoadModel(ModelLoadMode::Plain, PathOf(folder / "r.fac"), nullptr);
+    ASSERT_NE(model, nullptr);
+    NodeHeader* b = Named("b");
+    // A copy of b: the same object of the same model, with a mesh of its own.
+    NodeHeader* copy = Elem_CreateNamed(kKindGroup, "b copy");
+    Scene_AddElement(copy);
+    ModelLinkRecord* link = Model_GetLink(model);
+    const int32_t one = 1;
+    Elem_SetModelLink(copy, &link, nullptr, &one, nullptr);
+    MeshRecord* copyMesh = Mesh_New();
+    Mesh_SetModel(copyMesh, model, 0);
+    Mesh_Register(copyMesh);
+    Group_SetMesh(copy, copyMesh);
+
+    // The file changes: b gets a new name and more geometry, and a comes later in the file.
+    WriteModel(folder / "r.fac", {{"a", -1}, {"b2", -1, Shape::QuadAndFive}});
+    Group_GetMesh(b)->outOfUse = 1;
+    int32_t reloaded = 0;
+    ASSERT_TRUE(Model_ReloadGroups(model, &reloaded));
+    EXPECT_EQ(reloaded, 3);
+    EXPECT_EQ(NameOf(b), "b2");
+    EXPECT_EQ(NameOf(copy), "b2");
+    int32_t offsetB = 0, offsetCopy = 0;
+    Elem_GetModelLink(b, nullptr, nullptr, nullptr, &offsetB);
+    Elem_GetModelLink(copy, nullptr, nullptr, nullptr, &offsetCopy);
+    EXPECT_GT(offsetB, 0);
+    EXPECT_EQ(offsetB, offsetCopy);
+    EXPECT_EQ(Group_GetMesh(b)->outOfUse, 0);
+    EXPECT_EQ(Group_GetMesh(b)->loadedMask, 0u);
+    Geom_LoadUnloaded(model, kMeshAllArrays, false);
+    EXPECT_EQ(DL_Count(Group_GetMesh(b)->points), 6);
+    EXPECT_EQ(DL_Count(copyMesh->points), 6);
+    EXPECT_EQ(DL_Count(Group_GetMesh(Named("a"))->points), 4);
+
+    // A file that can no longer be read is reported.
+    std::filesystem::remove(folder / "r.fac");
+    EXPECT_FALSE(Model_ReloadGroups(model));
+    EXPECT_EQ(AlertLog::Texts().back(), "The model file \"r.fac\" could not be read.");
 }
 
 // ---- Normals completion ----
