@@ -19,6 +19,7 @@ void InitModelFields(ModelElementRecord* record) {
     record->link.model = &record->small.header;
     record->filePath.Clear();
     record->sourceCode = 0;
+    record->fileNumber = 0;
     record->pointTotal = record->polygonTotal = record->objectCount = record->fileWord4 = 0;
     Model_MakeBoundsEmpty(&record->small.header);
 }
@@ -83,6 +84,15 @@ void Model_SetFilePath(NodeHeader* model, const FS_Path* path) {
 bool Model_HasFilePath(const NodeHeader* model) {
     const ModelElementRecord* record = Model_AsRecord(model);
     return record && record->filePath.GetNumNames() > 0;
+}
+
+int32_t Model_GetFileNumber(const NodeHeader* model) {
+    const ModelElementRecord* record = Model_AsRecord(model);
+    return record ? record->fileNumber : 0;
+}
+
+void Model_SetFileNumber(NodeHeader* model, int32_t number) {
+    if (ModelElementRecord* record = Model_AsRecord(model)) record->fileNumber = number;
 }
 
 int32_t Model_GetSourceCode(const NodeHeader* model) {

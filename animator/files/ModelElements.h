@@ -16,6 +16,7 @@ struct ModelElementRecord {
     ModelLinkRecord link;       // what the model's users point at; link.model is this element
     FS_Path filePath;
     int32_t sourceCode;         // 0 unknown, 1 the modelling program, 32767 another producer
+    int32_t fileNumber;         // 1-based position among the models when a project was last written or read
     uint32_t pointTotal;        // file information words 1 to 4
     uint32_t polygonTotal;
     uint32_t objectCount;
@@ -35,6 +36,10 @@ const ModelElementRecord* Model_AsRecord(const NodeHeader* element);
 void Model_GetFilePath(const NodeHeader* model, FS_Path& path);
 void Model_SetFilePath(NodeHeader* model, const FS_Path* path);
 bool Model_HasFilePath(const NodeHeader* model);
+
+// The number other records of a project name the model by (0 for no model).
+int32_t Model_GetFileNumber(const NodeHeader* model);
+void Model_SetFileNumber(NodeHeader* model, int32_t number);
 
 int32_t Model_GetSourceCode(const NodeHeader* model);   // 0 for no model
 void Model_SetSourceCode(NodeHeader* model, int32_t code);

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "animator/files/project/ModelChunks.h"
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/RenderSettingsChunks.h"
 #include "animator/files/project/TimeSettingsChunks.h"
@@ -64,7 +65,6 @@ struct Family {
 constexpr Family kFamilies[] = {
     {FourCC("caml"), kKindCamera, "cameras cannot be stored in project files yet"},
     {FourCC("litl"), kKindLight, "lights cannot be stored in project files yet"},
-    {FourCC("fobl"), kKindModel, "model elements cannot be stored in project files yet"},
     {FourCC("grpl"), kKindGroup, "groups cannot be stored in project files yet"},
     {FourCC("afcl"), kKindEffector, "effectors cannot be stored in project files yet"},
     {FourCC("ikhl"), kKindIKHandle, "IK handles cannot be stored in project files yet"},
@@ -114,7 +114,6 @@ void RefuseList(const char* what, int64_t size) {
 
 void Prj_WriteCameraList(Strm_Stream&) { RefuseIfAny(kKindCamera); }
 void Prj_WriteLightList(Strm_Stream&) { RefuseIfAny(kKindLight); }
-void Prj_WriteModelList(Strm_Stream&) { RefuseIfAny(kKindModel); }
 void Prj_WriteGroupList(Strm_Stream&) { RefuseIfAny(kKindGroup); }
 void Prj_WriteEffectorList(Strm_Stream&) { RefuseIfAny(kKindEffector); }
 void Prj_WriteIKHandleList(Strm_Stream&) { RefuseIfAny(kKindIKHandle); }
@@ -142,9 +141,10 @@ const std::string& Prj_LastWriteError() { return gLastWriteError; }
 bool Prj_GetFileNote(const FS_Path&, FWString&) { return false; }
 
 void Prj_WriteFileTable(Strm_Stream& stream) {
-    // Every record that refers to a file belongs to a family that refuses to be written yet, so the
-    // table of a project that can be written is empty.
+    // The records that refer to files and can be stored: the models. The families that refuse to be
+    // written yet add nothing.
     FileTable table;
+    Prj_AddModelFiles(table);
     ctl::CtlStream bytes;
     table.Write(bytes);
     Chunk_WriteHeader(stream, FourCC("FTBL"), uint32_t(bytes.Length()));
@@ -161,14 +161,6 @@ void Prj_ReadDoubleQuad(Strm_Stream& s, float quad[4]) {
 }
 
 namespace {
-int32_t CountSaveSteps() {
-    int32_t n = 0;
-    for (int16_t kind : {kKindCamera, kKindLight, kKindFurther, kKindGroup, kKindEffector, kKindSound, kKindWorld,
-                         kKindMaterial, kKindModel, kKindIKHandle, kKindSmoke, kKindPlugInInstance})
-        for (NodeHeader* e = Scene_GetFirst(); e; e = Scene_GetNext(e)) n += Node_GetKind(e) == kind;
-    return n;
-}
-
 void WriteWindowList(Strm_Stream& s) {
     ChunkWriter form;
     form.OpenForm(s, FourCC("wndl"));
@@ -250,7 +242,8 @@ bool Prj_WriteProject(Strm_Stream& stream, const FWString& fileName, const FWStr
     if (Prj_ProjectStamp == kPrjNoStamp) Prj_ProjectStamp = uint32_t(FW_TickCount());
     Chunk_ResetFormStack();
     User_Progress section(25107, 11, 60);
-    User_ProgressStep(25109, 30, 25108, 7, 0, CountSaveSteps() + 13);
+    User_ProgressStep(25109, 30, 25108, 7, 0, Prj_CountSaveSteps() + 13);
+    Prj_NumberModels();
     try {
         WriteProject(stream, annotation);
         return true;
@@ -314,6 +307,8 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
                 break;
             default: break;
             }
+        } else if (header.type == FourCC("fobl")) {
+            Prj_ReadModelList(body, size);
         } else if (const Family* family = FamilyOfList(header.type)) {
             RefuseList(family->what, size);
         } else {
@@ -357,7 +352,10 @@ bool Prj_ReadProjectStream(Strm_Stream& stream, const char* fileName, PrjReadKin
     }
     try {
         User_ProgressStep(25109, kind == PrjReadKind::Open ? 31 : 33, 25108, 1, 0, int64_t(stream.GetSize()));
+        NodeHeader* lastBefore = Scene_LastFull();
         ReadTopLevel(stream, kind);
+        // References stored as numbers become references once everything is read.
+        Prj_RestoreModelLinks(lastBefore ? Scene_NextFull(lastBefore) : nullptr);
         return true;
     } catch (const Prj_UnsupportedRecordsX& e) {
         Prj_SetLastReadError(std::string(fileName ? fileName : "") + ": " + e.what);

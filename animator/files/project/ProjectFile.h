@@ -69,7 +69,6 @@ void Prj_ReadDoubleQuad(Strm_Stream& stream, float quad[4]);
 // Prj_UnsupportedRecordsX otherwise; each reader throws it for a list that is not empty.
 void Prj_WriteCameraList(Strm_Stream& stream);
 void Prj_WriteLightList(Strm_Stream& stream);
-void Prj_WriteModelList(Strm_Stream& stream);
 void Prj_WriteGroupList(Strm_Stream& stream);
 void Prj_WriteEffectorList(Strm_Stream& stream);
 void Prj_WriteIKHandleList(Strm_Stream& stream);

@@ -16,6 +16,9 @@
 #include "animator/files/ModelLoading.h"
 #include "animator/files/ModelWriter.h"
 #include "animator/files/NormalsCompletion.h"
+#include "animator/files/project/ModelChunks.h"
+#include "animator/files/project/ProjectChunks.h"
+#include "animator/files/project/ProjectFile.h"
 #include "animator/files/project/tests/ProjectTestSupport.h"
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementKinds.h"
@@ -431,6 +434,101 @@ TEST_F(ModelLoading, ReloadMatchesGroupsByObjectNumberAndUpdatesTheirCopies) {
     std::filesystem::remove(folder / "r.fac");
     EXPECT_FALSE(Model_ReloadGroups(model));
     EXPECT_EQ(AlertLog::Texts().back(), "The model file \"r.fac\" could not be read.");
+}
+
+// ---- Models in project files ----
+
+TEST_F(ModelLoading, ModelsAreStoredInProjectsAndNamedAfterTheirFiles) {
+    auto addModel = [](const std::filesystem::path& file, const char* name, int32_t label) {
+        NodeHeader* m = Elem_Create(kKindModel);
+        Scene_AddElement(m);
+        FS_Path path = PathOf(file);
+        Model_SetFilePath(m, &path);
+        Elem_SetName(m, FWStr<255>(name));
+        Elem_SetLabel(m, label);
+        return m;
+    };
+    WriteModel(folder / "a.fac", {{"g", -1}});
+    addModel(folder / "a.fac", "not the file's name", 3);
+    Elem_SetActive(addModel(folder / "b.fac", "b", 0), 0);
+    addModel(folder / "a.fac", "a again", 0);
+    ASSERT_NE(Prj_LoadModel(ModelLoadMode::Plain, PathOf(folder / "a.fac"), nullptr), nullptr);
+    EXPECT_EQ(Prj_CountSaveSteps(), 4 + 1 + 1);   // the models, the group and its mesh
+
+    // Full elements cannot be stored yet: keep the models alone.
+    Model_FreeUsers(Scene_NthOfKind(kKindModel, 4));
+    Mesh_DeleteAll();
+    const FS_Path project = PathOf(folder / "models.prj");
+    {
+        Strm_FileStream out(project, 1);
+        FWStr<255> name("models.prj"), annotation("");
+        ASSERT_TRUE(Prj_WriteProject(out, name, annotation)) << Prj_LastWriteError();
+    }
+    const std::string table = Decode("ftbl", folder / "models.prj");
+    const std::string a = "VIRU 0 " + (folder / "a.fac").string() + "\n";
+    const std::string b = "VIRU 0 " + (folder / "b.fac").string() + "\n";
+    EXPECT_EQ(table, "FTBL 1002 entries=2\n" + a + b);
+    EXPECT_NE(Decode("top", folder / "models.prj").find("FORM fobl FORM fobj,FORM fobj,FORM fobj,FORM fobj\n"), std::string::npos);
+
+    Scene_FreeAll();
+    ASSERT_TRUE(Prj_ReadProject(project)) << Prj_LastReadError();
+    ASSERT_EQ(Scene_CountOfKind(kKindModel), 4);
+    const char* names[] = {"a.fac", "b.fac", "a.fac", "a.fac"};
+    const int32_t labels[] = {3, 0, 0, 0};
+    for (int32_t n = 1; n <= 4; ++n) {
+        NodeHeader* m = Scene_NthOfKind(kKindModel, n);
+        EXPECT_EQ(NameOf(m), names[n - 1]);
+        EXPECT_EQ(Elem_GetLabel(m), labels[n - 1]);
+        EXPECT_EQ(Model_GetFileNumber(m), n);
+        EXPECT_EQ(Elem_IsActive(m), n != 2);
+        FS_Path path;
+        Model_GetFilePath(m, path);
+        EXPECT_TRUE(FS_Path::IsEqual(path, PathOf(folder / names[n - 1])));
+    }
+}
+
+TEST_F(ModelLoading, StoredModelNumbersBecomeModelLinks) {
+    NodeHeader* models[2];
+    for (int i = 0; i < 2; ++i) {
+        models[i] = Elem_Create(kKindModel);
+        Scene_AddElement(models[i]);
+        Model_SetFileNumber(models[i], i + 1);
+    }
+    const int32_t numbers[] = {2, 1, 7, 0};
+    NodeHeader* groups[4];
+    for (int i = 0; i < 4; ++i) {
+        groups[i] = Elem_Create(kKindGroup);
+        Scene_AddElement(groups[i]);
+        Elem_SetModelLink(groups[i], nullptr, &numbers[i], nullptr, nullptr);
+    }
+    Prj_RestoreModelLinks();
+    EXPECT_TRUE(Model_IsUsedBy(models[1], groups[0]));
+    EXPECT_TRUE(Model_IsUsedBy(models[0], groups[1]));
+    for (int i : {2, 3}) {
+        ModelLinkRecord* link = nullptr;
+        Elem_GetModelLink(groups[i], &link, nullptr, nullptr, nullptr);
+        EXPECT_EQ(link, nullptr);
+    }
+}
+
+TEST_F(ModelLoading, DamagedModelChunksAreRefused) {
+    struct Case {
+        const char* what;
+        Bytes fobj;
+    };
+    Case cases[] = {
+        {"flag word cut short", Bytes().Chunk("bflg", Bytes().U16(1))},
+        {"path count past its chunk", Bytes().Form("file", Bytes().Chunk("lctr", Bytes().U32(0).U32(1000)))},
+        {"name length past its chunk", Bytes().Form("file", Bytes().Chunk("lctr", Bytes().U32(0).U32(1).U32(99).U8('a')))},
+        {"morphs that cannot be read yet", Bytes().Form("morf", Bytes().Chunk("mgrp", Bytes().U32(0)))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = Bytes().Chunk("vrsn", Bytes().U16(3013)).Form("fobl", Bytes().Form("fobj", c.fobj));
+        EXPECT_FALSE(Prj_ReadProjectBytes(file.data.data(), file.data.size(), "bad.prj", PrjReadKind::Open));
+        EXPECT_FALSE(Prj_LastReadError().empty());
+        Scene_FreeAll();
+    }
 }
 
 // ---- Normals completion ----

@@ -1,0 +1,34 @@
+// Model elements in project files: the list FORM 'fobl' with one FORM 'fobj' per model, the numbers
+// that other records name models by, the restoring of model links after reading, the models' share of
+// the file table, and the count of the save's progress steps.
+#pragma once
+#include <cstdint>
+
+#include "animator/scene/NodeHeader.h"
+#include "framework/tarvik/Strm_Stream.h"
+
+class FileTable;
+
+// Gives every model its 1-based position among the models, in kind order, as its file number.
+void Prj_NumberModels();
+
+// Nothing when the scene holds no model; otherwise FORM 'fobl' with one 'fobj' per model in kind order.
+// A model with morphs cannot be stored yet: Prj_UnsupportedRecordsX.
+void Prj_WriteModelList(Strm_Stream& stream);
+// For each FORM 'fobj': a model element made, added to the scene and read.
+void Prj_ReadModelList(Strm_Stream& stream, int64_t size);
+void Prj_WriteModelChunk(Strm_Stream& stream, NodeHeader* model);
+// The path is cleared first; FORM 'file' names the model after its file.
+void Prj_ReadModelChunk(Strm_Stream& stream, int64_t size, NodeHeader* model);
+
+// Turns the model file numbers that full elements carry after reading (word 1 of their model link)
+// into links to the models; a number that names no model leaves the element without a model. With a
+// first element, only the elements from it onwards (those a merge read) are restored.
+void Prj_RestoreModelLinks(NodeHeader* first = nullptr);
+
+// The model files of the scene, in scene order, as the file table's first entries.
+void Prj_AddModelFiles(FileTable& table);
+
+// Progress steps of a save besides its 13 fixed ones: one per element of the stored kinds, one per
+// mesh.
+int32_t Prj_CountSaveSteps();
