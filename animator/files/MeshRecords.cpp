@@ -205,17 +205,18 @@ void Mesh_UpdateLoadedMask(MeshRecord* mesh) {
 
 void Mesh_UpdatePolygonStats(MeshRecord* mesh) {
     if (!mesh || !mesh->polygons) return;
-    int32_t count = DL_PolygonCount(mesh->polygons), triangles = 0, quads = 0, largest = 0;
+    int32_t stats[4] = {0, 0, 0, 0};
+    const int32_t count = DL_PolygonCount(mesh->polygons);
     for (int32_t i = 0; i < count; ++i) {
-        int32_t n = DL_PolygonVertexCount(mesh->polygons, i);
-        triangles += n == 3;
-        quads += n == 4;
-        largest = std::max(largest, n);
+        switch (DL_PolygonVertexCount(mesh->polygons, i)) {
+        case 2: ++stats[0]; break;
+        case 1: ++stats[1]; break;
+        case 3: ++stats[2]; break;
+        case 4: ++stats[3]; break;
+        default: break;
+        }
     }
-    mesh->polygonStats[0] = count;
-    mesh->polygonStats[1] = triangles;
-    mesh->polygonStats[2] = quads;
-    mesh->polygonStats[3] = largest;
+    std::copy(stats, stats + 4, mesh->polygonStats);
 }
 
 void Mesh_Delete(MeshRecord* mesh) {

@@ -69,7 +69,9 @@ struct MeshRecord {
     uint32_t useCount;
     uint8_t flip;
     uint8_t appliedFlip;
-    int32_t polygonStats[4];      // polygons, triangles, quadrilaterals, largest vertex count
+    int32_t polygonStats[4];      // polygons of 2, 1, 3 and 4 vertices
+    int32_t recordNumber;         // 1-based position in the mesh list when a project was last written
+    int32_t storedModelNumber;    // while a project is read: the number of the model, until it is linked
 };
 
 MeshRecord* Mesh_New();                      // every slot '????', 0, 0; no arrays; not registered

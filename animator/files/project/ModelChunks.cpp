@@ -139,8 +139,7 @@ void Prj_ReadModelList(Strm_Stream& stream, int64_t size) {
 }
 
 void Prj_RestoreModelLinks(NodeHeader* first) {
-    NodeHeader* from = first ? first : Scene_FirstFull();
-    for (NodeHeader* e = from; e; e = Scene_NextFull(e)) {
+    for (NodeHeader* e = first; e; e = Scene_NextFull(e)) {
         if (!Elem_AsFull(e)) continue;
         int32_t number = 0;
         Elem_GetModelLink(e, nullptr, &number, nullptr, nullptr);

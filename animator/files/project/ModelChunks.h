@@ -22,9 +22,9 @@ void Prj_WriteModelChunk(Strm_Stream& stream, NodeHeader* model);
 void Prj_ReadModelChunk(Strm_Stream& stream, int64_t size, NodeHeader* model);
 
 // Turns the model file numbers that full elements carry after reading (word 1 of their model link)
-// into links to the models; a number that names no model leaves the element without a model. With a
-// first element, only the elements from it onwards (those a merge read) are restored.
-void Prj_RestoreModelLinks(NodeHeader* first = nullptr);
+// into links to the models; a number that names no model leaves the element without a model. Only the
+// full elements from `first` onwards (those the reading added) are restored; nothing for null.
+void Prj_RestoreModelLinks(NodeHeader* first);
 
 // The model files of the scene, in scene order, as the file table's first entries.
 void Prj_AddModelFiles(FileTable& table);

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include "animator/files/ModelElements.h"
+#include "animator/files/project/DisplayPolygonChunks.h"
 #include "animator/files/project/ModelChunks.h"
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/RenderSettingsChunks.h"
@@ -228,6 +230,7 @@ void WriteProject(Strm_Stream& s, const FWString& annotation) {
     Prj_WriteSmokeList(s);
     User_StepProgress();
     Prj_WriteObjectLinkList(s);
+    Prj_WriteMeshRecordList(s);
     Prj_WriteSelectionSetList(s);
     Prj_WriteGlowLayerList(s);
     // 'prol' follows only with a layout window holding panels, which this program has none of yet.
@@ -244,6 +247,7 @@ bool Prj_WriteProject(Strm_Stream& stream, const FWString& fileName, const FWStr
     User_Progress section(25107, 11, 60);
     User_ProgressStep(25109, 30, 25108, 7, 0, Prj_CountSaveSteps() + 13);
     Prj_NumberModels();
+    Prj_NumberMeshRecords();
     try {
         WriteProject(stream, annotation);
         return true;
@@ -328,7 +332,7 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
                 break;
             case FourCC("olst"):
             case FourCC("hlst"): RefuseList("element hierarchies cannot be read from project files yet", size); break;
-            case FourCC("dpll"): RefuseList("display polygons cannot be read from project files yet", size); break;
+            case FourCC("dpll"): Prj_ReadMeshRecordList(body, size); break;
             case FourCC("glll"): RefuseList("glow layers cannot be read from project files yet", size); break;
             // 'dial', 'pall' and 'prfs' hold what the dialogs, palettes and preferences keep with a
             // project; 'prol' is read only into an open layout window. None of them exists yet.
@@ -353,9 +357,12 @@ bool Prj_ReadProjectStream(Strm_Stream& stream, const char* fileName, PrjReadKin
     try {
         User_ProgressStep(25109, kind == PrjReadKind::Open ? 31 : 33, 25108, 1, 0, int64_t(stream.GetSize()));
         NodeHeader* lastBefore = Scene_LastFull();
+        // Only the models of this file may answer to the numbers it stores.
+        for (NodeHeader* m = Scene_FirstOfKind(kKindModel); m; m = Scene_NextOfKind(m)) Model_SetFileNumber(m, 0);
         ReadTopLevel(stream, kind);
         // References stored as numbers become references once everything is read.
-        Prj_RestoreModelLinks(lastBefore ? Scene_NextFull(lastBefore) : nullptr);
+        Prj_RestoreModelLinks(lastBefore ? Scene_NextFull(lastBefore) : Scene_FirstFull());
+        Prj_RestoreMeshModels();
         return true;
     } catch (const Prj_UnsupportedRecordsX& e) {
         Prj_SetLastReadError(std::string(fileName ? fileName : "") + ": " + e.what);

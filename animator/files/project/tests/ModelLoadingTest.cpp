@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <tuple>
 
 #include "animator/files/ElementBlocks.h"
 #include "animator/files/GroupReload.h"
@@ -16,6 +17,7 @@
 #include "animator/files/ModelLoading.h"
 #include "animator/files/ModelWriter.h"
 #include "animator/files/NormalsCompletion.h"
+#include "animator/files/project/DisplayPolygonChunks.h"
 #include "animator/files/project/ModelChunks.h"
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/ProjectFile.h"
@@ -235,8 +237,8 @@ TEST_F(ModelLoading, LoadsByRequestMask) {
     Geom_LoadUnloaded(nullptr, kMeshAllArrays, true);
     EXPECT_EQ(mesh->edges->edges.size(), 4u);
     EXPECT_EQ(DL_Count(mesh->normals), 6);
-    EXPECT_EQ(mesh->polygonStats[0], 1);
-    EXPECT_EQ(mesh->polygonStats[2], 1);
+    const int32_t stats[4] = {0, 0, 0, 1};   // polygons of 2, 1, 3 and 4 vertices
+    EXPECT_TRUE(std::equal(stats, stats + 4, mesh->polygonStats));
 }
 
 TEST_F(ModelLoading, ReadsGroupsEffectorsAndSourceCodes) {
@@ -501,7 +503,7 @@ TEST_F(ModelLoading, StoredModelNumbersBecomeModelLinks) {
         Scene_AddElement(groups[i]);
         Elem_SetModelLink(groups[i], nullptr, &numbers[i], nullptr, nullptr);
     }
-    Prj_RestoreModelLinks();
+    Prj_RestoreModelLinks(Scene_FirstFull());
     EXPECT_TRUE(Model_IsUsedBy(models[1], groups[0]));
     EXPECT_TRUE(Model_IsUsedBy(models[0], groups[1]));
     for (int i : {2, 3}) {
@@ -528,6 +530,182 @@ TEST_F(ModelLoading, DamagedModelChunksAreRefused) {
         EXPECT_FALSE(Prj_ReadProjectBytes(file.data.data(), file.data.size(), "bad.prj", PrjReadKind::Open));
         EXPECT_FALSE(Prj_LastReadError().empty());
         Scene_FreeAll();
+    }
+}
+
+// ---- Display polygon records ----
+
+// The mesh list as the project writer stores it, and read back into a fresh list.
+std::vector<uint8_t> WriteMeshList() {
+    Prj_NumberModels();
+    Prj_NumberMeshRecords();
+    Strm_MemoryStream out;
+    Prj_WriteMeshRecordList(out);
+    return StreamBytes(out);
+}
+
+bool ReadMeshList(const std::vector<uint8_t>& bytes) {
+    return Prj_ReadGroupBytes(bytes.data(), bytes.size(), "meshes.prj",
+                              [](Strm_Stream& body, uint32_t, int64_t size) { Prj_ReadMeshRecordList(body, size); });
+}
+
+size_t Find(const std::vector<uint8_t>& bytes, const char* tag) {
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t at = text.find(tag);
+    EXPECT_NE(at, std::string::npos) << tag;
+    return at;
+}
+
+void PutWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (24 - 8 * i));
+}
+
+class MeshRecords : public ModelLoading {
+protected:
+    void TearDown() override {
+        Prj_SetStoreGeometry(false);
+        ModelLoading::TearDown();
+    }
+    // A loaded mesh with every array but texture vertices.
+    MeshRecord* Loaded() {
+        WriteModel(folder / "m.fac", {{"g", -1, Shape::QuadAndFive, true, true}});
+        model = Prj_LoadModel(ModelLoadMode::Plain, PathOf(folder / "m.fac"), nullptr);
+        EXPECT_NE(model, nullptr);
+        return Group_GetMesh(Named("g"));
+    }
+    NodeHeader* model = nullptr;
+};
+
+TEST_F(MeshRecords, ReadBackEqualWithAndWithoutArrays) {
+    MeshRecord* mesh = Loaded();
+    ASSERT_NE(mesh, nullptr);
+    for (bool store : {false, true}) {
+        SCOPED_TRACE(store ? "arrays stored" : "no arrays");
+        Prj_SetStoreGeometry(store);
+        const std::vector<uint8_t> bytes = WriteMeshList();
+        const int32_t before = Mesh_Count();
+        ASSERT_TRUE(ReadMeshList(bytes)) << Prj_LastReadError();
+        ASSERT_EQ(Mesh_Count(), before + 1);
+        MeshRecord* read = Mesh_First();
+        while (Mesh_Next(read)) read = Mesh_Next(read);
+        EXPECT_EQ(read->recordNumber, 1);
+        EXPECT_EQ(Prj_StoredModelNumber(read), 1);
+        EXPECT_EQ(read->groupKindWord, mesh->groupKindWord);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(read->slots[i].tag, mesh->slots[i].tag);
+            EXPECT_EQ(read->slots[i].position, mesh->slots[i].position);
+            EXPECT_EQ(read->slots[i].size, mesh->slots[i].size);
+        }
+        EXPECT_TRUE(std::equal(mesh->polygonStats, mesh->polygonStats + 4, read->polygonStats));
+        EXPECT_EQ(read->outOfUse, 0);
+        if (!store) {
+            EXPECT_EQ(read->points, nullptr);
+            EXPECT_EQ(read->edges, nullptr);
+            EXPECT_EQ(read->loadedMask, 0u);
+        } else {
+            EXPECT_EQ(read->loadedMask, mesh->loadedMask);
+            ASSERT_EQ(DL_Count(read->points), DL_Count(mesh->points));
+            EXPECT_EQ(DL_VectorIsDouble(read->points), DL_VectorIsDouble(mesh->points));
+            for (int32_t i = 0; i < DL_Count(mesh->points); ++i) {
+                double a[3], b[3];
+                DL_VectorGet(mesh->points, i, a);
+                DL_VectorGet(read->points, i, b);
+                EXPECT_TRUE(std::equal(a, a + 3, b));
+                DL_VectorGet(mesh->normals, i, a);
+                DL_VectorGet(read->normals, i, b);
+                EXPECT_TRUE(std::equal(a, a + 3, b));
+                float c[4], d[4];
+                DL_ColourGetFloats(mesh->colours, i, c);
+                DL_ColourGetFloats(read->colours, i, d);
+                EXPECT_TRUE(std::equal(c, c + 4, d));
+            }
+            ASSERT_EQ(DL_PolygonCount(read->polygons), DL_PolygonCount(mesh->polygons));
+            for (int32_t i = 0; i < DL_PolygonCount(mesh->polygons); ++i) {
+                const int32_t n = DL_PolygonVertexCount(mesh->polygons, i);
+                ASSERT_EQ(DL_PolygonVertexCount(read->polygons, i), n);
+                EXPECT_TRUE(std::equal(DL_PolygonVertices(mesh->polygons, i), DL_PolygonVertices(mesh->polygons, i) + n,
+                                       DL_PolygonVertices(read->polygons, i)));
+                float a[3], b[3];
+                DL_PolygonNormal(mesh->polygons, i, a);
+                DL_PolygonNormal(read->polygons, i, b);
+                EXPECT_TRUE(std::equal(a, a + 3, b));
+            }
+            ASSERT_EQ(read->edges->edges.size(), mesh->edges->edges.size());
+            for (size_t i = 0; i < mesh->edges->edges.size(); ++i) {
+                const MeshEdge &a = mesh->edges->edges[i], &b = read->edges->edges[i];
+                EXPECT_EQ(std::make_tuple(a.vertexA, a.vertexB, a.firstPolygon, a.secondPolygon),
+                          std::make_tuple(b.vertexA, b.vertexB, b.firstPolygon, b.secondPolygon));
+            }
+        }
+        // The stored model number names the model again.
+        Prj_RestoreMeshModels();
+        EXPECT_EQ(read->model, model);
+        Mesh_Delete(read);
+    }
+}
+
+TEST_F(MeshRecords, ArraysOfAnotherLayoutAreNotTaken) {
+    Loaded();
+    Prj_SetStoreGeometry(true);
+    const std::vector<uint8_t> bytes = WriteMeshList();
+    struct Case {
+        const char* tag;
+        uint32_t value;
+    };
+    for (Case c : {Case{"pfrm", 1}, Case{"vers", 1015}}) {
+        SCOPED_TRACE(c.tag);
+        std::vector<uint8_t> changed = bytes;
+        PutWord(changed, Find(changed, c.tag) + 8, c.value);
+        ASSERT_TRUE(ReadMeshList(changed)) << Prj_LastReadError();
+        MeshRecord* read = Mesh_First();
+        while (Mesh_Next(read)) read = Mesh_Next(read);
+        EXPECT_EQ(read->outOfUse, 1);
+        EXPECT_EQ(read->points, nullptr);
+        EXPECT_EQ(read->loadedMask, 0u);
+        Mesh_Delete(read);
+    }
+}
+
+TEST_F(MeshRecords, DamagedArraysAreRefused) {
+    Loaded();
+    Prj_SetStoreGeometry(true);
+    const std::vector<uint8_t> bytes = WriteMeshList();
+    struct Case {
+        const char* what;
+        const char* tag;
+        size_t offset;   // from the tag to the word changed
+        uint32_t value;
+        bool refused;    // the read fails; otherwise it succeeds with the record's arrays dropped
+    };
+    const Case cases[] = {
+        {"size word below the points", "cord", 8, 6 * 12 + 24 - 12, true},
+        {"point count past the chunk", "cord", 16, 0x10000000, true},
+        {"unknown vector storage", "norm", 12, 7, true},
+        {"colour count past its size word", "clor", 16, 7, true},
+        {"polygon count past its size word", "poly", 12, 1000, true},
+        {"vertex count past its size word", "poly", 12 + 4 + 4 + 8 + 12, 0x40000000, true},
+        {"edge count past the chunk", "edge", 16, 0x0FFFFFFF, true},
+        {"edge index past the points", "edge", 20, 99, false},
+        {"polygon index past the points", "poly", 12 + 4 + 4 + 8 + 12 + 4, 99, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> changed = bytes;
+        PutWord(changed, Find(changed, c.tag) + c.offset, c.value);
+        const bool read = ReadMeshList(changed);
+        EXPECT_EQ(read, !c.refused);
+        MeshRecord* last = Mesh_First();
+        while (Mesh_Next(last)) last = Mesh_Next(last);
+        if (read) {
+            // Indices that name no point: the record keeps no arrays, to be loaded from the model file.
+            EXPECT_EQ(last->points, nullptr);
+            EXPECT_EQ(last->loadedMask, 0u);
+        } else {
+            EXPECT_FALSE(Prj_LastReadError().empty());
+            EXPECT_EQ(last->outOfUse, 1);
+            EXPECT_EQ(last->points, nullptr);
+        }
+        Mesh_Delete(last);
     }
 }
 
