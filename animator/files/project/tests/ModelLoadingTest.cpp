@@ -19,6 +19,7 @@
 #include "animator/files/NormalsCompletion.h"
 #include "animator/files/project/DisplayPolygonChunks.h"
 #include "animator/files/project/ModelChunks.h"
+#include "animator/files/project/StringRecordChunks.h"
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/ProjectFile.h"
 #include "animator/files/project/tests/ProjectTestSupport.h"
@@ -706,6 +707,69 @@ TEST_F(MeshRecords, DamagedArraysAreRefused) {
             EXPECT_EQ(last->points, nullptr);
         }
         Mesh_Delete(last);
+    }
+}
+
+// ---- String records ----
+
+TEST(StringRecords, KeepTheirOrderAndBytesThroughASaveAndARead) {
+    ByteBlockRecord* list = nullptr;
+    const std::vector<std::vector<uint8_t>> data = {{}, {1, 2, 3, 4, 5}, std::vector<uint8_t>(300, 0xA5)};
+    const char* names[] = {"R1", "R2", "R3"};
+    for (int i = 0; i < 3; ++i) {
+        ByteBlockRecord* r = StrRec_New(nullptr);
+        r->name[0] = 2;
+        std::memcpy(r->name + 1, names[i], 2);
+        r->colour = 0x11223300u + uint32_t(i);
+        StrRec_SetData(r, data[size_t(i)].data(), int32_t(data[size_t(i)].size()));
+        StrRec_Append(&list, r);
+    }
+    Strm_MemoryStream out;
+    Prj_WriteStringList(out, list);
+    const std::vector<uint8_t> bytes = StreamBytes(out);
+    // The empty record writes 'size' 0 and an empty 'data'.
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find(std::string("size\0\0\0\x04\0\0\0\0data\0\0\0\0", 20)), std::string::npos);
+
+    ByteBlockRecord* read = nullptr;
+    ASSERT_TRUE(Prj_ReadGroupBytes(bytes.data(), bytes.size(), "strings.prj", [&](Strm_Stream& body, uint32_t, int64_t size) {
+        read = Prj_ReadStringList(body, size, nullptr);
+    })) << Prj_LastReadError();
+    ASSERT_EQ(StrRec_Count(read), 3);
+    int i = 0;
+    for (const ByteBlockRecord* r = read; r; r = StrRec_Next(r), ++i) {
+        EXPECT_EQ(std::string(r->name + 1, r->name + 1 + r->name[0]), names[i]);
+        EXPECT_EQ(r->colour, 0x11223300u + uint32_t(i));
+        EXPECT_EQ(std::vector<uint8_t>(r->data, r->data + r->size), data[size_t(i)]);
+    }
+    // Written again, the list gives the same bytes.
+    Strm_MemoryStream again;
+    Prj_WriteStringList(again, read);
+    EXPECT_EQ(StreamBytes(again), bytes);
+    StrRec_FreeList(&list);
+    StrRec_FreeList(&read);
+}
+
+TEST(StringRecords, DamagedRecordsAreRefusedAndFreed) {
+    const Bytes good = Bytes().Form("stri", Bytes().Chunk("size", Bytes().U32(2)).Chunk("data", Bytes().U8(1).U8(2)));
+    struct Case {
+        const char* what;
+        Bytes stri;
+    };
+    Case cases[] = {
+        {"data longer than its size", Bytes().Chunk("size", Bytes().U32(1)).Chunk("data", Bytes().U8(1).U8(2))},
+        {"data shorter than its size", Bytes().Chunk("size", Bytes().U32(4000)).Chunk("data", Bytes().U8(1))},
+        {"data before its size", Bytes().Chunk("data", Bytes().U8(1)).Chunk("size", Bytes().U32(1))},
+        {"colour cut short", Bytes().Chunk("colr", Bytes().U16(1))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = Bytes().Form("strg", Bytes().Raw(good).Form("stri", c.stri));
+        ByteBlockRecord* read = nullptr;
+        EXPECT_FALSE(Prj_ReadGroupBytes(file.data.data(), file.data.size(), "bad.prj", [&](Strm_Stream& body, uint32_t, int64_t size) {
+            read = Prj_ReadStringList(body, size, nullptr);
+        }));
+        EXPECT_EQ(read, nullptr);   // the record read before the damage is freed, not leaked
     }
 }
 
