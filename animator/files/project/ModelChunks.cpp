@@ -38,6 +38,21 @@ void ReadFlagWord(NodeHeader* e, uint32_t word) {
 
 } // namespace
 
+void Prj_WriteSmallElementFlags(Strm_Stream& s, const NodeHeader* element) {
+    Chunk_WriteHeader(s, FourCC("bflg"), 4);
+    Strm_WriteUInt32(s, FlagWord(element));
+    Chunk_WriteHeader(s, FourCC("pflg"), 4);
+    Strm_WriteUInt32(s, (Node_GetRecordWord(element) & kSelectionStored) ? 1u : 0u);
+}
+
+void Prj_ReadFlagChunk(Strm_Stream& s, NodeHeader* element) { ReadFlagWord(element, Strm_ReadUInt32(s)); }
+
+void Prj_ReadSelectionChunk(Strm_Stream& s, NodeHeader* element) {
+    const uint32_t stored = Strm_ReadUInt32(s);
+    const uint32_t word = Node_GetRecordWord(element);
+    Node_SetRecordWord(element, (stored & 1) ? (word | kSelectionStored) : (word & ~kSelectionStored));
+}
+
 void Prj_NumberModels() {
     int32_t n = 0;
     for (NodeHeader* m = Scene_FirstOfKind(kKindModel); m; m = Scene_NextOfKind(m)) Model_SetFileNumber(m, int16_t(++n));
@@ -45,10 +60,7 @@ void Prj_NumberModels() {
 
 void Prj_WriteModelChunk(Strm_Stream& s, NodeHeader* model) {
     if (Elem_GetMorphs(model)) throw Prj_UnsupportedRecordsX("morphs of models cannot be stored in project files yet");
-    Chunk_WriteHeader(s, FourCC("bflg"), 4);
-    Strm_WriteUInt32(s, FlagWord(model));
-    Chunk_WriteHeader(s, FourCC("pflg"), 4);
-    Strm_WriteUInt32(s, (Node_GetRecordWord(model) & kSelectionStored) ? 1u : 0u);
+    Prj_WriteSmallElementFlags(s, model);
     Chunk_WriteHeader(s, FourCC("name"), kNameBytes);
     FWStr<255> name;
     Elem_GetName(model, name);
@@ -69,14 +81,10 @@ void Prj_ReadModelChunk(Strm_Stream& stream, int64_t size, NodeHeader* model) {
         const bool form = it.tag == kChunkForm;
         switch (form ? it.type : it.tag) {
         case FourCC("bflg"):
-            if (!form) ReadFlagWord(model, Strm_ReadUInt32(body));
+            if (!form) Prj_ReadFlagChunk(body, model);
             break;
         case FourCC("pflg"):
-            if (!form) {
-                const uint32_t stored = Strm_ReadUInt32(body);
-                const uint32_t word = Node_GetRecordWord(model);
-                Node_SetRecordWord(model, (stored & 1) ? (word | kSelectionStored) : (word & ~kSelectionStored));
-            }
+            if (!form) Prj_ReadSelectionChunk(body, model);
             break;
         case FourCC("name"):
             if (!form) {

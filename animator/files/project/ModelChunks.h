@@ -9,6 +9,12 @@
 
 class FileTable;
 
+// The flag chunks of small elements: 'bflg' (bit 0 active, bit 1 hidden, bit 2 no keying) and 'pflg'
+// (bit 0 = selection bit 1); the readers keep the other selection bits.
+void Prj_WriteSmallElementFlags(Strm_Stream& stream, const NodeHeader* element);
+void Prj_ReadFlagChunk(Strm_Stream& stream, NodeHeader* element);
+void Prj_ReadSelectionChunk(Strm_Stream& stream, NodeHeader* element);
+
 // Gives every model its 1-based position among the models, in kind order, as its file number.
 void Prj_NumberModels();
 

@@ -8,6 +8,7 @@
 
 #include "animator/files/ModelElements.h"
 #include "animator/files/project/DisplayPolygonChunks.h"
+#include "animator/files/project/MaterialChunks.h"
 #include "animator/files/project/ModelChunks.h"
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/RenderSettingsChunks.h"
@@ -72,7 +73,6 @@ constexpr Family kFamilies[] = {
     {FourCC("ikhl"), kKindIKHandle, "IK handles cannot be stored in project files yet"},
     {FourCC("sndl"), kKindSound, "sounds cannot be stored in project files yet"},
     {FourCC("wrll"), kKindWorld, "worlds cannot be stored in project files yet"},
-    {FourCC("matl"), kKindMaterial, "materials cannot be stored in project files yet"},
     {FourCC("pinl"), kKindPlugInInstance, "plug-in instances cannot be stored in project files yet"},
     {FourCC("smkl"), kKindSmoke, "smoke elements cannot be stored in project files yet"},
     {FourCC("slsl"), kKindSelectionSet, "selection sets cannot be stored in project files yet"},
@@ -121,7 +121,6 @@ void Prj_WriteEffectorList(Strm_Stream&) { RefuseIfAny(kKindEffector); }
 void Prj_WriteIKHandleList(Strm_Stream&) { RefuseIfAny(kKindIKHandle); }
 void Prj_WriteSoundList(Strm_Stream&) { RefuseIfAny(kKindSound); }
 void Prj_WriteWorldList(Strm_Stream&) { RefuseIfAny(kKindWorld); }
-void Prj_WriteMaterialList(Strm_Stream&) { RefuseIfAny(kKindMaterial); }
 void Prj_WritePlugInList(Strm_Stream&) { RefuseIfAny(kKindPlugInInstance); }
 void Prj_WriteSmokeList(Strm_Stream&) { RefuseIfAny(kKindSmoke); }
 void Prj_WriteSelectionSetList(Strm_Stream&) { RefuseIfAny(kKindSelectionSet); }
@@ -313,6 +312,8 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
             }
         } else if (header.type == FourCC("fobl")) {
             Prj_ReadModelList(body, size);
+        } else if (header.type == FourCC("matl")) {
+            Prj_ReadMaterialList(body, size);
         } else if (const Family* family = FamilyOfList(header.type)) {
             RefuseList(family->what, size);
         } else {

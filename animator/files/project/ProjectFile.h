@@ -74,7 +74,6 @@ void Prj_WriteEffectorList(Strm_Stream& stream);
 void Prj_WriteIKHandleList(Strm_Stream& stream);
 void Prj_WriteSoundList(Strm_Stream& stream);
 void Prj_WriteWorldList(Strm_Stream& stream);
-void Prj_WriteMaterialList(Strm_Stream& stream);
 void Prj_WritePlugInList(Strm_Stream& stream);
 void Prj_WriteSmokeList(Strm_Stream& stream);
 // 'olst' is always written: empty while the scene holds no full element.

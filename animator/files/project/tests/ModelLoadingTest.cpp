@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "animator/files/ElementBlocks.h"
+#include "animator/files/MaterialElements.h"
 #include "animator/files/GroupReload.h"
 #include "animator/files/MeshRecords.h"
 #include "animator/files/ModelElementLoading.h"
@@ -18,6 +19,7 @@
 #include "animator/files/ModelWriter.h"
 #include "animator/files/NormalsCompletion.h"
 #include "animator/files/project/DisplayPolygonChunks.h"
+#include "animator/files/project/MaterialChunks.h"
 #include "animator/files/project/ModelChunks.h"
 #include "animator/files/project/StringRecordChunks.h"
 #include "animator/files/project/ProjectChunks.h"
@@ -26,6 +28,7 @@
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementKinds.h"
 #include "animator/scene/ElementRecord.h"
+#include "animator/scene/ElementServices.h"
 #include "animator/scene/Hierarchy.h"
 #include "animator/scene/SceneList.h"
 #include "framework/tarvik/FS_FileSystem.h"
@@ -147,6 +150,7 @@ protected:
         Scene_RegisterStandardKinds();
         Elem_RegisterRecordKinds();
         Model_RegisterKind();
+        Material_RegisterKind();
         FS_RegisterFolder(kBackupFolderNumber, PathOf(folder.path / "backups"));
         std::filesystem::create_directories(folder.path / "backups");
     }
@@ -488,6 +492,44 @@ TEST_F(ModelLoading, ModelsAreStoredInProjectsAndNamedAfterTheirFiles) {
         Model_GetFilePath(m, path);
         EXPECT_TRUE(FS_Path::IsEqual(path, PathOf(folder / names[n - 1])));
     }
+}
+
+TEST_F(ModelLoading, MaterialsReadBackEqual) {
+    for (int i = 0; i < 2; ++i) {
+        NodeHeader* m = Elem_CreateNamed(kKindMaterial, i ? "second" : "first");
+        Scene_AddElement(m);
+        for (int32_t w = 0; w < kMaterialWordCount; ++w) Material_SetWord(m, w, uint32_t(100 * i + w + 1));
+        Elem_SetLabel(m, i + 4);
+        Elem_SetActive(m, uint8_t(i));
+        Node_SetRecordWord(m, i ? 2u : 0u);
+    }
+    FWStr<255> name("materials.prj"), annotation("");
+    Strm_MemoryStream out;
+    ASSERT_TRUE(Prj_WriteProject(out, name, annotation)) << Prj_LastWriteError();
+    const std::vector<uint8_t> bytes = StreamBytes(out);
+    WriteFile(folder / "materials.prj", bytes);
+    EXPECT_NE(Decode("top", folder / "materials.prj")
+                  .find("FORM matl FORM matr,FORM matr\n"),
+              std::string::npos);
+    Scene_FreeAll();
+    ASSERT_TRUE(Prj_ReadProjectBytes(bytes.data(), bytes.size(), "materials.prj", PrjReadKind::Open)) << Prj_LastReadError();
+    ASSERT_EQ(Scene_CountOfKind(kKindMaterial), 2);
+    for (int i = 0; i < 2; ++i) {
+        NodeHeader* m = Scene_NthOfKind(kKindMaterial, i + 1);
+        EXPECT_EQ(NameOf(m), i ? "second" : "first");
+        for (int32_t w = 0; w < kMaterialWordCount; ++w) EXPECT_EQ(Material_GetWord(m, w), uint32_t(100 * i + w + 1));
+        EXPECT_EQ(Elem_GetLabel(m), i + 4);
+        EXPECT_EQ(Elem_IsActive(m), i == 1);
+        EXPECT_EQ(Node_GetRecordWord(m) & 2u, i ? 2u : 0u);
+    }
+    // Their texture maps cannot be stored yet: the save is refused rather than losing them.
+    NodeHeader* map = TexMap_New(Scene_FirstOfKind(kKindMaterial));
+    NodeHeader* maps = nullptr;
+    TexMap_Append(&maps, map);
+    Elem_SetTextureMaps(Scene_FirstOfKind(kKindMaterial), maps);
+    Strm_MemoryStream refused;
+    EXPECT_FALSE(Prj_WriteProject(refused, name, annotation));
+    EXPECT_EQ(Prj_LastWriteError(), "texture maps of materials cannot be stored in project files yet");
 }
 
 TEST_F(ModelLoading, StoredModelNumbersBecomeModelLinks) {
