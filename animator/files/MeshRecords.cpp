@@ -1,11 +1,10 @@
 #include "animator/files/MeshRecords.h"
 
 #include <algorithm>
-#include <cmath>
-#include <map>
-#include <utility>
 
 #include "animator/display/DLChunks.h"
+#include "animator/display/geometry/DLPolygonArray.h"
+#include "animator/display/geometry/DLPolygonNormals.h"
 #include "animator/files/ModelElements.h"
 #include "animator/files/ModelFile.h"
 #include "animator/files/ProgressTexts.h"
@@ -33,47 +32,6 @@ constexpr int32_t kNoPolygons = 110;
 constexpr int32_t kBusyCursor = 4000;
 
 MeshRecord* AsMesh(NodeHeader* node) { return reinterpret_cast<MeshRecord*>(node); }
-
-// ---- Geometry in doubles ----
-struct Vec {
-    double x, y, z;
-};
-Vec Sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double Length(Vec a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-Vec Scaled(Vec a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-Vec Normalised(Vec a) {
-    double l = Length(a);
-    return l > 0 ? Scaled(a, 1.0 / l) : a;
-}
-Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec PointAt(const DLVectorArray* points, int32_t i) {
-    double v[3] = {0, 0, 0};
-    DL_VectorGet(points, i, v);
-    return {v[0], v[1], v[2]};
-}
-
-// The normal of a vertex list and the vertex its first usable corner starts from. The list is looked at
-// rotated right by one place at a time while its first two edges are too short to give a direction.
-Vec VertexListNormal(const int32_t* v, int32_t n, const DLVectorArray* points, int32_t* firstVertex) {
-    *firstVertex = n > 0 ? v[0] : 0;
-    if (n < 3) return {0, 0, 1};
-    constexpr double kTiny = 1e-100;
-    Vec a{}, b{};
-    for (int32_t r = 0; r < n; ++r) {
-        auto at = [&](int32_t k) { return v[((k - r) % n + n) % n]; };
-        Vec p0 = PointAt(points, at(0)), p1 = PointAt(points, at(1)), p2 = PointAt(points, at(2));
-        a = Sub(p0, p1);
-        b = Sub(p0, p2);
-        *firstVertex = at(0);
-        if (Length(a) > kTiny && Length(b) > kTiny) break;
-    }
-    return Normalised(Cross(Normalised(a), Normalised(b)));
-}
-
-void StoreNormal(DLPolygonArray* polygons, int32_t i, Vec n) {
-    const float f[3] = {float(n.x), float(n.y), float(n.z)};
-    DL_PolygonSetNormal(polygons, i, f);
-}
 
 DLVectorArray* ReadPointChunk(Strm_Stream& stream, const MeshChunkSlot& slot) {
     if (slot.tag == kFactPoints) return DL_ReadFloatTriples(stream, slot.size);
@@ -185,7 +143,7 @@ void Mesh_Register(MeshRecord* mesh) {
 
 void Mesh_FreeArrays(MeshRecord* mesh) {
     if (!mesh) return;
-    Mesh_FreeEdgeList(&mesh->edges);
+    DL_FreeLinkArray(&mesh->edges);
     DL_FreeColourArray(&mesh->colours);
     DL_FreePolygonArray(&mesh->polygons);
     DL_FreeVectorArray(&mesh->normals);
@@ -252,108 +210,6 @@ void Mesh_DeleteOfModel(const NodeHeader* model) {
 MeshRecord* Group_GetMesh(const NodeHeader* group) { return AsMesh(Node_GetAttachment(group, kAttachMesh)); }
 void Group_SetMesh(NodeHeader* group, MeshRecord* mesh) { Node_SetAttachment(group, mesh ? &mesh->header : nullptr, kAttachMesh); }
 
-// ---- Geometry helpers -----------------------------------------------------------------------------------
-void Mesh_PolygonNormal(const DLPolygonArray* polygons, int32_t i, const DLVectorArray* points, float out[3]) {
-    int32_t first = 0;
-    Vec n = VertexListNormal(DL_PolygonVertices(polygons, i), DL_PolygonVertexCount(polygons, i), points, &first);
-    out[0] = float(n.x), out[1] = float(n.y), out[2] = float(n.z);
-}
-
-DLPolygonArray* Mesh_OrientPolygons(DLPolygonArray* polygons, const DLVectorArray* points, const DLVectorArray* normals) {
-    const int32_t count = DL_PolygonCount(polygons);
-    std::vector<Vec> found(static_cast<size_t>(count));
-    std::vector<bool> turn(size_t(count), false);
-    bool anyTurned = false;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t n = DL_PolygonVertexCount(polygons, i);
-        int32_t first = 0;
-        found[size_t(i)] = VertexListNormal(DL_PolygonVertices(polygons, i), n, points, &first);
-        if (!normals || n < 3 || first >= DL_Count(normals)) continue;
-        Vec v = PointAt(normals, first);
-        Vec f = found[size_t(i)];
-        if (f.x * v.x + f.y * v.y + f.z * v.z < 0) turn[size_t(i)] = anyTurned = true;
-    }
-    if (!anyTurned) {
-        for (int32_t i = 0; i < count; ++i) StoreNormal(polygons, i, found[size_t(i)]);
-        return polygons;
-    }
-    // The list has no way to reorder a polygon in place: a turned polygon is written anew, reversed, with
-    // the normal of its new vertex order.
-    DLPolygonArray* rebuilt = DL_NewPolygonArray();
-    try {
-        std::vector<int32_t> reversed;
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t n = DL_PolygonVertexCount(polygons, i);
-            const int32_t* v = DL_PolygonVertices(polygons, i);
-            reversed.assign(v, v + n);
-            if (turn[size_t(i)]) std::reverse(reversed.begin(), reversed.end());
-            DL_PolygonAppend(rebuilt, reversed.data(), n, DL_PolygonColourAt(polygons, i));
-            StoreNormal(rebuilt, i, turn[size_t(i)] ? Scaled(found[size_t(i)], -1.0) : found[size_t(i)]);
-        }
-    } catch (...) {
-        DL_FreePolygonArray(&rebuilt);
-        throw;
-    }
-    DL_FreePolygonArray(&polygons);
-    return rebuilt;
-}
-
-DLVectorArray* Mesh_SmoothVertexNormals(const DLVectorArray* points, DLPolygonArray* polygons) {
-    if (!points || !polygons) return nullptr;
-    const int32_t n = DL_Count(points);
-    std::vector<Vec> sums(size_t(n), Vec{0, 0, 0});
-    std::vector<uint32_t> uses(size_t(n), 0);
-    const int32_t count = DL_PolygonCount(polygons);
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t k = DL_PolygonVertexCount(polygons, i);
-        if (k <= 2) continue;
-        float f[3];
-        Mesh_PolygonNormal(polygons, i, points, f);
-        DL_PolygonSetNormal(polygons, i, f);
-        const int32_t* v = DL_PolygonVertices(polygons, i);
-        for (int32_t j = 0; j < k; ++j) {
-            if (v[j] < 0 || v[j] >= n) continue;
-            Vec& s = sums[size_t(v[j])];
-            s.x += f[0], s.y += f[1], s.z += f[2];
-            ++uses[size_t(v[j])];
-        }
-    }
-    DLVectorArray* result = DL_NewVectorArray(n, kDLDoubleTriples);
-    for (int32_t p = 0; p < n; ++p) {
-        Vec s = Scaled(sums[size_t(p)], 1.0 / (uses[size_t(p)] ? uses[size_t(p)] : 1));
-        double squared = s.x * s.x + s.y * s.y + s.z * s.z;
-        if (squared > 0) s = Scaled(s, 1.0 / std::sqrt(squared));
-        const double out[3] = {s.x, s.y, s.z};
-        DL_VectorSet(result, p, out);
-    }
-    return result;
-}
-
-MeshEdgeList* Mesh_BuildEdgeList(const DLPolygonArray* polygons) {
-    const int32_t count = DL_PolygonCount(polygons);
-    if (count == 0) return nullptr;
-    auto* list = new MeshEdgeList;
-    std::map<std::pair<int32_t, int32_t>, size_t> index;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t n = DL_PolygonVertexCount(polygons, i);
-        const int32_t* v = DL_PolygonVertices(polygons, i);
-        for (int32_t j = 0; j < n; ++j) {
-            int32_t a = v[j], b = v[(j + 1) % n];
-            if (a > b) std::swap(a, b);
-            auto [at, added] = index.try_emplace({a, b}, list->edges.size());
-            if (added) list->edges.push_back({a, b, i + 1, 0});
-            else if (list->edges[at->second].secondPolygon == 0) list->edges[at->second].secondPolygon = i + 1;
-        }
-    }
-    return list;
-}
-
-void Mesh_FreeEdgeList(MeshEdgeList** edges) {
-    if (!edges) return;
-    delete *edges;
-    *edges = nullptr;
-}
-
 // ---- Loading --------------------------------------------------------------------------------------------
 void Mesh_SetPolygonDisplayPreference(bool on) { gPolygonDisplay = on; }
 bool Mesh_GetPolygonDisplayPreference() { return gPolygonDisplay; }
@@ -392,21 +248,24 @@ void Mesh_LoadArrays(Strm_Stream& stream, uint32_t request, MeshRecord* mesh) {
     }
     if (request & (kMeshPolygons | kMeshEdges)) {
         DL_FreePolygonArray(&mesh->polygons);
-        Mesh_FreeEdgeList(&mesh->edges);
+        DL_FreeLinkArray(&mesh->edges);
         const MeshChunkSlot& p = s[kMeshSlotPolygons];
         if (mesh->points && p.tag != kChunkUnknownTag) {
             const int32_t pointCount = DL_Count(mesh->points);
+            // The polygons' indices are bounded by the points; a normals chunk shorter than the points
+            // cannot answer for every polygon, so the polygons then keep the order the file gives them.
+            const DLVectorArray* normals = DL_Count(mesh->normals) >= pointCount ? mesh->normals : nullptr;
             Seek(stream, p);
             mesh->polygons = ReadPolygonChunk(stream, p, pointCount, 0);
-            mesh->polygons = Mesh_OrientPolygons(mesh->polygons, mesh->points, mesh->normals);
+            DL_OrientPolygons(mesh->polygons, mesh->points, normals);
             if (gPolygonDisplay) {
-                mesh->edges = Mesh_BuildEdgeList(mesh->polygons);
+                mesh->edges = DL_PolygonEdges(mesh->polygons, pointCount);
             } else {
                 Seek(stream, p);
                 DLPolygonArray* every = ReadPolygonChunk(stream, p, pointCount, kDLAnyFacetKind);
                 try {
-                    every = Mesh_OrientPolygons(every, mesh->points, mesh->normals);
-                    mesh->edges = Mesh_BuildEdgeList(every);
+                    DL_OrientPolygons(every, mesh->points, normals);
+                    mesh->edges = DL_PolygonEdges(every, pointCount);
                 } catch (...) {
                     DL_FreePolygonArray(&every);
                     throw;

@@ -1,30 +1,19 @@
 // Group meshes: where a group's geometry chunks lie in its model file and, once loaded, the arrays the
 // views draw. Meshes live in one program-wide list in creation order; a group reaches its mesh through
-// its attachment map. Also the polygon normals, smooth vertex normals and edge lists the loaders build.
+// its attachment map. Loading orients the polygons by the vertex normals and builds the edge list with
+// the display-list operations (animator/display/geometry).
 //
-// Sections: records and the mesh list; geometry helpers; loading; the geometry check.
+// Sections: records and the mesh list; loading; the geometry check.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "animator/display/DLArrays.h"
 #include "animator/display/DLPolygons.h"
+#include "animator/display/geometry/DLLinkArray.h"
 #include "animator/scene/NodeHeader.h"
 #include "framework/tarvik/Strm_Stream.h"
 
 // ---- Records and the mesh list ------------------------------------------------------------------------
-// One edge of a polygon list: its two vertices (smaller first) and the 1-based numbers of the first two
-// polygons that use it (0 while there is no second).
-struct MeshEdge {
-    int32_t vertexA;
-    int32_t vertexB;
-    int32_t firstPolygon;
-    int32_t secondPolygon;
-};
-struct MeshEdgeList {
-    std::vector<MeshEdge> edges;
-};
-
 // Chunk slots, in record order.
 enum MeshSlot : int32_t {
     kMeshSlotPoints = 0,     // 'CORD', 'DCOR' or 'XCOR'
@@ -58,7 +47,7 @@ struct MeshRecord {
     NodeHeader* model;            // the model element whose file holds the chunks
     uint32_t groupKindWord;       // copied from the group when the mesh is made
     MeshChunkSlot slots[kMeshSlotCount];
-    MeshEdgeList* edges;          // owned; null until loaded
+    DLLinkArray* edges;           // owned; null until loaded
     DLColourArray* colours;
     DLPolygonArray* polygons;
     DLVectorArray* normals;
@@ -96,21 +85,6 @@ void Mesh_DeleteOfModel(const NodeHeader* model);
 inline constexpr int32_t kAttachMesh = 16;
 MeshRecord* Group_GetMesh(const NodeHeader* group);
 void Group_SetMesh(NodeHeader* group, MeshRecord* mesh);
-
-// ---- Geometry helpers -----------------------------------------------------------------------------------
-// The unit normal of polygon i from its points by the right-hand rule over its first three usable
-// vertices; (0, 0, 1) below three vertices, (0, 0, 0) when every start is degenerate.
-void Mesh_PolygonNormal(const DLPolygonArray* polygons, int32_t i, const DLVectorArray* points, float out[3]);
-// Sets the normal of every polygon. With vertex normals, a polygon whose normal points away from its
-// first vertex's normal is turned round (its vertex order reversed), so that it faces the same way.
-// Returns the list to keep: the same one, or a rebuilt one when a polygon was turned (the old one freed).
-DLPolygonArray* Mesh_OrientPolygons(DLPolygonArray* polygons, const DLVectorArray* points, const DLVectorArray* normals);
-// One unit normal per point: the mean of the normals of the polygons of three or more vertices that use
-// it, made unit length; (0, 0, 0) for a point no such polygon uses. Null when either input is null.
-DLVectorArray* Mesh_SmoothVertexNormals(const DLVectorArray* points, DLPolygonArray* polygons);
-// Each distinct edge once, in order of first use; null for no polygons.
-MeshEdgeList* Mesh_BuildEdgeList(const DLPolygonArray* polygons);
-void Mesh_FreeEdgeList(MeshEdgeList** edges);
 
 // ---- Loading --------------------------------------------------------------------------------------------
 // The polygon-display preference: when set the edge list comes from the polygon list; when clear the

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "animator/display/DLChunks.h"
+#include "animator/display/geometry/DLPolygonNormals.h"
 #include "animator/files/MeshRecords.h"
 #include "animator/files/ModelElements.h"
 #include "animator/files/ModelFile.h"
@@ -114,7 +115,7 @@ void RewriteGroup(Strm_Stream& source, Strm_Stream& out, int32_t size) {
         arrays.polygons = polygonTag == kFactElements
                               ? DL_ReadFacetRecords(source, polygonSize, pointCount, kDLAnyFacetKind)
                               : DL_ReadFixedFacetRecords(source, polygonSize, pointCount);
-        arrays.normals = Mesh_SmoothVertexNormals(arrays.points, arrays.polygons);
+        arrays.normals = DL_SmoothVertexNormals(arrays.points, arrays.polygons);
     }
 
     source.SetPosition(bodyStart);

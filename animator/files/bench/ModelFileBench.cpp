@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "animator/display/geometry/DLPolygonNormals.h"
 #include "animator/files/MeshRecords.h"
 #include "animator/files/ModelElements.h"
 #include "animator/files/ModelFile.h"
@@ -49,7 +50,7 @@ void WriteGrid(const std::filesystem::path& file, int side, bool normals) {
                 const int32_t q[] = {y * side + x, y * side + x + 1, (y + 1) * side + x + 1, (y + 1) * side + x};
                 DL_PolygonAppend(g.polygons, q, 4, {200, 200, 200, 255});
             }
-        if (normals) g.normals = Mesh_SmoothVertexNormals(g.points, g.polygons);
+        if (normals) g.normals = DL_SmoothVertexNormals(g.points, g.polygons);
         GroupInfoRecord info;
         Prj_InitGroupInfo(info);
         Fact_WriteGroup(stream, info, g);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "animator/display/geometry/DLLinkArray.h"
 #include "animator/files/ElementBlocks.h"
 #include "animator/files/ModelElements.h"
 #include "animator/files/project/ProjectChunks.h"
@@ -58,9 +59,10 @@ bool IndicesInside(const MeshRecord* mesh) {
         for (int32_t k = 0; k < n; ++k)
             if (v[k] < 0 || v[k] >= points) return false;
     }
-    if (mesh->edges)
-        for (const MeshEdge& e : mesh->edges->edges)
-            if (e.vertexA < 0 || e.vertexA >= points || e.vertexB < 0 || e.vertexB >= points) return false;
+    for (int32_t i = 0; i < DL_LinkCount(mesh->edges); ++i) {
+        const DLLinkEntry& e = mesh->edges->Entries()[i];
+        if (e.vertexA < 0 || e.vertexA >= points || e.vertexB < 0 || e.vertexB >= points) return false;
+    }
     const int32_t perPoint[] = {DL_Count(mesh->normals), DL_Count(mesh->texVertices), DL_ColourCount(mesh->colours)};
     for (int32_t n : perPoint)
         if (n != 0 && n != points) return false;
@@ -232,39 +234,41 @@ DLPolygonArray* Prj_ReadPolygonArray(Strm_Stream& s, uint32_t sizeWord) {
     return array;
 }
 
-uint32_t Prj_LinkArraySizeWord(const MeshEdgeList* edges) {
-    return uint32_t(edges ? edges->edges.size() : 0) * kLinkEntryBytes + kLinkHeaderBytes;
+uint32_t Prj_LinkArraySizeWord(const DLLinkArray* edges) {
+    return uint32_t(DL_LinkCount(edges)) * kLinkEntryBytes + kLinkHeaderBytes;
 }
 
-void Prj_WriteLinkArray(Strm_Stream& s, const MeshEdgeList* edges) {
-    const uint32_t n = edges ? uint32_t(edges->edges.size()) : 0;
-    Strm_WriteUInt32(s, 0);   // the header word: every edge list is of kind 0
-    Strm_WriteUInt32(s, n);
-    for (uint32_t i = 0; i < n; ++i) {
+void Prj_WriteLinkArray(Strm_Stream& s, const DLLinkArray* edges) {
+    const int32_t n = DL_LinkCount(edges);
+    Strm_WriteUInt32(s, edges ? uint32_t(edges->kind) : 0);
+    Strm_WriteUInt32(s, uint32_t(n));
+    for (int32_t i = 0; i < n; ++i) {
         User_SpinCursor();
-        const MeshEdge& e = edges->edges[i];
+        const DLLinkEntry& e = edges->Entries()[i];
         for (int32_t w : {e.vertexA, e.vertexB, e.firstPolygon, e.secondPolygon}) Strm_WriteUInt32(s, uint32_t(w));
     }
 }
 
-MeshEdgeList* Prj_ReadLinkArray(Strm_Stream& s, uint32_t sizeWord) {
+DLLinkArray* Prj_ReadLinkArray(Strm_Stream& s, uint32_t sizeWord) {
     if (Left(s) < 8) Damaged(s, "edge list cut short");
-    Strm_ReadUInt32(s);
+    const int32_t kind = int32_t(Strm_ReadUInt32(s));
     const uint32_t count = Strm_ReadUInt32(s);
     if (uint64_t(count) * kLinkEntryBytes + kLinkHeaderBytes != sizeWord) Damaged(s, "edge count does not match its size word");
     if (uint64_t(count) * 16 > Left(s)) Damaged(s, "edge list runs past its chunk");
-    auto* edges = new MeshEdgeList;
+    DLLinkArray* edges = DL_NewLinkArray(int32_t(count), false);
     try {
-        edges->edges.resize(count);
-        for (MeshEdge& e : edges->edges) {
+        edges->kind = kind;
+        for (uint32_t i = 0; i < count; ++i) {
             Spin(s);
+            DLLinkEntry& e = edges->Entries()[i];
             e.vertexA = int32_t(Strm_ReadUInt32(s));
             e.vertexB = int32_t(Strm_ReadUInt32(s));
             e.firstPolygon = int32_t(Strm_ReadUInt32(s));
             e.secondPolygon = int32_t(Strm_ReadUInt32(s));
+            e.nextLink = -1;   // the chains exist only while an edge list is being built
         }
     } catch (...) {
-        delete edges;
+        DL_FreeLinkArray(&edges);
         throw;
     }
     return edges;
@@ -359,7 +363,7 @@ void Prj_ReadMeshRecord(Strm_Stream& stream, MeshRecord* mesh, int64_t size) {
                     break;
                 case FourCC("clor"): DL_FreeColourArray(&mesh->colours); mesh->colours = Prj_ReadColourArray(body, word); break;
                 case FourCC("poly"): DL_FreePolygonArray(&mesh->polygons); mesh->polygons = Prj_ReadPolygonArray(body, word); break;
-                default: Mesh_FreeEdgeList(&mesh->edges); mesh->edges = Prj_ReadLinkArray(body, word); break;
+                default: DL_FreeLinkArray(&mesh->edges); mesh->edges = Prj_ReadLinkArray(body, word); break;
                 }
                 break;
             }

@@ -205,7 +205,7 @@ TEST_F(ModelLoading, LoadsTheTreeAndTheRequestedArrays) {
         EXPECT_EQ(DL_Count(mesh->normals), 4);
         EXPECT_EQ(DL_PolygonCount(mesh->polygons), 1);
         ASSERT_NE(mesh->edges, nullptr);
-        EXPECT_EQ(mesh->edges->edges.size(), 4u);
+        EXPECT_EQ(DL_LinkCount(mesh->edges), 4);
         // The file has no colours and no texture vertices: their slots stay null and their bits clear.
         EXPECT_EQ(mesh->colours, nullptr);
         EXPECT_EQ(mesh->texVertices, nullptr);
@@ -237,10 +237,10 @@ TEST_F(ModelLoading, LoadsByRequestMask) {
     // polygon-display preference asks for the polygons' edges only.
     Geom_LoadMissing(model, kMeshPolygons);
     EXPECT_EQ(DL_PolygonCount(mesh->polygons), 1);
-    EXPECT_EQ(mesh->edges->edges.size(), 8u);
+    EXPECT_EQ(DL_LinkCount(mesh->edges), 8);
     Mesh_SetPolygonDisplayPreference(true);
     Geom_LoadUnloaded(nullptr, kMeshAllArrays, true);
-    EXPECT_EQ(mesh->edges->edges.size(), 4u);
+    EXPECT_EQ(DL_LinkCount(mesh->edges), 4);
     EXPECT_EQ(DL_Count(mesh->normals), 6);
     const int32_t stats[4] = {0, 0, 0, 1};   // polygons of 2, 1, 3 and 4 vertices
     EXPECT_TRUE(std::equal(stats, stats + 4, mesh->polygonStats));
@@ -673,9 +673,9 @@ TEST_F(MeshRecords, ReadBackEqualWithAndWithoutArrays) {
                 DL_PolygonNormal(read->polygons, i, b);
                 EXPECT_TRUE(std::equal(a, a + 3, b));
             }
-            ASSERT_EQ(read->edges->edges.size(), mesh->edges->edges.size());
-            for (size_t i = 0; i < mesh->edges->edges.size(); ++i) {
-                const MeshEdge &a = mesh->edges->edges[i], &b = read->edges->edges[i];
+            ASSERT_EQ(DL_LinkCount(read->edges), DL_LinkCount(mesh->edges));
+            for (int32_t i = 0; i < DL_LinkCount(mesh->edges); ++i) {
+                const DLLinkEntry &a = *DL_LinkAt(mesh->edges, i), &b = *DL_LinkAt(read->edges, i);
                 EXPECT_EQ(std::make_tuple(a.vertexA, a.vertexB, a.firstPolygon, a.secondPolygon),
                           std::make_tuple(b.vertexA, b.vertexB, b.firstPolygon, b.secondPolygon));
             }
