@@ -4,9 +4,13 @@
 // Sections: program-wide values; element-list families; writing; reading.
 #include "animator/files/project/ProjectFile.h"
 
-#include <algorithm>
 #include <stdexcept>
 
+#include "animator/files/ModelElements.h"
+#include "animator/files/ProgressTexts.h"
+#include "animator/files/project/DisplayPolygonChunks.h"
+#include "animator/files/project/MaterialChunks.h"
+#include "animator/files/project/ModelChunks.h"
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/RenderSettingsChunks.h"
 #include "animator/files/project/TimeSettingsChunks.h"
@@ -40,15 +44,6 @@ constexpr int32_t kAlertNewerVersion = 19;
 constexpr int32_t kAlertOldElementList = 34;
 constexpr int32_t kBusyCursor = 4000;
 
-// A progress text: an item of one of the program's string lists.
-FWStr<255> ListString(int16_t list, int32_t item) {
-    FWStr<255> text;
-    MacRes_GetString(text, list, item);
-    return text;
-}
-
-int32_t ClampToInt32(int64_t n) { return int32_t(std::clamp<int64_t>(n, 0, INT32_MAX)); }
-
 FWPoint MainScreenSize() {
     FWPoint size;
     if (const FWScreenDevice* device = FWU_GetMainDevice()) {
@@ -74,13 +69,11 @@ struct Family {
 constexpr Family kFamilies[] = {
     {FourCC("caml"), kKindCamera, "cameras cannot be stored in project files yet"},
     {FourCC("litl"), kKindLight, "lights cannot be stored in project files yet"},
-    {FourCC("fobl"), kKindModel, "model elements cannot be stored in project files yet"},
     {FourCC("grpl"), kKindGroup, "groups cannot be stored in project files yet"},
     {FourCC("afcl"), kKindEffector, "effectors cannot be stored in project files yet"},
     {FourCC("ikhl"), kKindIKHandle, "IK handles cannot be stored in project files yet"},
     {FourCC("sndl"), kKindSound, "sounds cannot be stored in project files yet"},
     {FourCC("wrll"), kKindWorld, "worlds cannot be stored in project files yet"},
-    {FourCC("matl"), kKindMaterial, "materials cannot be stored in project files yet"},
     {FourCC("pinl"), kKindPlugInInstance, "plug-in instances cannot be stored in project files yet"},
     {FourCC("smkl"), kKindSmoke, "smoke elements cannot be stored in project files yet"},
     {FourCC("slsl"), kKindSelectionSet, "selection sets cannot be stored in project files yet"},
@@ -124,13 +117,11 @@ void RefuseList(const char* what, int64_t size) {
 
 void Prj_WriteCameraList(Strm_Stream&) { RefuseIfAny(kKindCamera); }
 void Prj_WriteLightList(Strm_Stream&) { RefuseIfAny(kKindLight); }
-void Prj_WriteModelList(Strm_Stream&) { RefuseIfAny(kKindModel); }
 void Prj_WriteGroupList(Strm_Stream&) { RefuseIfAny(kKindGroup); }
 void Prj_WriteEffectorList(Strm_Stream&) { RefuseIfAny(kKindEffector); }
 void Prj_WriteIKHandleList(Strm_Stream&) { RefuseIfAny(kKindIKHandle); }
 void Prj_WriteSoundList(Strm_Stream&) { RefuseIfAny(kKindSound); }
 void Prj_WriteWorldList(Strm_Stream&) { RefuseIfAny(kKindWorld); }
-void Prj_WriteMaterialList(Strm_Stream&) { RefuseIfAny(kKindMaterial); }
 void Prj_WritePlugInList(Strm_Stream&) { RefuseIfAny(kKindPlugInInstance); }
 void Prj_WriteSmokeList(Strm_Stream&) { RefuseIfAny(kKindSmoke); }
 void Prj_WriteSelectionSetList(Strm_Stream&) { RefuseIfAny(kKindSelectionSet); }
@@ -152,9 +143,10 @@ const std::string& Prj_LastWriteError() { return gLastWriteError; }
 bool Prj_GetFileNote(const FS_Path&, FWString&) { return false; }
 
 void Prj_WriteFileTable(Strm_Stream& stream) {
-    // Every record that refers to a file belongs to a family that refuses to be written yet, so the
-    // table of a project that can be written is empty.
+    // The records that refer to files and can be stored: the models. The families that refuse to be
+    // written yet add nothing.
     FileTable table;
+    Prj_AddModelFiles(table);
     ctl::CtlStream bytes;
     table.Write(bytes);
     Chunk_WriteHeader(stream, FourCC("FTBL"), uint32_t(bytes.Length()));
@@ -171,14 +163,6 @@ void Prj_ReadDoubleQuad(Strm_Stream& s, float quad[4]) {
 }
 
 namespace {
-int32_t CountSaveSteps() {
-    int32_t n = 0;
-    for (int16_t kind : {kKindCamera, kKindLight, kKindFurther, kKindGroup, kKindEffector, kKindSound, kKindWorld,
-                         kKindMaterial, kKindModel, kKindIKHandle, kKindSmoke, kKindPlugInInstance})
-        for (NodeHeader* e = Scene_GetFirst(); e; e = Scene_GetNext(e)) n += Node_GetKind(e) == kind;
-    return n;
-}
-
 void WriteWindowList(Strm_Stream& s) {
     ChunkWriter form;
     form.OpenForm(s, FourCC("wndl"));
@@ -246,6 +230,7 @@ void WriteProject(Strm_Stream& s, const FWString& annotation) {
     Prj_WriteSmokeList(s);
     User_StepProgress();
     Prj_WriteObjectLinkList(s);
+    Prj_WriteMeshRecordList(s);
     Prj_WriteSelectionSetList(s);
     Prj_WriteGlowLayerList(s);
     // 'prol' follows only with a layout window holding panels, which this program has none of yet.
@@ -260,7 +245,9 @@ bool Prj_WriteProject(Strm_Stream& stream, const FWString& fileName, const FWStr
     if (Prj_ProjectStamp == kPrjNoStamp) Prj_ProjectStamp = uint32_t(FW_TickCount());
     Chunk_ResetFormStack();
     User_Progress section(ListString(25107, 11), 60);
-    User_ProgressStep step(ListString(25109, 30), ListString(25108, 7), 0, ClampToInt32(CountSaveSteps() + 13));
+    User_ProgressStep step(ListString(25109, 30), ListString(25108, 7), 0, ClampToInt32(Prj_CountSaveSteps() + 13));
+    Prj_NumberModels();
+    Prj_NumberMeshRecords();
     try {
         WriteProject(stream, annotation);
         return true;
@@ -324,6 +311,10 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
                 break;
             default: break;
             }
+        } else if (header.type == FourCC("fobl")) {
+            Prj_ReadModelList(body, size);
+        } else if (header.type == FourCC("matl")) {
+            Prj_ReadMaterialList(body, size);
         } else if (const Family* family = FamilyOfList(header.type)) {
             RefuseList(family->what, size);
         } else {
@@ -343,7 +334,7 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
                 break;
             case FourCC("olst"):
             case FourCC("hlst"): RefuseList("element hierarchies cannot be read from project files yet", size); break;
-            case FourCC("dpll"): RefuseList("display polygons cannot be read from project files yet", size); break;
+            case FourCC("dpll"): Prj_ReadMeshRecordList(body, size); break;
             case FourCC("glll"): RefuseList("glow layers cannot be read from project files yet", size); break;
             // 'dial', 'pall' and 'prfs' hold what the dialogs, palettes and preferences keep with a
             // project; 'prol' is read only into an open layout window. None of them exists yet.
@@ -368,7 +359,13 @@ bool Prj_ReadProjectStream(Strm_Stream& stream, const char* fileName, PrjReadKin
     try {
         User_ProgressStep step(ListString(25109, kind == PrjReadKind::Open ? 31 : 33), ListString(25108, 1), 0,
                                ClampToInt32(int64_t(stream.GetSize())));
+        NodeHeader* lastBefore = Scene_LastFull();
+        // Only the models of this file may answer to the numbers it stores.
+        for (NodeHeader* m = Scene_FirstOfKind(kKindModel); m; m = Scene_NextOfKind(m)) Model_SetFileNumber(m, 0);
         ReadTopLevel(stream, kind);
+        // References stored as numbers become references once everything is read.
+        Prj_RestoreModelLinks(lastBefore ? Scene_NextFull(lastBefore) : Scene_FirstFull());
+        Prj_RestoreMeshModels();
         return true;
     } catch (const Prj_UnsupportedRecordsX& e) {
         Prj_SetLastReadError(std::string(fileName ? fileName : "") + ": " + e.what);

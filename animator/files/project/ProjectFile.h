@@ -69,13 +69,11 @@ void Prj_ReadDoubleQuad(Strm_Stream& stream, float quad[4]);
 // Prj_UnsupportedRecordsX otherwise; each reader throws it for a list that is not empty.
 void Prj_WriteCameraList(Strm_Stream& stream);
 void Prj_WriteLightList(Strm_Stream& stream);
-void Prj_WriteModelList(Strm_Stream& stream);
 void Prj_WriteGroupList(Strm_Stream& stream);
 void Prj_WriteEffectorList(Strm_Stream& stream);
 void Prj_WriteIKHandleList(Strm_Stream& stream);
 void Prj_WriteSoundList(Strm_Stream& stream);
 void Prj_WriteWorldList(Strm_Stream& stream);
-void Prj_WriteMaterialList(Strm_Stream& stream);
 void Prj_WritePlugInList(Strm_Stream& stream);
 void Prj_WriteSmokeList(Strm_Stream& stream);
 // 'olst' is always written: empty while the scene holds no full element.

@@ -4,6 +4,7 @@
   walk_project.py top FILE    lists the top-level chunks and group members, checking every size
   walk_project.py chll FILE   decodes a file holding one FORM 'chll': channels, curves, and the
                               run-length key and frame-cache columns, expanded here
+  walk_project.py ftbl FILE   lists the entries of the file table 'FTBL': file type, flags, path
 Exits 1 with a message on any size or count that does not fit.
 """
 import struct
@@ -51,6 +52,36 @@ def top(data):
             out.append("FTBL %d entries=%d" % (version, count))
         else:
             out.append("%s %d" % (tag, e - s))
+    return out
+
+
+def ftbl(data):
+    out = []
+    for tag, s, e, _ in chunks(data, 0, len(data)):
+        if tag != "FTBL":
+            continue
+        version, count = struct.unpack(">ii", data[s:s + 8])
+        out.append("FTBL %d entries=%d" % (version, count))
+        if 8 + 4 * count > e - s:
+            raise Bad("file table offsets run past the chunk")
+        for i in range(count):
+            (offset,) = struct.unpack(">I", data[s + 8 + 4 * i:s + 12 + 4 * i])
+            pos = s + offset
+            if pos + 27 > e:
+                raise Bad("file table entry %d runs past the chunk" % i)
+            _, flags, _, ftype = struct.unpack(">IIII", data[pos:pos + 16])
+            pos += 16 + 2 + 5
+            (parts,) = struct.unpack(">I", data[pos:pos + 4])
+            pos += 4
+            names = []
+            for _ in range(parts):
+                (n,) = struct.unpack(">H", data[pos:pos + 2])
+                if pos + 2 + n > e:
+                    raise Bad("file table name runs past the chunk")
+                names.append(data[pos + 2:pos + 2 + n].decode("latin-1"))
+                pos += 2 + n
+            kind = struct.pack(">I", ftype).decode("latin-1") if ftype else "----"
+            out.append("%s %d %s" % (kind, flags, "/".join(names)))
     return out
 
 
@@ -151,7 +182,7 @@ def main():
     mode, path = sys.argv[1], sys.argv[2]
     data = open(path, "rb").read()
     try:
-        lines = top(data) if mode == "top" else chll(data)
+        lines = top(data) if mode == "top" else ftbl(data) if mode == "ftbl" else chll(data)
     except (Bad, struct.error, KeyError) as e:
         print("BAD", e)
         sys.exit(1)
