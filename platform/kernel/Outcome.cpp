@@ -40,6 +40,9 @@ const char* const kGeomTexts[] = {
     "face has no geometry",
     "body is not closed",
     "geometry kind not converted yet",
+    "boolean operation failed",
+    "faceting failed",
+    "no mesh manager is set",
 };
 
 struct FixedText {

@@ -55,6 +55,7 @@
 #include <gp_GTrsf.hxx>
 #include <gp_Trsf.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -623,34 +624,27 @@ private:
     }
 
     std::vector<LOOP*> Loops(const TopoDS_Wire& w, const TopoDS_Face& face) {
-        std::vector<std::vector<COEDGE*>> chains;
-        VERTEX* prev_end = nullptr;
-        for (BRepTools_WireExplorer x(w, face); x.More(); x.Next()) {
-            const TopoDS_Edge& e = x.Current();
-            if (BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e, face)) {
-                prev_end = nullptr;
-                continue;
-            }
+        // The wire's edges as coedges, then chained by their vertices (a wire's stored order need not be its
+        // running order, and a seam, once left out, splits it).
+        std::vector<COEDGE*> rest;
+        for (TopExp_Explorer x(w, TopAbs_EDGE); x.More(); x.Next()) {
+            const TopoDS_Edge& e = TopoDS::Edge(x.Current());
+            if (BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e, face)) continue;
             bool same = true;
             EDGE* edge = Edge(e, same);
             const bool rev = (e.Orientation() == TopAbs_REVERSED) == same;
-            COEDGE* c = new COEDGE(edge, rev ? REVERSED : FORWARD, nullptr, nullptr);
-            if (chains.empty() || !prev_end || c->start() != prev_end) chains.emplace_back();
-            chains.back().push_back(c);
-            prev_end = c->end();
-        }
-        // A chain that ends where an earlier one starts closes that one: join them.
-        for (size_t i = 1; i < chains.size();) {
-            if (chains[0].front()->start() == chains[i].back()->end() && chains[0].front()->start() != chains[0].back()->end()) {
-                chains[i].insert(chains[i].end(), chains[0].begin(), chains[0].end());
-                chains[0] = chains[i];
-                chains.erase(chains.begin() + static_cast<long>(i));
-            } else {
-                ++i;
-            }
+            rest.push_back(new COEDGE(edge, rev ? REVERSED : FORWARD, nullptr, nullptr));
         }
         std::vector<LOOP*> loops;
-        for (auto& ch : chains) {
+        while (!rest.empty()) {
+            std::vector<COEDGE*> ch = {rest.front()};
+            rest.erase(rest.begin());
+            while (ch.back()->end() != ch.front()->start()) {
+                auto next = std::find_if(rest.begin(), rest.end(), [&](COEDGE* c) { return c->start() == ch.back()->end(); });
+                if (next == rest.end()) break;
+                ch.push_back(*next);
+                rest.erase(next);
+            }
             for (size_t i = 0; i < ch.size(); ++i) {
                 ch[i]->set_next(ch[(i + 1) % ch.size()]);
                 ch[(i + 1) % ch.size()]->set_previous(ch[i]);
