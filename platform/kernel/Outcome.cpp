@@ -43,6 +43,8 @@ const char* const kGeomTexts[] = {
     "boolean operation failed",
     "faceting failed",
     "no mesh manager is set",
+    "the entity check found problems",
+    "wire intersects itself",
 };
 
 struct FixedText {
