@@ -808,6 +808,13 @@ EDGE* edge_from_shape(const TopoDS_Shape& edge) {
     return from.FreeEdge(TopoDS::Edge(edge));
 }
 
+TopoDS_Shape transformed(const TopoDS_Shape& s, const transf& t) { return Transformed(s, t); }
+
+BODY* owning_body(ENTITY* e) {
+    while (e && !is_BODY(e)) e = e->owner();
+    return static_cast<BODY*>(e);
+}
+
 void guarded(const std::function<void()>& f) {
     try {
         f();
@@ -892,4 +899,44 @@ box get_body_box(BODY* body, transf* t) {
     } catch (const Standard_Failure&) {
     }
     return sampled_body_box(body, t);
+}
+
+namespace {
+
+// The tight box of one face or edge of a body, or an empty box when the bridge cannot take the body.
+box SubShapeBox(ENTITY* e, transf* t) {
+    BODY* body = shape_convert::owning_body(e);
+    if (!body) return box();
+    try {
+        const body_shape bs(body, body_shape::space::own);
+        const TopoDS_Shape* s = bs.shape_of(e);
+        if (!s) return box();
+        const transf* tr = t ? t : body->transform() ? &body->transform()->transform() : nullptr;
+        const TopoDS_Shape shape = tr ? shape_convert::transformed(*s, *tr) : *s;
+        Bnd_Box bb;
+        BRepBndLib::AddOptimal(shape, bb, Standard_False, Standard_False);
+        if (bb.IsVoid()) return box();
+        bb.SetGap(0.0);
+        double x0, y0, z0, x1, y1, z1;
+        bb.Get(x0, y0, z0, x1, y1, z1);
+        const vector w(resabs, resabs, resabs);
+        return box(position(x0, y0, z0) - w, position(x1, y1, z1) + w);
+    } catch (const kernel_error&) {
+    } catch (const Standard_Failure&) {
+    }
+    return box();
+}
+
+}  // namespace
+
+box get_face_box(FACE* face, transf* t) {
+    if (!face) return box();
+    const box b = SubShapeBox(face, t);
+    return b.empty() ? sampled_face_box(face, t) : b;
+}
+
+box get_edge_box(EDGE* edge, transf* t) {
+    if (!edge) return box();
+    const box b = SubShapeBox(edge, t);
+    return b.empty() ? sampled_edge_box(edge, t) : b;
 }

@@ -64,7 +64,10 @@ EDGE* edge_from_shape(const TopoDS_Shape& edge);
 // Runs f; shape-kernel exceptions become KERNEL_FOREIGN_EXCEPTION (inside the caller's frame).
 void guarded(const std::function<void()>& f);
 
-// The layer's map as the shape kernel's (similarities only; callers check).
-void to_trsf(const transf& t, double out[3][4]);
+// The shape carried by an affine map of the layer (similarities exactly, other maps through B-splines).
+TopoDS_Shape transformed(const TopoDS_Shape& s, const transf& t);
+
+// The body an entity belongs to, or null.
+BODY* owning_body(ENTITY* e);
 
 }  // namespace shape_convert
