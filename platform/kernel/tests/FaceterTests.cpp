@@ -62,7 +62,9 @@ public:
 std::string StlVolume(const std::filesystem::path& stl) {
     const char* src = std::getenv("SUITE_SOURCE_DIR");
     const std::string script = std::string(src ? src : ".") + "/platform/kernel/tests/stl_volume.py";
-    const std::string cmd = "python3 '" + script + "' '" + stl.string() + "'";
+    // The system's interpreter, where numpy comes from the distribution's packages.
+    const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string cmd = python + " '" + script + "' '" + stl.string() + "'";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[256];
