@@ -303,11 +303,15 @@ outcome api_facet_entity(ENTITY* e) {
             // Faces that share settings are meshed together, so their common edges get the same nodes.
             std::map<mesh_settings, TopoDS_Compound> groups;
             BRep_Builder b;
+            std::vector<bool> as_polygon(faces.count());
             for (int i = 0; i < faces.count(); ++i) {
                 FACE* f = static_cast<FACE*>(faces[i]);
+                const REFINEMENT* r = Nearest(f);
+                // A face that goes out as one polygon of its vertices needs no mesh.
+                as_polygon[i] = !(r && r->get_triang_mode() == AF_TRIANG_ALL) && !ConvexPolygon(f).empty();
                 const TopoDS_Shape* s = bs.shape_of(f);
-                if (!s) continue;
-                const mesh_settings m = SettingsOf(Nearest(f), diagonal);
+                if (!s || as_polygon[i]) continue;
+                const mesh_settings m = SettingsOf(r, diagonal);
                 auto it = groups.find(m);
                 if (it == groups.end()) {
                     it = groups.emplace(m, TopoDS_Compound()).first;
@@ -323,10 +327,7 @@ outcome api_facet_entity(ENTITY* e) {
             mm->begin_global_mesh_output(body);
             int node_index = 0, poly_index = 0;
             for (int i = 0; i < faces.count(); ++i) {
-                FACE* f = static_cast<FACE*>(faces[i]);
-                const REFINEMENT* r = Nearest(f);
-                const bool triangles = r && r->get_triang_mode() == AF_TRIANG_ALL;
-                FacetFace(mm, f, bs.shape_of(f), triangles, node_index, poly_index);
+                FacetFace(mm, static_cast<FACE*>(faces[i]), bs.shape_of(faces[i]), !as_polygon[i], node_index, poly_index);
             }
             mm->end_global_mesh_output(body);
         });
