@@ -91,8 +91,8 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE op) {
             TopoDS_Shape tool_shape = b.shape();
             if (!to_blank.identity()) {
                 if (!to_blank.is_similarity()) {
-                    // A tool with a shear: made in world space like the blank.
-                    const body_shape bw(tool, body_shape::space::world);
+                    // A tool sheared relative to the blank: its map into the blank's space is baked.
+                    const body_shape bw(tool, body_shape::space::world, &to_blank);
                     tool_shape = bw.shape();
                 } else {
                     tool_shape = BRepBuilderAPI_Transform(tool_shape, Trsf(to_blank), Standard_True).Shape();

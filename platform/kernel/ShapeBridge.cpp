@@ -320,7 +320,7 @@ private:
             if (!is_PLANE(s)) face = Fixed(face);
         }
         if (turn) face.Reverse();
-        map[f] = face.Oriented(TopAbs_FORWARD);
+        map[f] = face;  // with its orientation: a reversed face is one whose normal the graph turns
         faces.emplace_back(f, face);
         return face;
     }

@@ -1,6 +1,7 @@
 // The faceter through a recording mesh manager and the STL writer: polygons and triangles by mode, body-wide
 // node numbering, outward winding, faceted volumes against exact ones (read back by an outside STL reader),
 // refinements on entities and curve faceting.
+#include "platform/kernel/Booleans.h"
 #include "platform/kernel/Faceter.h"
 #include "platform/kernel/tests/KernelTestSupport.h"
 #include "platform/kernel/tests/TestBodies.h"
@@ -111,6 +112,37 @@ TEST_F(Faceter, BlockGivesQuadsOrTrianglesWoundOutwardWithBodyWideNodes) {
         EXPECT_NEAR(area, 2 * (2 + 3 + 6), 1e-12);
         api_set_mesh_manager(nullptr);
     }
+}
+
+TEST_F(Faceter, ReversedFacesAreWoundAboutTheirOutwardNormals) {
+    // The wall of a hole drilled through a block is a reversed cylinder face: its normals point at the axis.
+    BODY* block = MakeBlock(position(0, 0, 0), position(1, 1, 1));
+    BODY* drill = MakeFrustum(0.25, 0.25, 2);
+    ASSERT_TRUE(api_apply_transf(drill, translate_transf(vector(0.5, 0.5, -0.5))).ok());
+    ASSERT_TRUE(api_subtract(drill, block).ok());
+    REFINEMENT* ref = nullptr;
+    ASSERT_TRUE(api_create_refinement(ref).ok());
+    ref->set_triang_mode(AF_TRIANG_ALL);
+    ASSERT_TRUE(api_set_entity_refinement(block, ref, TRUE).ok());
+    Recorder rec;
+    ASSERT_TRUE(api_set_mesh_manager(&rec).ok());
+    ASSERT_TRUE(api_facet_entity(block).ok());
+    int wall = 0;
+    for (const auto& tri : rec.polygons) {
+        ASSERT_EQ(tri.size(), 3u);
+        const vector n = (tri[1]->p - tri[0]->p) * (tri[2]->p - tri[0]->p);
+        EXPECT_GT(n % tri[0]->n, 0);
+        const position c = tri[0]->p;
+        const double r = std::hypot(c.x() - 0.5, c.y() - 0.5);
+        // The wall's nodes lie on its two circles, like those of the block faces round the hole: the wall's
+        // normals are the horizontal ones.
+        if (std::fabs(r - 0.25) < 1e-6 && std::fabs(tri[0]->n.z()) < 1e-6) {
+            ++wall;
+            EXPECT_LT((c - position(0.5, 0.5, c.z())) % tri[0]->n, 0);  // towards the axis
+        }
+    }
+    EXPECT_GT(wall, 0);
+    api_set_mesh_manager(nullptr);
 }
 
 TEST_F(Faceter, SphereStlEnclosesItsVolume) {
