@@ -208,6 +208,13 @@ TEST_F(Faceter, RefinementsOnEntitiesAndTheirErrors) {
     EXPECT_EQ(api_facet_entity(block).error_number(), geom_message(GEOM_NO_MESH_MANAGER));
     Recorder rec;
     api_set_mesh_manager(&rec);
+    // The interrupt checker hears from the faceter while it runs.
+    static int calls = 0;
+    set_acis_interrupt_checker([](const char*) { ++calls; });
+    ASSERT_TRUE(api_facet_entity(block).ok());
+    set_acis_interrupt_checker(nullptr);
+    EXPECT_GT(calls, 0);
+    rec.faces.clear();
     EXPECT_EQ(api_facet_entity(nullptr).error_number(), kernel_message(KERNEL_NULL_ENTITY));
     block->lump()->shell()->face()->set_geometry(nullptr);
     EXPECT_EQ(api_facet_entity(block).error_number(), geom_message(GEOM_NO_SURFACE));
