@@ -24,6 +24,24 @@ if(SUITE_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Every test file includes GoogleTest, which with the standard headers it pulls in is most of what the
+# compiler reads for a test file. One precompiled header, built once by a small executable (so it is
+# compiled as position-independent executable code like the tests), serves every test target.
+option(SUITE_TEST_PCH "Share one precompiled header among the test executables" ON)
+if(SUITE_TEST_PCH)
+    file(WRITE "${CMAKE_BINARY_DIR}/suite_test_pch.cpp" "int main() { return 0; }\n")
+    add_executable(suite_test_pch EXCLUDE_FROM_ALL "${CMAKE_BINARY_DIR}/suite_test_pch.cpp")
+    target_link_libraries(suite_test_pch PRIVATE GTest::gtest Threads::Threads)
+    target_precompile_headers(suite_test_pch PRIVATE
+        <gtest/gtest.h> <algorithm> <array> <cmath> <cstdint> <cstring> <filesystem> <fstream> <functional>
+        <map> <memory> <set> <sstream> <string> <thread> <vector>)
+    if(SUITE_CCACHE)
+        # ccache caches precompiled-header builds only when told that their time stamps do not matter.
+        set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+            CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${SUITE_CCACHE})
+    endif()
+endif()
+
 # suite_test(<name> SOURCES <files...> LIBS <libs...>)
 # One GoogleTest executable, run by CTest as one test (starting a sanitized process per test case
 # would cost more than the cases themselves).
@@ -31,6 +49,9 @@ function(suite_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+    if(SUITE_TEST_PCH)
+        target_precompile_headers(${name} REUSE_FROM suite_test_pch)
+    endif()
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUITE_BINARY_DIR=${CMAKE_BINARY_DIR}")

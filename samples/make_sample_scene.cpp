@@ -2,7 +2,9 @@
 // and the render control file "Zedivu.ccn" that renders it turning in front of the camera, lit by one
 // light and the ambient light, into a movie in the same folder.
 //
-//   make_sample_scene <folder> [--frames N] [--size WIDTH HEIGHT]
+//   make_sample_scene <folder> [--frames N] [--size WIDTH HEIGHT] [--only-frame K]
+//
+// With --only-frame the control file renders frame K of the N alone, as a render farm job's file does.
 //
 // The renderer takes the control file away after a finished render, so a render starts from a fresh run of
 // this program.
@@ -38,6 +40,7 @@ constexpr uint32_t kColour24 = (3u << 14) | 3u;
 struct Settings {
     fs::path folder;
     uint32_t frames = 24;
+    int64_t onlyFrame = -1;   // every frame
     uint32_t width = 320, height = 240;
 };
 
@@ -152,7 +155,8 @@ public:
         CtlWrite_FolderRef(out_, table_, settings_.folder.string());
         CtlWrite_FileRef(out_, table_, movie, ctl::kEntryMainOutput);
         out_.PutU32(0);
-        for (uint32_t frame = 0; frame < settings_.frames; ++frame) WriteFrame(frame, frameTime, movie, model, modelOffset);
+        for (uint32_t frame = 0; frame < settings_.frames; ++frame)
+            if (settings_.onlyFrame < 0 || frame == settings_.onlyFrame) WriteFrame(frame, frameTime, movie, model, modelOffset);
         CtlWrite_FourCC(out_, ctl::kQuit);
     }
 
@@ -285,10 +289,13 @@ bool ParseSettings(int argc, char** argv, Settings& s) {
         } else if (option == "--size" && i + 2 < argc) {
             s.width = uint32_t(std::strtoul(argv[++i], nullptr, 10));
             s.height = uint32_t(std::strtoul(argv[++i], nullptr, 10));
+        } else if (option == "--only-frame" && i + 1 < argc) {
+            s.onlyFrame = int64_t(std::strtoul(argv[++i], nullptr, 10));
         } else {
             return false;
         }
     }
+    if (s.onlyFrame >= int64_t(s.frames)) return false;
     return s.frames >= 1 && s.frames <= 1000 && s.width >= 16 && s.width <= 4096 && s.height >= 16 &&
            s.height <= 4096;
 }
@@ -298,7 +305,7 @@ bool ParseSettings(int argc, char** argv, Settings& s) {
 int main(int argc, char** argv) {
     Settings settings;
     if (!ParseSettings(argc, argv, settings)) {
-        std::fprintf(stderr, "usage: %s <folder> [--frames 1..1000] [--size WIDTH HEIGHT]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder> [--frames 1..1000] [--size WIDTH HEIGHT] [--only-frame K]\n", argv[0]);
         return 2;
     }
     int status = 0;

@@ -81,3 +81,27 @@ ClipboardContents::ClipboardContents(uint32_t type) : type(type) {
 }
 
 ClipboardContents::~ClipboardContents() { delete[] data; }
+
+void Clip_PutValue(int32_t value) {
+    uint8_t bytes[kClipValueBytes];
+    const uint32_t marker = kClipValueMarker;
+    std::memcpy(bytes, &marker, 4);
+    const uint32_t v = uint32_t(value);
+    bytes[4] = uint8_t(v >> 24);
+    bytes[5] = uint8_t(v >> 16);
+    bytes[6] = uint8_t(v >> 8);
+    bytes[7] = uint8_t(v);
+    Clip_Put(kClipValue, bytes, kClipValueBytes);
+}
+
+bool Clip_GetValue(int32_t* out) {
+    ClipboardContents item(kClipValue);
+    if (item.length < kClipValueBytes || !item.data) return false;
+    uint32_t marker = 0;
+    std::memcpy(&marker, item.data, 4);
+    if (marker != kClipValueMarker) return false;
+    const uint32_t v = uint32_t(item.data[4]) << 24 | uint32_t(item.data[5]) << 16 | uint32_t(item.data[6]) << 8 |
+                       uint32_t(item.data[7]);
+    if (out) *out = int32_t(v);
+    return true;
+}

@@ -8,6 +8,11 @@
 #include "util/ResourceData.h"
 
 inline constexpr uint32_t kClipText = FourCC("TEXT");
+// One 32-bit value (the image analysis window's cell): a marker 100 in the machine's byte order,
+// then the value's four bytes, most significant first.
+inline constexpr uint32_t kClipValue = FourCC("FRBE");
+inline constexpr int32_t kClipValueBytes = 4 + 4;
+inline constexpr uint32_t kClipValueMarker = 100;
 
 // A payload item: type, length and its own heap copy of the bytes.
 class OVClipboardData {
@@ -53,3 +58,9 @@ struct ClipboardContents {
     int32_t length = 0;
     uint8_t* data = nullptr;
 };
+
+// Puts the value as the 'FRBE' item.
+void Clip_PutValue(int32_t value);
+// The value of the clipboard's 'FRBE' item; false (out untouched) when there is none, it is shorter
+// than 8 bytes or its marker is not 100.
+bool Clip_GetValue(int32_t* out);

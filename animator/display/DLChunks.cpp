@@ -80,15 +80,21 @@ void WriteFloatTriples(Strm_Stream& stream, const DLVectorArray* array) {
 
 // The open polygon of the facet readers: vertices are checked against the vertex count as they come.
 struct FacetBuilder {
-    DLPolygonArray* polygons;
+    DLPolygonArray** polygons;
     uint32_t vertexCount;
     // False when the index ends the list (0).
-    bool Take(uint32_t index) {
+    bool Check(uint32_t index) const {
         if (index == 0) return false;
         if (index > vertexCount) throw DLException(kDLReading, kDLPolygonFamily, "vertex index beyond the vertex count");
-        DL_PolygonAddVertex(polygons, int32_t(index - 1));
         return true;
     }
+    bool Take(uint32_t index) {
+        if (!Check(index)) return false;
+        DL_AddPolygonVertex(polygons, int32_t(index - 1));
+        return true;
+    }
+    // Closes the open polygon, if any, with the colour.
+    void Close(const DLPolygonColour& c) { DL_ClosePolygonColour(polygons, c.fourth, c.red, c.green, c.blue); }
 };
 
 } // namespace
@@ -172,7 +178,7 @@ DLPolygonArray* DL_ReadFacetRecords(Strm_Stream& stream, int32_t length, int32_t
     const int32_t w = DL_IndexWidth(vertexCount);
     const uint64_t size = body.size(), fixedRecord = 4 + 4 * uint64_t(w);   // after flags and kind
     DLPolygonArray* polygons = DL_NewPolygonArray();
-    FacetBuilder builder{polygons, vertexCount < 0 ? 0xFFFFFFFFu : uint32_t(vertexCount)};
+    FacetBuilder builder{&polygons, vertexCount < 0 ? 0xFFFFFFFFu : uint32_t(vertexCount)};
     try {
         uint64_t pos = 0;
         while (pos < size) {
@@ -193,7 +199,7 @@ DLPolygonArray* DL_ReadFacetRecords(Strm_Stream& stream, int32_t length, int32_t
             if (wanted && kind == 0) {
                 DLPolygonColour colour{r[1], r[2], r[3], r[0]};
                 for (int32_t k = 0; k < 4 && builder.Take(BigIndex(r + 4 + k * w, w)); ++k) {}
-                DL_PolygonEnd(polygons, colour);
+                builder.Close(colour);
             } else if (wanted) {
                 if (recordLength < 8) Damaged("polygon record shorter than its header");
                 // The colour word holds blue, green, red and the fourth component from its top byte.
@@ -202,18 +208,18 @@ DLPolygonArray* DL_ReadFacetRecords(Strm_Stream& stream, int32_t length, int32_t
                 uint64_t indices = (recordLength - 8) / uint64_t(w);
                 if (kind == 1) {
                     for (uint64_t k = 0; k < indices && builder.Take(BigIndex(r + 8 + k * w, w)); ++k) {}
-                    DL_PolygonEnd(polygons, colour);
+                    builder.Close(colour);
                 } else {
                     bool havePrevious = false;
                     int32_t previous = 0;
                     for (uint64_t k = 0; k < indices; ++k) {
                         uint32_t index = BigIndex(r + 8 + k * w, w);
-                        if (!builder.Take(index)) break;
-                        polygons->open.clear();   // edges are made here, not from the open list
+                        if (!builder.Check(index)) break;
                         int32_t vertex = int32_t(index - 1);
                         if (havePrevious) {
-                            const int32_t edge[2] = {previous, vertex};
-                            DL_PolygonAppend(polygons, edge, 2, colour);
+                            DL_AddPolygonVertex(&polygons, previous);
+                            DL_AddPolygonVertex(&polygons, vertex);
+                            builder.Close(colour);
                         }
                         previous = vertex;
                         havePrevious = true;
@@ -232,6 +238,7 @@ DLPolygonArray* DL_ReadFacetRecords(Strm_Stream& stream, int32_t length, int32_t
             }
             pos = next;
         }
+        DL_EndPolygons(&polygons);
     } catch (...) {
         DL_FreePolygonArray(&polygons);
         throw;
@@ -243,7 +250,7 @@ DLPolygonArray* DL_ReadFixedFacetRecords(Strm_Stream& stream, int32_t length, in
     int32_t count = length > 0 ? length / kDLFixedFacetBytes : 0;
     std::vector<uint8_t> body = ReadBody(stream, int64_t(count) * kDLFixedFacetBytes);
     DLPolygonArray* polygons = DL_NewPolygonArray();
-    FacetBuilder builder{polygons, vertexCount < 0 ? 0xFFFFFFFFu : uint32_t(vertexCount)};
+    FacetBuilder builder{&polygons, vertexCount < 0 ? 0xFFFFFFFFu : uint32_t(vertexCount)};
     try {
         for (int32_t i = 0; i < count; ++i) {
             User_SpinCursor();
@@ -251,8 +258,9 @@ DLPolygonArray* DL_ReadFixedFacetRecords(Strm_Stream& stream, int32_t length, in
             const uint8_t* r = body.data() + int64_t(i) * kDLFixedFacetBytes;
             DLPolygonColour colour{r[3], r[4], r[5], r[2]};
             for (int k = 0; k < 4 && builder.Take(BigIndex(r + 10 + 2 * k, 2)); ++k) {}
-            DL_PolygonEnd(polygons, colour);
+            builder.Close(colour);
         }
+        DL_EndPolygons(&polygons);
     } catch (...) {
         DL_FreePolygonArray(&polygons);
         throw;

@@ -270,10 +270,8 @@ int32_t Rec_AddPolygons(const DLPolygonArray* polygons, int32_t offset) {
     Recorder& r = State();
     if (!r.recording || !polygons) return 0;
     int32_t first = r.counts[kFacets] + 1;
-    for (int32_t i = 0; i < DL_PolygonCount(polygons); ++i) {
-        DLPolygonColour c = DL_PolygonColourAt(polygons, i);
-        const uint8_t colour[4] = {c.red, c.green, c.blue, c.fourth};
-        WriteFacet(DL_PolygonVertices(polygons, i), DL_PolygonVertexCount(polygons, i), colour, offset);
-    }
+    DL_ForEachPolygon(polygons, [&](const DLPolygonRecord* p) {
+        if (p->vertexCount > 0) WriteFacet(p->Vertices(), p->vertexCount, p->colour, offset);
+    });
     return first;
 }

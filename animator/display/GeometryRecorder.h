@@ -54,9 +54,31 @@ inline int32_t Rec_AddPoint(double x, double y, double z) { return Rec_AddVector
 inline int32_t Rec_AddNormal(double x, double y, double z) { return Rec_AddVector(RecVectorKind::Normals, x, y, z); }
 inline int32_t Rec_AddTexCoord(double x, double y, double z) { return Rec_AddVector(RecVectorKind::TexCoords, x, y, z); }
 
+// The same seven operations under each family's own name.
+#define REC_VECTOR_FAMILY(Name, Kind)                                                                               \
+    inline int32_t Rec_Add##Name##Array(const DLVectorArray* array, const M3D_Matrix matrix) {                      \
+        return Rec_AddVectorArray(Kind, array, matrix);                                                              \
+    }                                                                                                               \
+    inline int32_t Rec_Add##Name##Doubles(int32_t n, const double* triples, const M3D_Matrix matrix) {              \
+        return Rec_AddVectorDoubles(Kind, n, triples, matrix);                                                       \
+    }                                                                                                               \
+    inline int32_t Rec_Add##Name##Floats(int32_t n, const float* triples, const M3D_Matrix matrix) {                \
+        return Rec_AddVectorFloats(Kind, n, triples, matrix);                                                        \
+    }                                                                                                               \
+    inline int32_t Rec_Add##Name##Zeros(int32_t n) { return Rec_AddVectorZeros(Kind, n); }                          \
+    inline int32_t Rec_Add##Name##Words(int32_t n, const uint32_t words[3]) { return Rec_AddVectorWords(Kind, n, words); } \
+    inline int32_t Rec_Add##Name##Repeated(int32_t n, double x, double y, double z) {                               \
+        return Rec_AddVectorRepeated(Kind, n, x, y, z);                                                              \
+    }
+REC_VECTOR_FAMILY(Point, RecVectorKind::Points)
+REC_VECTOR_FAMILY(Normal, RecVectorKind::Normals)
+REC_VECTOR_FAMILY(TexCoord, RecVectorKind::TexCoords)
+#undef REC_VECTOR_FAMILY
+
 // ---- Facets (0-based vertex indices) ------------------------------------------------------------------
 void Rec_BeginFacet(uint8_t fourth, uint8_t red, uint8_t green, uint8_t blue);
 bool Rec_AddFacetVertex(int32_t vertex);   // false when memory runs out; the list is then unchanged
 int32_t Rec_EndFacet();                    // the facet's number; 0 for an empty vertex list
-// Every polygon of the list as a facet, each vertex index plus offset.
+// Every polygon of the list as a facet, each vertex index plus offset; a polygon without vertices has
+// nothing to draw and is left out.
 int32_t Rec_AddPolygons(const DLPolygonArray* polygons, int32_t offset);

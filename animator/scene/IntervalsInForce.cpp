@@ -1,6 +1,8 @@
 // Time intervals put in force at a position.
 #include "animator/scene/IntervalsInForce.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "animator/scene/DependencyOrder.h"
@@ -9,7 +11,8 @@
 #include "animator/scene/Notifications.h"
 #include "animator/scene/SceneList.h"
 #include "animator/scene/TimeBase.h"
-#include "animator/scene/UserFeedbackStandIns.h"
+#include "framework/util/FWString.h"
+#include "util/StringLists.h"
 #include "util/UserFeedback.h"
 
 namespace {
@@ -120,8 +123,13 @@ bool Dep_CheckOverFrames(int32_t first, int32_t last, int16_t* reason, int32_t* 
     }
     if (!HasParentOrTargetLists() || first > last) return true;
     const int16_t mode = Time_Settings().positionMode;
-    User_Progress progress(kCycleTitleList, 3, 120);
-    User_ProgressStep(kCycleStepList, 3, kCycleCountList, 4, 0, int64_t(last) - first + 1);
+    FWStr<255> title, stepText, countText;
+    MacRes_GetString(title, kCycleTitleList, 3);
+    MacRes_GetString(stepText, kCycleStepList, 3);
+    MacRes_GetString(countText, kCycleCountList, 4);
+    User_Progress progress(title, 120);
+    const int64_t frames = int64_t(last) - first + 1;
+    User_ProgressStep step(stepText, countText, 0, int32_t(std::min<int64_t>(frames, INT32_MAX)));
     User_Cursor cursor(4000, 120);
     bool result = true;
     for (int32_t i = first; i <= last && result; ++i) {

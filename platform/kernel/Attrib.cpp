@@ -47,9 +47,27 @@ void ATTRIB::dump_data(entity_dump& d) const {
 
 void ATTRIB::save() const {
     save_begin(0);
-    write_id_level(type_name(), 1);
+    // The class's own id parts down to level 2; save_common adds "attrib" at level 1.
+    for (const entity_class_def* def = find_entity_class(identity(0)); def && def->level >= 2; def = def->parent)
+        write_id_level(def->type_id, def->level);
     save_common();
     save_end();
+}
+void ATTRIB::save_common() const {
+    write_id_level("attrib", 1);
+    save_links();
+}
+void ATTRIB::save_links() const {
+    ENTITY::save_common();
+    write_pointer(entity_);
+    write_pointer(next_);
+    write_pointer(prev_);
+}
+void ATTRIB::restore_common() {
+    ENTITY::restore_common();
+    read_pointer();
+    read_pointer();
+    read_pointer();
 }
 
 // ---- Lookups -----------------------------------------------------------------------------------------------

@@ -39,6 +39,13 @@ public:
 
     void dump_data(entity_dump& d) const override;
     void save() const override;
+    // The common part of every attribute record: the "attrib" id part, then save_links. Hides ENTITY's, so
+    // the save bodies of derived classes reach it through save_common().
+    void save_common() const;
+    // The entity's attribute link, then owner, next and previous.
+    void save_links() const;
+    // Reads the four links for the restore's second pass, which hooks the attribute onto its owner.
+    void restore_common();
     // Chain links (the journal keeps them); used by ENTITY's chain edits.
     void set_links(ENTITY* owner, ATTRIB* prev, ATTRIB* next);
 

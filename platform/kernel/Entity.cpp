@@ -302,7 +302,9 @@ std::string debug_dump(const ENTITY* root, bool with_ids) {
 // ---- Saving ------------------------------------------------------------------------------------------------
 void ENTITY::save() const {
     save_begin(0);
-    write_id_level(type_name(), 0);
+    // The class's id parts from its own down to level 1, then the common data.
+    for (const entity_class_def* def = find_entity_class(identity(0)); def && def->level >= 1; def = def->parent)
+        write_id_level(def->type_id, def->level);
     save_common();
     save_end();
 }

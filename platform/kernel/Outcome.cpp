@@ -17,6 +17,8 @@ const char* const kFileioTexts[] = {
     "unknown save version",                               // 7
     "record count does not match the header",             // 8
     "enumeration value not found where expected",         // 9
+    "record of an unknown type skipped",                  // 10 (a warning)
+    "record holds data its reader did not take",          // 11 (a warning)
 };
 const char* const kHeapTexts[] = {
     "", "", "", "", "", "", "",

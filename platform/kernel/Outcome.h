@@ -22,7 +22,7 @@ struct message_module {
     err_mess_type message_code(int i) const { return base + i; }
 };
 
-extern const message_module kernel_fileio_errmod;  // file reading and writing (messages 0..9)
+extern const message_module kernel_fileio_errmod;  // file reading and writing (messages 0..9; 10 and 11 are warnings)
 extern const message_module kernel_heap_errmod;    // memory (message 7: out of memory)
 extern const message_module kernel_errmod;          // the layer's own API errors
 extern const message_module kernel_geom_errmod;     // geometry the layer cannot honour

@@ -146,6 +146,7 @@ void FACE::set_shell(SHELL* s) { backup(); shell_ = s; }
 void FACE::set_geometry(SURFACE* s) { backup(); Reuse(geometry_, s); }
 void FACE::set_sense(REVBIT s) { backup(); sense_ = s; }
 void FACE::set_sides(FACE_SIDES s) { backup(); sides_ = s; }
+void FACE::set_cont(FACE_CONT c) { backup(); cont_ = c; }
 void FACE::lose() {
     if (is_deleted()) return;
     backup();
@@ -172,6 +173,7 @@ void FACE::dump_data(entity_dump& d) const {
     d.ref("surface", geometry_);
     d.integer("sense", sense_);
     d.integer("sides", sides_);
+    if (cont_ != BOTH_OUTSIDE) d.integer("cont", cont_);
 }
 
 // ---- LOOP --------------------------------------------------------------------------------------------------
@@ -307,6 +309,7 @@ void EDGE::set_coedge(COEDGE* c) { backup(); coedge_ = c; }
 void EDGE::set_geometry(CURVE* c) { backup(); Reuse(geometry_, c); }
 void EDGE::set_sense(REVBIT s) { backup(); sense_ = s; }
 void EDGE::set_param_range(const interval& r) { backup(); range_ = r; }
+void EDGE::set_convexity(EDGE_cvty c) { backup(); convexity_ = c; }
 void EDGE::lose() {
     if (is_deleted()) return;
     backup();

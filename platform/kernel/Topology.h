@@ -15,6 +15,8 @@
 
 enum REVBIT { FORWARD = 0, REVERSED = 1 };
 enum FACE_SIDES { SINGLE_SIDED = 0, DOUBLE_SIDED = 1 };
+// Where a double-sided face stands: with material on neither side (a sheet) or on both (inside a solid).
+enum FACE_CONT { BOTH_OUTSIDE = 0, BOTH_INSIDE = 1 };
 enum EDGE_cvty { unknown_cvty = 0, convex_cvty = 1, concave_cvty = 2, tangent_cvty = 3 };
 
 class LUMP;
@@ -130,6 +132,7 @@ public:
     SURFACE* geometry() const { return geometry_; }
     REVBIT sense() const { return sense_; }
     FACE_SIDES sides() const { return sides_; }
+    FACE_CONT cont() const { return cont_; }
     ENTITY* owner() const override;
     void set_next(FACE* f);
     void set_loop(LOOP* l);
@@ -137,6 +140,7 @@ public:
     void set_geometry(SURFACE* s);
     void set_sense(REVBIT s);
     void set_sides(FACE_SIDES s);
+    void set_cont(FACE_CONT c);
     void lose() override;
     void copy_scan(ENTITY_LIST& list, SCAN_TYPE reason = SCAN_COPY, logical dpcpy_skip = FALSE) const override;
     void fix_pointers(const copy_map& map) override;
@@ -149,6 +153,7 @@ private:
     SURFACE* geometry_ = nullptr;
     REVBIT sense_ = FORWARD;
     FACE_SIDES sides_ = SINGLE_SIDED;
+    FACE_CONT cont_ = BOTH_OUTSIDE;
 };
 
 class LOOP : public ENTITY {
@@ -237,6 +242,8 @@ public:
     void set_geometry(CURVE* c);
     void set_sense(REVBIT s);
     void set_param_range(const interval& r);  // an empty interval goes back to the vertices' parameters
+    bool has_param_range() const { return !range_.empty(); }  // an explicit range was set
+    void set_convexity(EDGE_cvty c);
     void lose() override;
     void copy_scan(ENTITY_LIST& list, SCAN_TYPE reason = SCAN_COPY, logical dpcpy_skip = FALSE) const override;
     void fix_pointers(const copy_map& map) override;

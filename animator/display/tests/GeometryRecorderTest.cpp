@@ -40,8 +40,11 @@ TEST_F(RecorderTest, FinishBuildsExactArraysAndLeavesEmptyStreamsAlone) {
     Rec_Begin();
     EXPECT_EQ(Rec_AddPoint(0, 0, 0), 1);
     const double more[9] = {1, 0, 0, 1, 1, 0, 0, 1, 0};
-    EXPECT_EQ(Rec_AddVectorDoubles(RecVectorKind::Points, 3, more, nullptr), 2);
-    EXPECT_EQ(Rec_AddVectorRepeated(RecVectorKind::Points, 2, 5, 5, 5), 5);
+    EXPECT_EQ(Rec_AddPointDoubles(3, more, nullptr), 2);
+    EXPECT_EQ(Rec_AddPointRepeated(2, 5, 5, 5), 5);
+    EXPECT_EQ(Rec_AddTexCoordZeros(2), 1);
+    const uint32_t half[3] = {0x3F000000u, 0x3F000000u, 0x3F000000u};
+    EXPECT_EQ(Rec_AddTexCoordWords(1, half), 3);
     EXPECT_EQ(Rec_AddColourBytes(255, 255, 0, 0), 1);
     EXPECT_EQ(Rec_AddWhite(2), 2);
     Rec_BeginFacet(255, 1, 2, 3);
@@ -49,15 +52,21 @@ TEST_F(RecorderTest, FinishBuildsExactArraysAndLeavesEmptyStreamsAlone) {
     for (int v : {0, 1, 2, 3, 4}) Rec_AddFacetVertex(v);
     EXPECT_EQ(Rec_EndFacet(), 1);
     DLPolygonArray* square = DL_NewPolygonArray();
-    const int32_t corners[3] = {0, 1, 2};
-    DL_PolygonAppend(square, corners, 3, {9, 8, 7, 6});
+    for (int32_t v : {0, 1, 2}) DL_AddPolygonVertex(&square, v);
+    DL_ClosePolygonColour(&square, 6, 9, 8, 7);
+    DL_EndPolygons(&square);
     EXPECT_EQ(Rec_AddPolygons(square, 2), 2);   // vertices 2, 3, 4
     DL_FreePolygonArray(&square);
 
     DLPolygonArray* polygons = nullptr;
-    DLVectorArray *points = nullptr, *normals = nullptr;
+    DLVectorArray *points = nullptr, *normals = nullptr, *texCoords = nullptr;
     DLColourArray* colours = nullptr;
-    ASSERT_TRUE(Rec_Finish(&polygons, &points, &normals, nullptr, &colours));
+    ASSERT_TRUE(Rec_Finish(&polygons, &points, &normals, &texCoords, &colours));
+    ASSERT_EQ(DL_Count(texCoords), 3);
+    double t[3];
+    DL_VectorGet(texCoords, 2, t);
+    EXPECT_EQ(t[1], 0.5);
+    DL_FreeVectorArray(&texCoords);
     EXPECT_FALSE(Rec_IsRecording());
     EXPECT_EQ(normals, nullptr);   // nothing recorded: untouched
     ASSERT_EQ(DL_Count(points), 6);
@@ -65,6 +74,7 @@ TEST_F(RecorderTest, FinishBuildsExactArraysAndLeavesEmptyStreamsAlone) {
     DL_VectorGet(points, 5, p);
     EXPECT_EQ(p[0], 5);
     ASSERT_EQ(DL_PolygonCount(polygons), 2);
+    EXPECT_EQ(DL_PolygonBytes(polygons), 48 + 40);   // five vertices: 28 + 20 bytes
     EXPECT_EQ(DL_PolygonVertexCount(polygons, 0), 5);
     EXPECT_EQ(DL_PolygonVertices(polygons, 1)[0], 2);
     EXPECT_EQ(DL_PolygonColourAt(polygons, 0).blue, 3);

@@ -4,6 +4,7 @@
 // Sections: program-wide values; element-list families; writing; reading.
 #include "animator/files/project/ProjectFile.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "animator/files/project/ProjectChunks.h"
@@ -15,7 +16,6 @@
 #include "animator/scene/ElementKinds.h"
 #include "animator/scene/ElementRecord.h"
 #include "animator/scene/SceneList.h"
-#include "animator/scene/UserFeedbackStandIns.h"
 #include "framework/app/FWPlatform.h"
 #include "framework/tarvik/FS_Exception.h"
 #include "framework/tarvik/Strm_FileStream.h"
@@ -23,6 +23,7 @@
 #include "util/ChunkFields.h"
 #include "util/ChunkFile.h"
 #include "util/ResourceData.h"
+#include "util/StringLists.h"
 #include "util/UserFeedback.h"
 
 // ---- Program-wide values -----------------------------------------------------------------------------
@@ -38,6 +39,15 @@ constexpr int16_t kAlertList = 25102;
 constexpr int32_t kAlertNewerVersion = 19;
 constexpr int32_t kAlertOldElementList = 34;
 constexpr int32_t kBusyCursor = 4000;
+
+// A progress text: an item of one of the program's string lists.
+FWStr<255> ListString(int16_t list, int32_t item) {
+    FWStr<255> text;
+    MacRes_GetString(text, list, item);
+    return text;
+}
+
+int32_t ClampToInt32(int64_t n) { return int32_t(std::clamp<int64_t>(n, 0, INT32_MAX)); }
 
 FWPoint MainScreenSize() {
     FWPoint size;
@@ -249,8 +259,8 @@ bool Prj_WriteProject(Strm_Stream& stream, const FWString& fileName, const FWStr
     User_Cursor cursor(kBusyCursor, 0);
     if (Prj_ProjectStamp == kPrjNoStamp) Prj_ProjectStamp = uint32_t(FW_TickCount());
     Chunk_ResetFormStack();
-    User_Progress section(25107, 11, 60);
-    User_ProgressStep(25109, 30, 25108, 7, 0, CountSaveSteps() + 13);
+    User_Progress section(ListString(25107, 11), 60);
+    User_ProgressStep step(ListString(25109, 30), ListString(25108, 7), 0, ClampToInt32(CountSaveSteps() + 13));
     try {
         WriteProject(stream, annotation);
         return true;
@@ -356,7 +366,8 @@ bool Prj_ReadProjectStream(Strm_Stream& stream, const char* fileName, PrjReadKin
         Prj_ResetProjectNetwork();
     }
     try {
-        User_ProgressStep(25109, kind == PrjReadKind::Open ? 31 : 33, 25108, 1, 0, int64_t(stream.GetSize()));
+        User_ProgressStep step(ListString(25109, kind == PrjReadKind::Open ? 31 : 33), ListString(25108, 1), 0,
+                               ClampToInt32(int64_t(stream.GetSize())));
         ReadTopLevel(stream, kind);
         return true;
     } catch (const Prj_UnsupportedRecordsX& e) {
@@ -396,7 +407,7 @@ bool ReadFile(const FS_Path& path, PrjReadKind kind, NodeHeader* mergeParent) {
     if (path.GetNumNames()) name = path.LastName();
     try {
         Strm_FileStream stream(path, 0);
-        User_Progress section(25107, 10, 60);
+        User_Progress section(ListString(25107, 10), 60);
         return Prj_ReadProjectStream(stream, name.GetText(), kind, mergeParent);
     } catch (...) {
         Prj_SetLastReadError(std::string(name.GetText()) + ": the file cannot be opened");

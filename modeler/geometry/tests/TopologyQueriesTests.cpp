@@ -91,6 +91,6 @@ TEST_F(TopologyQueries, PeriodicFaces) {
     FACE* f = new FACE(nullptr, nullptr, new SPHERE(position(0, 0, 0), 1), FORWARD);
     EXPECT_TRUE(AcisUtil_HasPeriodicFace(new BODY(new LUMP(new SHELL(f, nullptr, nullptr), nullptr))));
     EXPECT_FALSE(AcisUtil_HasPeriodicFace(MakeBlock(position(0, 0, 0), position(1, 1, 1))));
-    EXPECT_FALSE(AcisUtil_HasPeriodicFace(MakeWireBody()));
+    EXPECT_FALSE(AcisUtil_HasPeriodicFace(MakeLineAndArcWire()));
     EXPECT_FALSE(AcisUtil_HasPeriodicFace(nullptr));
 }

@@ -29,7 +29,7 @@ public:
     void write_string(const char* s) override { written.push_back(std::string("string ") + s); }
     void write_position(const position&) override { written.push_back("position"); }
     void write_vector(const vector&) override { written.push_back("vector"); }
-    void write_pointer(const ENTITY* e) override { written.push_back(e ? "pointer" : "pointer $"); }
+    void write_pointer(long index) override { written.push_back("pointer " + std::to_string(index)); }
     void write_newline(int) override {}
     int read_int() override { return 0; }
     long read_long() override { return 0; }
@@ -43,7 +43,7 @@ public:
     std::string read_string() override { return {}; }
     position read_position() override { return {}; }
     vector read_vector() override { return {}; }
-    ENTITY* read_pointer() override { return nullptr; }
+    long read_pointer() override { return -1; }
 };
 
 class ModelerAttribs : public ::testing::Test {
@@ -94,8 +94,9 @@ TEST_F(ModelerAttribs, ColourIsSavedAsRealsAlphaRedGreenBlueAndReadBack) {
         return std::string(b);
     };
     // Each channel is written as the double of its float.
-    const std::vector<std::string> want = {"id color 3", "id ov 2", "pointer $",  // the entity's attribute link
-                                           real(1.0f), real(0.8f), real(0.2f), real(0.2f)};
+    // Outside a save no entity has an index: the attribute link, owner, next and previous are all -1.
+    const std::vector<std::string> want = {"id color 3", "id ov 2", "id attrib 1", "pointer -1", "pointer -1",
+                                           "pointer -1", "pointer -1", real(1.0f), real(0.8f), real(0.2f), real(0.2f)};
     EXPECT_EQ(file.written, want);
     restore_function restore = find_restore_function("color-ov-attrib-entity");
     ASSERT_EQ(restore, &ATTRIB_MATERIAL::restore);

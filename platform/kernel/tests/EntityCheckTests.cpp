@@ -89,7 +89,7 @@ TEST_F(EntityCheck, EdgesAndWires) {
     delete list;
 
     // A bow tie crosses itself; the open line-and-arc wire does not.
-    EXPECT_TRUE(api_check_wire_self_inters(MakeWireBody()->wire()).ok());
+    EXPECT_TRUE(api_check_wire_self_inters(MakeLineAndArcWire()->wire()).ok());
     std::vector<VERTEX*> v;
     for (const position& p : {position(0, 0, 0), position(2, 2, 0), position(2, 0, 0), position(0, 2, 0)})
         v.push_back(new VERTEX(new APOINT(p)));

@@ -251,8 +251,8 @@ TEST_F(ShapeBridge, CurvedBodiesWiresAndLumpsComeBackAsTheyWent) {
         {"cone", MakeFrustum(1, 0.5, 1), pi * 1.75 / 3, true},
         {"sphere", MakeSphereBody(position(1, 0, 0), 2), 32 * pi / 3, true},
         {"torus", MakeTorusBody(2, 0.5), pi * pi, false},
-        {"spline sheet", MakeSplineSheet(), none, false},
-        {"wire", MakeWireBody(), none, false},
+        {"spline sheet", MakeBumpSheet(), none, false},
+        {"wire", MakeLineAndArcWire(), none, false},
         {"two lumps", JoinLumps(MakeFrustum(1, 1, 2), MakeBlock(position(3, 0, 0), position(4, 1, 1))), 2 * pi + 1,
          true},
     };

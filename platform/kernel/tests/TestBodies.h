@@ -116,7 +116,7 @@ inline bs3_curve RowCurve(const position (&p)[3]) {
     const double k[6] = {0, 0, 0, 1, 1, 1};
     return bs3_curve_from_ctrlpts(2, FALSE, FALSE, FALSE, 3, p, nullptr, resabs, 6, k, resnor);
 }
-inline BODY* MakeSplineSheet() {
+inline BODY* MakeBumpSheet() {
     position pts[9];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) pts[i * 3 + j] = position(i, j, i == 1 && j == 1 ? 1.0 : 0.0);
@@ -145,7 +145,7 @@ inline BODY* MakeSplineSheet() {
 }
 
 // An open wire: a straight edge and a half circle after it.
-inline BODY* MakeWireBody() {
+inline BODY* MakeLineAndArcWire() {
     VERTEX* a = new VERTEX(new APOINT(position(0, 0, 0)));
     VERTEX* b = new VERTEX(new APOINT(position(2, 0, 0)));
     VERTEX* c = new VERTEX(new APOINT(position(2, 2, 0)));

@@ -1,0 +1,8 @@
+// Fuzz target: the binary save file reader.
+#include "platform/kernel/fuzz/SaveFileFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzRestore(data, size, false);
+    return 0;
+}
+extern "C" const bool kFuzzTextFormat = false;
