@@ -551,13 +551,13 @@ const transf* BodyTransf(const ENTITY* e, transf* given) {
 }
 }  // namespace
 
-box get_edge_box(EDGE* edge, transf* t) {
+box sampled_edge_box(EDGE* edge, transf* t) {
     box b;
     if (edge) AddEdge(b, edge, BodyTransf(edge, t));
     return Widen(b);
 }
 
-box get_face_box(FACE* face, transf* t) {
+box sampled_face_box(FACE* face, transf* t) {
     box b;
     if (!face) return b;
     Walk w;

@@ -42,6 +42,11 @@ const char* const kGeomTexts[] = {
     "face has no geometry",
     "body is not closed",
     "geometry kind not converted yet",
+    "boolean operation failed",
+    "faceting failed",
+    "no mesh manager is set",
+    "the entity check found problems",
+    "wire intersects itself",
 };
 
 struct FixedText {

@@ -52,6 +52,11 @@ enum kernel_geom_message {
     GEOM_NO_SURFACE = 2,           // "face has no geometry"
     GEOM_OPEN_BODY = 3,            // "body is not closed"
     GEOM_NOT_CONVERTED = 4,        // "geometry kind not converted yet"
+    GEOM_BOOLEAN_FAILED = 5,       // "boolean operation failed"
+    GEOM_FACET_FAILED = 6,         // "faceting failed"
+    GEOM_NO_MESH_MANAGER = 7,      // "no mesh manager is set"
+    GEOM_CHECK_PROBLEMS = 8,       // "the entity check found problems"
+    GEOM_WIRE_SELF_INTERSECTS = 9, // "wire intersects itself"
 };
 
 err_mess_type kernel_message(kernel_api_message m);

@@ -35,5 +35,8 @@ outcome api_body_through_shape(BODY* body, BODY*& result);
 outcome api_body_mass_pr(BODY* body, const position& root, const unit_vector& normal, int selector,
                          double req_rel_accy, double& volume, position& cofg, double& est_rel_accy);
 
-// The box of a body's vertices and samples of its edge curves (the fallback of get_body_box).
+// The boxes of vertices and samples of edge curves (the fallbacks of get_body_box, get_face_box and
+// get_edge_box for what the bridge does not convert).
 box sampled_body_box(BODY* body, transf* t = nullptr);
+box sampled_face_box(FACE* face, transf* t = nullptr);
+box sampled_edge_box(EDGE* edge, transf* t = nullptr);

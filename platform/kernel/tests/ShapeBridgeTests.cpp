@@ -236,3 +236,59 @@ TEST_F(ShapeBridge, BodyBoxesAreTight) {
     transf none;
     expect_box(get_body_box(block, &none), position(0, 0, 0), position(1, 1, 1));
 }
+
+TEST_F(ShapeBridge, CurvedBodiesWiresAndLumpsComeBackAsTheyWent) {
+    const double pi = std::numbers::pi;
+    struct Case {
+        const char* name;
+        BODY* body;
+        double volume;  // NaN: no volume (sheets and wires)
+        bool euler;     // faces are discs or discs with holes
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {"cylinder", MakeFrustum(1, 1, 2), 2 * pi, true},
+        {"cone", MakeFrustum(1, 0.5, 1), pi * 1.75 / 3, true},
+        {"sphere", MakeSphereBody(position(1, 0, 0), 2), 32 * pi / 3, true},
+        {"torus", MakeTorusBody(2, 0.5), pi * pi, false},
+        {"spline sheet", MakeBumpSheet(), none, false},
+        {"wire", MakeLineAndArcWire(), none, false},
+        {"two lumps", JoinLumps(MakeFrustum(1, 1, 2), MakeBlock(position(3, 0, 0), position(4, 1, 1))), 2 * pi + 1,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logical valid = FALSE;
+        shape_counts n;
+        ASSERT_TRUE(api_check_body_shape(c.body, valid, n).ok());
+        EXPECT_TRUE(valid);
+
+        BODY* back = nullptr;
+        ASSERT_TRUE(api_body_through_shape(c.body, back).ok());
+        for (auto get : {api_get_lumps, api_get_shells, api_get_faces, api_get_loops, api_get_coedges, api_get_edges,
+                         api_get_vertices, api_get_wires})
+            EXPECT_EQ(Count(back, get), Count(c.body, get));
+        if (c.euler) {
+            const int v = Count(back, api_get_vertices), e = Count(back, api_get_edges),
+                      f = Count(back, api_get_faces), l = Count(back, api_get_loops),
+                      s = Count(back, api_get_shells);
+            EXPECT_EQ(v - e + f - (l - f), 2 * s);
+        }
+        const auto p = SortedVertices(c.body), q = SortedVertices(back);
+        ASSERT_EQ(p.size(), q.size());
+        for (size_t i = 0; i < p.size(); ++i) EXPECT_LE((p[i] - q[i]).len(), 1e-12);
+        // The kinds of surface come back as they went.
+        ENTITY_LIST fa, fb;
+        api_get_faces(c.body, fa);
+        api_get_faces(back, fb);
+        for (int i = 0; i < fa.count() && i < fb.count(); ++i)
+            EXPECT_EQ(std::string(static_cast<FACE*>(fb[i])->geometry()->equation().type_name()),
+                      static_cast<FACE*>(fa[i])->geometry()->equation().type_name());
+        ASSERT_TRUE(api_check_body_shape(back, valid, n).ok());
+        EXPECT_TRUE(valid);
+        if (!std::isnan(c.volume)) {
+            EXPECT_NEAR(Volume(c.body), c.volume, 1e-9);
+            EXPECT_NEAR(Volume(back), c.volume, 1e-9);
+        }
+    }
+}
