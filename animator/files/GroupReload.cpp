@@ -8,6 +8,7 @@
 #include "animator/files/ModelFile.h"
 #include "animator/files/ModelLoading.h"
 #include "animator/files/ProgressTexts.h"
+#include "animator/files/ModelChunkWalk.h"
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementKinds.h"
 #include "animator/scene/SceneList.h"
@@ -19,36 +20,22 @@
 
 namespace {
 
-constexpr uint32_t kSource = FourCC("SRCE");
-constexpr uint32_t kInactiveBit = 1u << 31;
-constexpr uint32_t kPackedColoursBit = 1u << 16;
+using model_chunks::EndBody;
 
-void EndBody(Strm_Stream& stream, uint64_t start, int32_t size) {
-    const uint64_t end = start + uint64_t(std::max(size, 0));
-    const uint64_t position = stream.GetPosition();
-    if (position < end) Chunk_Skip(stream, int64_t(end - position));
-    else if (position > end) throw ChunkFormatX(0, start, "reader went past its chunk");
-}
-
+// Model files read here report no progress of their own: their callers do.
 template <class Visit>
 void ForEachMember(Strm_Stream& stream, int32_t size, Visit visit) {
-    ChunkIterator it(uint64_t(std::max(size, 0)), false);
-    while (it.Next(stream)) {
-        const uint64_t start = stream.GetPosition();
-        visit(it, start);
-        EndBody(stream, start, it.size);
-    }
+    model_chunks::ForEachMember(stream, size, visit, false);
 }
 
 template <class Visit>
 void ForEachModelForm(Strm_Stream& stream, Visit visit) {
-    ChunkHeader header(stream.GetSize(), false);
-    while (header.Read(stream)) {
-        const uint64_t start = stream.GetPosition();
-        if (header.tag == kChunkForm && header.type == kFactModel) visit(header.size);
-        EndBody(stream, start, header.size);
-    }
+    model_chunks::ForEachModelForm(stream, visit, false);
 }
+
+constexpr uint32_t kSource = FourCC("SRCE");
+constexpr uint32_t kInactiveBit = 1u << 31;
+constexpr uint32_t kPackedColoursBit = 1u << 16;
 
 int32_t ObjectNumber(const NodeHeader* e) {
     int32_t n = -1;

@@ -1,4 +1,5 @@
 #include "animator/files/ModelFile.h"
+#include "animator/files/ModelChunkWalk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,17 +12,12 @@
 
 namespace {
 
+using model_chunks::EndBody;
+using model_chunks::ForEachMember;
+
 constexpr int16_t kAlertList = 25102;
 constexpr int32_t kListFailedAlert = 44;
 constexpr int32_t kVersionChunkBytes = 8;
-
-// Leaves the stream at the end of a member's body, skipping what its reader left.
-void EndBody(Strm_Stream& stream, uint64_t start, int32_t size) {
-    uint64_t end = start + uint64_t(std::max(size, 0));
-    uint64_t position = stream.GetPosition();
-    if (position < end) Chunk_Skip(stream, int64_t(end - position));
-    else if (position > end) throw ChunkFormatX(0, start, "reader went past its chunk");
-}
 
 // Calls visit(header) for each top-level chunk; bodies are skipped unless visit consumed them.
 template <class Visit>
@@ -32,17 +28,6 @@ void ForEachTopLevel(Strm_Stream& stream, Visit visit) {
         bool stop = visit(header);
         if (stop) return;
         EndBody(stream, start, header.size);
-    }
-}
-
-// Calls visit(iterator, bodyStart) for each member of a body of `size` bytes at the stream's position.
-template <class Visit>
-void ForEachMember(Strm_Stream& stream, int32_t size, Visit visit) {
-    ChunkIterator it(uint64_t(std::max(size, 0)));
-    while (it.Next(stream)) {
-        uint64_t start = stream.GetPosition();
-        visit(it, start);
-        EndBody(stream, start, it.size);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "animator/files/ModelElements.h"
 #include "animator/files/ModelFile.h"
 #include "animator/files/ProgressTexts.h"
+#include "animator/files/ModelChunkWalk.h"
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementHierarchy.h"
 #include "animator/scene/ElementKinds.h"
@@ -18,6 +19,9 @@
 
 namespace {
 
+using model_chunks::EndBody;
+using model_chunks::ForEachMember;
+
 constexpr int16_t kAlertList = 25102;
 constexpr int32_t kStackFailedAlert = 10;
 constexpr int32_t kMeshFailedAlert = 31;
@@ -25,23 +29,6 @@ constexpr int32_t kReadFailedAlert = 44;
 constexpr uint32_t kInactiveBit = 1u << 31;
 constexpr uint32_t kPackedColoursBit = 1u << 16;
 constexpr uint32_t kSource = FourCC("SRCE");
-
-void EndBody(Strm_Stream& stream, uint64_t start, int32_t size) {
-    const uint64_t end = start + uint64_t(std::max(size, 0));
-    const uint64_t position = stream.GetPosition();
-    if (position < end) Chunk_Skip(stream, int64_t(end - position));
-    else if (position > end) throw ChunkFormatX(0, start, "reader went past its chunk");
-}
-
-template <class Visit>
-void ForEachMember(Strm_Stream& stream, int32_t size, Visit visit) {
-    ChunkIterator it(uint64_t(std::max(size, 0)));
-    while (it.Next(stream)) {
-        const uint64_t start = stream.GetPosition();
-        visit(it, start);
-        EndBody(stream, start, it.size);
-    }
-}
 
 // Calls visit(body size) for the first member FORM of the given type; false when there is none.
 template <class Visit>

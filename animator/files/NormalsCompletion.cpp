@@ -10,6 +10,7 @@
 #include "animator/files/ModelElements.h"
 #include "animator/files/ModelFile.h"
 #include "animator/files/ProgressTexts.h"
+#include "animator/files/ModelChunkWalk.h"
 #include "animator/scene/ElementKinds.h"
 #include "animator/scene/SceneList.h"
 #include "framework/tarvik/FS_FileSystem.h"
@@ -21,6 +22,19 @@
 
 namespace {
 
+using model_chunks::EndBody;
+
+// Model files read here report no progress of their own: their callers do.
+template <class Visit>
+void ForEachMember(Strm_Stream& stream, int32_t size, Visit visit) {
+    model_chunks::ForEachMember(stream, size, visit, false);
+}
+
+template <class Visit>
+void ForEachModelForm(Strm_Stream& stream, Visit visit) {
+    model_chunks::ForEachModelForm(stream, visit, false);
+}
+
 constexpr int16_t kNamesList = 30000;
 constexpr int32_t kNumberedBackupName = 30;
 constexpr int16_t kFolderNamesList = 30001;
@@ -31,34 +45,6 @@ constexpr int16_t kQuestionList = 25103;
 constexpr int32_t kRewriteOutsideQuestion = 20;
 constexpr uint32_t kVersionTag = FourCC("TVER");
 constexpr int32_t kOwnerCompletedBytes = 4 + 4 + 256;
-
-void EndBody(Strm_Stream& stream, uint64_t start, int32_t size) {
-    const uint64_t end = start + uint64_t(std::max(size, 0));
-    const uint64_t position = stream.GetPosition();
-    if (position < end) Chunk_Skip(stream, int64_t(end - position));
-    else if (position > end) throw ChunkFormatX(0, start, "reader went past its chunk");
-}
-
-template <class Visit>
-void ForEachMember(Strm_Stream& stream, int32_t size, Visit visit) {
-    ChunkIterator it(uint64_t(std::max(size, 0)), false);
-    while (it.Next(stream)) {
-        const uint64_t start = stream.GetPosition();
-        visit(it, start);
-        EndBody(stream, start, it.size);
-    }
-}
-
-// Calls visit(body size) for the top-level FORM '3DFL' bodies.
-template <class Visit>
-void ForEachModelForm(Strm_Stream& stream, Visit visit) {
-    ChunkHeader header(stream.GetSize(), false);
-    while (header.Read(stream)) {
-        const uint64_t start = stream.GetPosition();
-        if (header.tag == kChunkForm && header.type == kFactModel) visit(header.size);
-        EndBody(stream, start, header.size);
-    }
-}
 
 bool IsPointTag(uint32_t tag) { return tag == kFactPoints || tag == kFactDoublePoints || tag == kFactExtendedPoints; }
 
