@@ -322,7 +322,7 @@ int OV_DeleteFile(OV_FileRef file) {
     }
 }
 
-// There is no movie toolbox on this platform to hand a file specification to.
+// There is no movie toolbox on this platform to hand a file reference to.
 int OV_FileRefToFSSpec(OV_FileRef file, void* fileSpecification) {
     if (file == nullptr || fileSpecification == nullptr) return -1;
     return -2;
