@@ -149,7 +149,14 @@ bool Zorv_Matrix::SetRotationToward(double x, double y, double z) {
         SetIdentity();
         return false;
     }
-    SetRotation(ny, -nx, 0.0, std::acos(nz));
+    // The axis n x z, normalised so the matrix is a true rotation; SetRotation's matrix turns by minus
+    // its angle, so minus the angle between n and z brings n onto +z. n = -z has no axis: the zero axis
+    // with a half turn gives the point reflection that maps -z onto +z.
+    const double axisLength = std::sqrt(nx * nx + ny * ny);
+    if (axisLength > 0.0)
+        SetRotation(ny / axisLength, -nx / axisLength, 0.0, -std::acos(nz));
+    else
+        SetRotation(0.0, 0.0, 0.0, std::acos(nz));
     return true;
 }
 

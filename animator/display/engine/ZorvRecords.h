@@ -77,7 +77,7 @@ struct Zorv_Matrix {
     void LookAt(double ex, double ey, double ez, double dx, double dy, double dz, double ux, double uy, double uz);
     // Rotation by angle (radians) about the axis, used unchanged (not normalised).
     void SetRotation(double ax, double ay, double az, double angle);
-    // Turns v toward +z. False (and the identity) for a zero vector or one already along +z.
+    // A rotation that turns v onto +z. False (and the identity) for a zero vector or one already along +z.
     bool SetRotationToward(double vx, double vy, double vz);
     void PreMultiply(const Zorv_Matrix& other);   // this = other . this
     void Transpose();
