@@ -210,7 +210,7 @@ void Zorv_ZDepth::SetDrawSpace(int32_t space) {
         normalMode = 0;
         cameraChanged = matricesChanged = deriveNormalMode = false;
         const float height = float(colorImage->Height());
-        ZB_SetProjection(core, -kInfinity, 0.0f, 1.0f, 0.0f, -height, 1.0f, 1.0f);
+        ZB_SetProjection(core, -kInfinity, 0.0f, 1.0f, -0.5f, -height - 0.5f, 1.0f, 1.0f);   // see ApplyProjection
         ZB_SetOrigin(core, 0, int32_t(height));
         ZB_SetColorTarget(core, 0);
         ZB_SetFog(core, 0, 0, 0, 0, 0, 0);
@@ -357,13 +357,20 @@ void Zorv_ZDepth::ApplyProjection() {
         perspectiveScale = height / h;
         horizontalFactor = -(h / w) / (height / width);
         verticalFactor = -1.0f;
-        ZB_SetProjection(core, camera.near, perspectiveScale, 1.0f, 0.0f, 0.0f, horizontalFactor, verticalFactor);
     } else {
         perspectiveScale = 0.0f;
         horizontalFactor = width / (camera.left - camera.right);
         verticalFactor = height / (camera.bottom - camera.top);
-        ZB_SetProjection(core, -kInfinity, 0.0f, 1.0f, 0.0f, 0.0f, horizontalFactor, verticalFactor);
     }
+    // The core covers pixel c when the left edge < c <= the right edge; OpenGL covers it when its centre
+    // c + 0.5 lies inside. Moving everything by half a pixel less makes both fill the same pixels (and
+    // takes the half pixel of an odd size, which the core's whole-pixel origin cannot hold).
+    const float offsetX = (halfWidth - float(int32_t(halfWidth))) - 0.5f;
+    const float offsetY = (halfHeight - float(int32_t(halfHeight))) - 0.5f;
+    if (camera.perspective)
+        ZB_SetProjection(core, camera.near, perspectiveScale, 1.0f, offsetX, offsetY, horizontalFactor, verticalFactor);
+    else
+        ZB_SetProjection(core, -kInfinity, 0.0f, 1.0f, offsetX, offsetY, horizontalFactor, verticalFactor);
     ZB_SetOrigin(core, int32_t(halfWidth), int32_t(halfHeight));
 }
 
