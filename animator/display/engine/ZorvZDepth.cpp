@@ -147,7 +147,8 @@ void Zorv_ZDepth::ReturnAccumulation() {
 
 void Zorv_ZDepth::SetAmbient(const Zorv_Color& color) {
     ambient = color;
-    ZB_SetAmbient(core, Zorv_PackColor(color));
+    UpdateMaterialSurface();
+    ApplySurface();
 }
 
 void Zorv_ZDepth::SetColor(const Zorv_Color& color) {
@@ -257,17 +258,30 @@ void Zorv_ZDepth::SetMaterial(const Zorv_Material& m) {
     ApplySurface();
 }
 
-void Zorv_ZDepth::ApplySurface() { ZB_SetSurface(core, materialOn ? &materialSurface : &defaultSurface); }
+// With the material on, the global ambient reaches lit surfaces through the material's emission (see
+// UpdateMaterialSurface), so the core's ambient floor is withdrawn; without it the core's ambient applies.
+void Zorv_ZDepth::ApplySurface() {
+    ZB_SetSurface(core, materialOn ? &materialSurface : &defaultSurface);
+    ZB_SetAmbient(core, materialOn ? 0u : Zorv_PackColor(ambient));
+}
 
 void Zorv_ZDepth::UpdateMaterialSurface() {
     Lib_InitSurface(&materialSurface);
     auto setBytes = [](ByteColour& bytes, const Zorv_Color& c) {
         bytes[1] = ComponentByte(c.red), bytes[2] = ComponentByte(c.green), bytes[3] = ComponentByte(c.blue);
     };
-    setBytes(materialSurface.colour14, material.diffuse);
+    // The diffuse colour is the surface's base colour: the core multiplies a primitive's colour (the
+    // material's diffuse colour while the material is on) by its diffuse colour field, which stays white
+    // so the diffuse colour is not applied twice.
+    setBytes(materialSurface.baseColour, material.diffuse);
     setBytes(materialSurface.specularColour, material.specular);
     setBytes(materialSurface.colour3, material.ambient);
-    setBytes(materialSurface.colour10, material.emission);
+    // The global ambient light on the material's ambient colour adds to the emission, as in OpenGL (the
+    // core's own ambient is only a floor under the lights' sum, scaled by the diffuse colour).
+    const Zorv_Color glow(material.emission.red + ambient.red * material.ambient.red,
+                          material.emission.green + ambient.green * material.ambient.green,
+                          material.emission.blue + ambient.blue * material.ambient.blue, 1.0f);
+    setBytes(materialSurface.colour10, glow);
     materialSurface.specularExponent = material.shininess;
 }
 
@@ -391,8 +405,7 @@ void Zorv_ZDepth::ResetState() {
     SetLineWidth(float(lineWidth));
     SetColorMaterialMode(colorMaterialMode);
     ApplyProjection();
-    ZB_SetAmbient(core, Zorv_PackColor(ambient));
-    ApplySurface();
+    ApplySurface();   // the surface and the ambient colour
     lightsChanged = true;
     ZB_SetTexture(core, nullptr, 0);
 }

@@ -152,6 +152,13 @@ void Zorv_ZDepth::FlushStripVertex(const GivenVertex& v) {
 void Zorv_ZDepth::PrepareCore(bool perVertexNormals, bool perVertexColors) {
     ZB_SetVertexData(core, perVertexNormals ? 1 : 0, perVertexColors ? 1 : 0);
     if (shadeModeChanged) ApplyShadeMode();
+    // Shade mode 0 draws without lighting: the core would still add its lights to the unlit colour,
+    // so it gets none, and the lights go back with the next lit primitive.
+    if (shadeMode == 0 && drawSpace != 1) {
+        ZB_SetLights(core, 0, nullptr);
+        lightsChanged = true;
+        return;
+    }
     UploadLights();
 }
 
@@ -179,10 +186,15 @@ void Zorv_ZDepth::DrawGiven(const GivenVertex* const* vertices, int count) {
 }
 
 void Zorv_ZDepth::DrawCorePrimitive(ZBufferPrimitive& primitive) {
+    // The core's points and lines take the pixel a position falls in, as OpenGL's do: they go without
+    // the half-pixel shift that aligns the polygon fill rules (see ApplyProjection).
+    const bool thin = primitive.vertexCount <= 2 && core;
+    if (thin) core->viewOffsetX += 0.5f, core->viewOffsetY += 0.5f;
     if (drawSpace != 1 && camera.perspective)
         ZB_DrawPrimitiveNearClipped(core, &primitive);
     else
         ZB_DrawPrimitive(core, &primitive);
+    if (thin) core->viewOffsetX -= 0.5f, core->viewOffsetY -= 0.5f;
 }
 
 // ---- Vertex transform ---------------------------------------------------------------------------------------

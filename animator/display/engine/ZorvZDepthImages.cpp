@@ -71,7 +71,9 @@ void Zorv_ZDepth::BindTexture(Zorv_TextureSource* source) {
     if (entry->handle == 0) {
         int width = 1, height = 1;
         Zorv_FitTextureSize(source->region, kZDepthTextureLimit, width, height);
-        const auto block = source->MakePixelBlock(0, width, height, false);
+        // The core's texture row 0 is the last row in memory; turned over, t = 0 is the image's top
+        // row as in the OpenGL engine.
+        const auto block = source->MakePixelBlock(0, width, height, true);
         if (block) {
             entry->width = block->width, entry->height = block->height;
             entry->handle = ZB_CacheTexelImage(block->pixels.get(), block->rowBytes, block->width, block->height);
@@ -92,7 +94,7 @@ void Zorv_ZDepth::BindTexture(Zorv_TextureSource* source) {
     if (source->wrapT == 1) wrap |= kWrapClampV;
     if (source->wrapT == 3) wrap |= kWrapMirrorV;
     if (source->wrapT == 2 || source->wrapT == 3) wrap |= kWrapRepeatV;
-    textureRecord.wrapFlags = wrap;
+    textureRecord.wrapFlags = wrap | kWrapFiltered;   // bilinear, as OpenGL's GL_LINEAR textures
     textureRecord.sampleFlags = kSampleTables;
     textureRecord.mapping = 1;
     if (!ZB_TextureFromCache(&textureRecord, entry->handle)) return;
