@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -94,6 +95,16 @@ TEST_F(GLEngineTest, SceneDiffersBetweenEnginesOnlyAtSilhouettes) {
     Save(*images[0], "engine1_scene.png");
     Save(*images[1], "engine2_scene.png");
     EXPECT_LT(EngineScene::DifferingFraction(*images[0], *images[1], 0.03), 0.01);
+    // The same with ImageMagick, where it is installed: the count of pixels that differ by more than 3 %.
+    if (std::system("command -v compare >/dev/null 2>&1") == 0) {
+        FILE* pipe = popen("compare -metric AE -fuzz 3% engine1_scene.png engine2_scene.png null: 2>&1", "r");
+        ASSERT_NE(pipe, nullptr);
+        char text[64] = {};
+        const bool read = std::fgets(text, sizeof text, pipe) != nullptr;
+        pclose(pipe);
+        ASSERT_TRUE(read);
+        EXPECT_LT(std::atof(text), 0.01 * 320 * 240) << text;
+    }
 }
 
 TEST_F(GLEngineTest, TwelveLightsTakeTwoPassesAndMatchTheOnePassSoftwareImage) {
