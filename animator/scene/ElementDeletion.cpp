@@ -16,6 +16,7 @@
 #include "animator/scene/UndoChannelRecords.h"
 #include "animator/scene/UndoElementRecords.h"
 #include "animator/scene/UndoSettingsRecords.h"
+#include "animator/scene/UndoSnapshots.h"
 
 namespace {
 
@@ -73,6 +74,19 @@ bool IsFull(const NodeHeader* e) { return Node_GetCategory(e) == kCategoryFull; 
 // The removal sequence; `steps` leaves out the project-window step and the final step when asked.
 enum class Removal { Full, NoFinal, NoProjectWindowNoFinal };
 
+// Children that are still under the element become roots, each change recorded, so that no element
+// is left pointing at a freed parent and undo puts the tree back.
+void ReleaseChildren(NodeHeader* e, bool recordUndo) {
+    bool changed = false;
+    for (NodeHeader* c : FullElements()) {
+        if (c == e || Node_GetParent(c) != e) continue;
+        if (recordUndo) Undo_RecordParent(c);
+        Node_SetParent(c, nullptr);
+        changed = true;
+    }
+    if (changed) Hier_RebuildLinks();
+}
+
 void Remove(NodeHeader* e, Removal steps) {
     if (steps != Removal::NoProjectWindowNoFinal) Call(gServices.projWinForgetElement, e);
     Call(gServices.layoutForgetElement, e);
@@ -91,6 +105,7 @@ void CommonFullCleanUp(NodeHeader* e, bool recordUndo) {
 }
 
 void RecordAndLetGo(NodeHeader* e, bool recordUndo) {
+    if (IsFull(e)) ReleaseChildren(e, recordUndo);
     if (recordUndo) Undo_RecordDeletion(e);
     Call(gServices.dialogsLetGo, e);
 }
@@ -106,6 +121,21 @@ void FreeLastCameraFrom(NodeHeader* parent, bool recordUndo) {
         changed = true;
     }
     if (changed) Hier_RebuildLinks();
+}
+
+// The meshes read from the model's file go with it (each recorded), so that none is left naming a
+// freed model; undo brings them back before the groups that use them.
+void DeleteMeshesOf(NodeHeader* model, bool recordUndo) {
+    const SubRecordListServices* meshes = Undo_GetSubRecordServices(kKindMesh);
+    if (!meshes->first || !meshes->modelOf || !meshes->free) return;
+    for (NodeHeader* m = meshes->first(); m;) {
+        NodeHeader* next = Node_GetNext(m);
+        if (meshes->modelOf(m) == model) {
+            Elem_Delete(m, recordUndo);
+            meshes->free(m);
+        }
+        m = next;
+    }
 }
 
 }  // namespace
@@ -180,13 +210,7 @@ void Model_DeleteUsers(NodeHeader* model, bool recordUndo) {
         if (link && link->model == model && !Elem_IsRemoving(e)) users.push_back(e);
     }
     for (NodeHeader* user : users) {
-        bool changed = false;
-        for (NodeHeader* c : FullElements()) {
-            if (Node_GetParent(c) != user) continue;
-            Node_SetParent(c, nullptr);
-            changed = true;
-        }
-        if (changed) Hier_RebuildLinks();
+        ReleaseChildren(user, recordUndo);
         Elem_Delete(user, recordUndo);
     }
 }
@@ -209,6 +233,7 @@ void Elem_Delete(NodeHeader* e, bool recordUndo) {
         Notify_Post(7, 0, 0x7FFFF000);
         Notify_Post(1, 0, 0x7FFFFF00);
         Model_DeleteUsers(e, recordUndo);
+        DeleteMeshesOf(e, recordUndo);
         RecordAndLetGo(e, recordUndo);
         Remove(e, Removal::NoFinal);
         break;

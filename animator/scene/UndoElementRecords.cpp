@@ -121,6 +121,11 @@ void ReplayDeletion(UndoStream& s, UndoChangeBits& bits) {
     Scene_InsertElementInKind(element, position - 1, indexInKind);   // a recorded 0 gives the head
     Node_SetId(element, id);
     if (IsFullKind(kind)) {
+        // Its own intervals name the element itself, which the scene could not resolve before it
+        // was back in its kind.
+        if (ElementRecord* f = Elem_AsFull(element))
+            for (int32_t i = 1; i <= Ivl_Count(f->autoRollList); ++i)
+                if (IntervalRecord* r = Ivl_GetNth(f->autoRollList, i); !r->element) r->element = element;
         Node_SetParent(element, parent);
         if (ShowsModel(kind)) {
             ModelLinkRecord* link = Undo_ModelLinkOf(model);

@@ -99,6 +99,7 @@ struct SubRecordListServices {
     void (*addUse)(NodeHeader* record);   // a group took the record again
     void (*clearUse)(NodeHeader* record);
     int32_t (*useCount)(const NodeHeader* record);
+    NodeHeader* (*modelOf)(const NodeHeader* record);   // meshes: the model whose file holds them
 };
 void Undo_SetSubRecordServices(int16_t kind, const SubRecordListServices* services);
 const SubRecordListServices* Undo_GetSubRecordServices(int16_t kind);   // never null
