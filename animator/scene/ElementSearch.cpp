@@ -86,8 +86,11 @@ bool Elem_SetHiddenUndoable(NodeHeader* e, bool hidden) {
 
 bool Elem_SetKeyingUndoable(NodeHeader* e, bool keying) {
     if (!e) return false;
-    const uint8_t old = FlagByte(!Elem_IsNoKeying(e));
-    Undo_RecordElementField(e, kFieldNoKeying, 1, &old);
+    // Field 4 holds the no-keying flag and its replay sets that flag, so the flag itself is recorded
+    // (recording the keying value would turn the flag over on undo).
+    const uint8_t noKeying = FlagByte(Elem_IsNoKeying(e));
+    const uint8_t old = FlagByte(!noKeying);
+    Undo_RecordElementField(e, kFieldNoKeying, 1, &noKeying);
     if (Node_GetKind(e) == kKindIKHandle) {
         const bool wasSolvable = IKHandle_IsSolvable(e);
         Elem_SetNoKeying(e, FlagByte(!keying));
