@@ -163,8 +163,9 @@ std::vector<double> ReducedKnots(const std::vector<double>& U, int p, int n, int
     for (int i = p + 1; i < n;) {
         int j = i;
         while (j < n && U[j] == U[i]) ++j;
+        // A knot of multiplicity m (continuity p - m) needs m - 1 at degree p - 1 for the same continuity.
         if (U[i] > lo && U[i] < hi)
-            for (int r = 0; r < std::min(j - i, q); ++r) K.push_back(U[i]);
+            for (int r = 0; r < std::min(std::max(j - i - 1, 1), q); ++r) K.push_back(U[i]);
         i = j;
     }
     K.insert(K.end(), q + 1, hi);
