@@ -896,3 +896,8 @@ bs3_surface bs3_surface_skin_curves(int ncurves, const bs3_curve curves[]) {
                                     nullptr, 0, static_cast<int>(cs[0].knots.size()), cs[0].knots.data(),
                                     static_cast<int>(V.size()), V.data(), 0.0);
 }
+
+int bs3_surface_accurate_derivs(bs3_surface sur) {
+    if (!sur) return 0;
+    return std::min(bs3_surface_degree_u(sur), bs3_surface_degree_v(sur));
+}

@@ -100,3 +100,6 @@ void bs3_surface_set_open_v(bs3_surface sur);
 void bs3_surface_set_closed_v(bs3_surface sur);
 void bs3_surface_set_periodic_v(bs3_surface sur);
 box bs3_surface_box(bs3_surface sur);
+// The highest derivative order the surface's evaluation gives exactly everywhere: the lower of its two degrees
+// (beyond a direction's degree the derivatives vanish inside spans and jump at its knots).
+int bs3_surface_accurate_derivs(bs3_surface sur);

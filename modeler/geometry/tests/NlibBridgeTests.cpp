@@ -55,7 +55,9 @@ TEST(NlibBridge, CurvesCrossToTheKitAndBackUnchanged) {
         EXPECT_EQ(kit.pol.n, 3);
         EXPECT_EQ(kit.knt.m, 7);
         EXPECT_EQ(kit.pol.Pw[1].w, rational ? 2.0 : kNlibNonRational);
-        if (rational) EXPECT_EQ(kit.pol.Pw[1].x, 2.0);
+        if (rational) {
+            EXPECT_EQ(kit.pol.Pw[1].x, 2.0);
+        }
         bs3_curve back = nullptr;
         NlibBridge_CurveFromKit(kit, back);
         ASSERT_NE(back, nullptr);
