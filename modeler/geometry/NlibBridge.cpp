@@ -650,6 +650,53 @@ bool NlibBridge_BilinearSurface(const position corners[4], bs3_surface& slot) {
     return true;
 }
 
+namespace {
+
+// Raises a fresh primitive's degrees and stores it in the slot; false (slot untouched) when the raising fails.
+bool StorePrimitive(const NlibSurface& made, int tu, int tv, bs3_surface& slot, NlibMemList& list) {
+    NlibSurface mid, raised;
+    if (N_TOOSDE(made, tu, 1, mid, list) != kNlibOk || N_TOOSDE(mid, tv, 2, raised, list) != kNlibOk) return false;
+    bs3_surface s = nullptr;
+    NlibBridge_ReplaceSurfaceFromKit(raised, s);
+    if (!s) return false;
+    bs3_surface_delete(slot);
+    slot = s;
+    return true;
+}
+
+NlibPoint Kp(const position& p) { return {p.x(), p.y(), p.z()}; }
+
+}  // namespace
+
+bool NlibBridge_SphereSurface(const position& centre, double radius, bs3_surface& slot) {
+    bs3_surface_delete(slot);
+    NlibMemList list;
+    NlibSurface made;
+    if (N_CMSSPH(Kp(centre), radius, {0, 0, 1}, {1, 0, 0}, made, list) != kNlibOk) return false;
+    return StorePrimitive(made, 1, 1, slot, list);
+}
+
+bool NlibBridge_CylinderConeSurface(NlibCylinderCone& record) {
+    NlibMemList list;
+    NlibSurface made;
+    if (N_CMSCCP(Kp(record.base), KitPoint(record.axis), KitPoint(record.ref), record.base_radius, record.top_radius,
+                 record.height, made, list) != kNlibOk) {
+        bs3_surface_delete(record.surface);
+        return false;
+    }
+    return StorePrimitive(made, 1, 2, record.surface, list);
+}
+
+bool NlibBridge_TorusSurface(double major_radius, double minor_radius, const vector& axis, bs3_surface& slot) {
+    NlibMemList list;
+    NlibSurface made;
+    if (N_CMSTOR({0, 0, 0}, KitPoint(axis), {1, 0, 0}, major_radius, minor_radius, made, list) != kNlibOk) {
+        bs3_surface_delete(slot);
+        return false;
+    }
+    return StorePrimitive(made, 1, 1, slot, list);
+}
+
 bool NlibBridge_DragSurfaceKnots(bs3_surface& slot, const std::vector<std::pair<int, int>>& spans,
                                  const transf& move) {
     if (!slot || spans.empty()) return false;

@@ -96,6 +96,20 @@ bool NlibBridge_SwapSurfaceDirections(bs3_surface& slot);
 bs3_surface NlibBridge_SurfaceThroughGrid(const position grid[], int rows, int columns);
 // corners: (u, v) = (0, 0), (1, 0), (0, 1), (1, 1); a cubic patch in both directions.
 bool NlibBridge_BilinearSurface(const position corners[4], bs3_surface& slot);
+// Primitive surfaces (exact rational surfaces of revolution, u round the axis, then raised in degree). A kit
+// failure leaves the slot empty (its surface deleted); the sphere empties the slot before it starts.
+bool NlibBridge_SphereSurface(const position& centre, double radius, bs3_surface& slot);
+// Cylinder or cone: base radius, top radius, height along the axis.
+struct NlibCylinderCone {
+    position base;
+    vector axis;
+    vector ref;
+    double base_radius = 0, top_radius = 0, height = 0;
+    bs3_surface surface = nullptr;
+};
+bool NlibBridge_CylinderConeSurface(NlibCylinderCone& record);
+// Torus about the axis through the origin.
+bool NlibBridge_TorusSurface(double major_radius, double minor_radius, const vector& axis, bs3_surface& slot);
 bool NlibBridge_DragSurfaceKnots(bs3_surface& slot, const std::vector<std::pair<int, int>>& spans,
                                  const transf& move);
 // One more control row (u when the flag is set, else v) by inserting a knot mid-way in the longest span; the

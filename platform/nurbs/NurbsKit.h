@@ -193,3 +193,18 @@ int16_t N_CMSBIL(const NlibPoint& p00, const NlibPoint& p10, const NlibPoint& p0
 // degrees across the curves (lowered to the number of curves - 1). The surface meets every curve.
 int16_t N_ASCGOR(NlibCurve* const uc[], int nu, NlibCurve* const vc[], int nv, const double upar[],
                  const double vpar[], int du, int dv, NlibSurface& out, NlibMemList& list);
+
+// ---- primitive surfaces ---------------------------------------------------------------------------------------
+// Exact rational surfaces of revolution: u runs round the axis (a full circle, 9 poles, degree 2, knots 0, 0, 0,
+// 1/4, 1/4, 1/2, 1/2, 3/4, 3/4, 1, 1, 1) starting along ref (made perpendicular to the axis), v along the profile
+// (degree 2 for circular profiles, 1 for straight ones, range [0, 1]).
+// Sphere: profile from the south pole (-axis) to the north pole. Status 1 for a radius not above 0.
+int16_t N_CMSSPH(const NlibPoint& centre, double radius, const NlibPoint& axis, const NlibPoint& ref,
+                 NlibSurface& out, NlibMemList& list);
+// Cylinder or cone: profile from radius r0 at the base to r1 at height h along the axis. Status 1 when both radii
+// are 0, either is negative, or h is 0.
+int16_t N_CMSCCP(const NlibPoint& base, const NlibPoint& axis, const NlibPoint& ref, double r0, double r1, double h,
+                 NlibSurface& out, NlibMemList& list);
+// Torus of major radius R and minor radius r about the axis through centre; the tube circle starts outwards.
+int16_t N_CMSTOR(const NlibPoint& centre, const NlibPoint& axis, const NlibPoint& ref, double R, double r,
+                 NlibSurface& out, NlibMemList& list);

@@ -376,3 +376,42 @@ TEST(NlibBridge, ApproximatorFitsAndResamples) {
 }
 
 }  // namespace nlib_bridge_test
+
+namespace nlib_bridge_test {
+
+// Distance of every sampled point from what the primitive's implicit form demands.
+template <typename F>
+double WorstOff(bs3_surface s, F off) {
+    double worst = 0;
+    for (int i = 0; i <= 16; ++i)
+        for (int j = 0; j <= 16; ++j) worst = std::max(worst, std::fabs(off(bs3_surface_position(par_pos(i / 16.0, j / 16.0), s))));
+    return worst;
+}
+
+TEST(NlibBridge, PrimitiveSurfacesLieOnTheirShapes) {
+    bs3_surface sphere = nullptr;
+    ASSERT_TRUE(NlibBridge_SphereSurface(position(1, 2, 3), 2.0, sphere));
+    EXPECT_EQ(bs3_surface_degree_u(sphere), 3);
+    EXPECT_EQ(bs3_surface_degree_v(sphere), 3);
+    EXPECT_LT(WorstOff(sphere, [](const position& p) { return (p - position(1, 2, 3)).len() - 2.0; }), 1e-12);
+    EXPECT_LT((bs3_surface_position(par_pos(0.3, 1), sphere) - position(1, 2, 5)).len(), 1e-12);  // north pole
+
+    NlibCylinderCone cone{position(0, 0, 0), vector(0, 0, 2), vector(1, 0, 0), 2.0, 1.0, 4.0, nullptr};
+    ASSERT_TRUE(NlibBridge_CylinderConeSurface(cone));
+    EXPECT_EQ(bs3_surface_degree_v(cone.surface), 3);
+    EXPECT_LT(WorstOff(cone.surface, [](const position& p) { return std::hypot(p.x(), p.y()) - (2.0 - p.z() / 4.0); }),
+              1e-12);
+    NlibCylinderCone bad{position(0, 0, 0), vector(0, 0, 1), vector(1, 0, 0), 1.0, 1.0, 0.0, bs3_surface_copy(sphere)};
+    EXPECT_FALSE(NlibBridge_CylinderConeSurface(bad));
+    EXPECT_EQ(bad.surface, nullptr);
+
+    bs3_surface torus = nullptr;
+    ASSERT_TRUE(NlibBridge_TorusSurface(3.0, 1.0, vector(0, 0, 1), torus));
+    EXPECT_LT(WorstOff(torus, [](const position& p) { return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 1.0; }),
+              1e-12);
+    bs3_surface_delete(sphere);
+    bs3_surface_delete(cone.surface);
+    bs3_surface_delete(torus);
+}
+
+}  // namespace nlib_bridge_test
