@@ -620,6 +620,13 @@ bool NlibBridge_SwapSurfaceDirections(bs3_surface& slot) {
     return true;
 }
 
+bool NlibBridge_ApproximateNonRational(bs3_surface& slot, double tol, int16_t degree_u, int16_t degree_v,
+                                       int16_t option) {
+    return RunOnSurface(slot, [&](NlibSurface& in, NlibSurface& out, NlibMemList& l) {
+        return N_APPGSA(in, tol, degree_u, degree_v, option, out, l);
+    });
+}
+
 bs3_surface NlibBridge_SurfaceThroughGrid(const position grid[], int rows, int columns) {
     if (grid == nullptr || rows < 2 || columns < 2) return nullptr;
     std::vector<NlibPoint> pts;

@@ -93,6 +93,9 @@ int NlibBridge_RemoveSurfaceKnotTimes(bs3_surface& slot, double knot, int times,
 void NlibBridge_RemoveSurfaceKnots(bs3_surface& slot, double tol);
 bool NlibBridge_ReverseSurface(bs3_surface& slot, bool u);
 bool NlibBridge_SwapSurfaceDirections(bs3_surface& slot);
+// A non-rational surface within tol of the slot's, with the given degrees; option passes through to the kit.
+bool NlibBridge_ApproximateNonRational(bs3_surface& slot, double tol, int16_t degree_u, int16_t degree_v,
+                                       int16_t option);
 bs3_surface NlibBridge_SurfaceThroughGrid(const position grid[], int rows, int columns);
 // corners: (u, v) = (0, 0), (1, 0), (0, 1), (1, 1); a cubic patch in both directions.
 bool NlibBridge_BilinearSurface(const position corners[4], bs3_surface& slot);

@@ -136,11 +136,9 @@ void bs3_curve_set_form(bs3_curve cur) {
         bs3_curve_set_open(cur);
         return;
     }
-    if (bs3_curve_periodic(cur)) {
-        const vector da = bs3_curve_deriv(r.start_pt(), cur), db = bs3_curve_deriv(r.end_pt(), cur);
-        if ((da - db).len() <= resabs * std::max(1.0, da.len())) return;
-    }
-    bs3_curve_set_closed(cur);
+    const vector da = bs3_curve_deriv(r.start_pt(), cur), db = bs3_curve_deriv(r.end_pt(), cur);
+    if ((da - db).len() <= resabs * std::max(1.0, da.len())) bs3_curve_set_periodic(cur);
+    else bs3_curve_set_closed(cur);
 }
 
 namespace {

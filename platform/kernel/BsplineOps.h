@@ -12,8 +12,8 @@
 #include <vector>
 
 // ---- curve forms, spans and control points ----------------------------------------------------------------------
-// Settles the form from the data: closed when the end points meet within resabs, else open. A periodic curve
-// whose ends still meet with the same first derivative stays periodic.
+// Settles the form from the data: open when the end points are more than resabs apart; periodic when they meet
+// with the same first derivative (relative resabs); otherwise closed.
 void bs3_curve_set_form(bs3_curve cur);
 // Spans are the non-empty knot intervals of the range, numbered from 0.
 int bs3_curve_nspans(bs3_curve cur);

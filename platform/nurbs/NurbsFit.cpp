@@ -245,6 +245,33 @@ std::vector<std::vector<double>> MergeKnots(const std::vector<const std::vector<
     return inserts;
 }
 
+// Surface of degrees p, q interpolating a row-major grid at the parameters tu (rows) and tv (columns), on averaged
+// knots: columns first, then along each row.
+int16_t GridSurface(const std::vector<double>& tu, const std::vector<double>& tv, int p, int q,
+                    const std::vector<P3>& grid, HSurface& s) {
+    const int nu = static_cast<int>(tu.size()), nv = static_cast<int>(tv.size());
+    s = HSurface{};
+    s.p = p;
+    s.q = q;
+    s.nu = nu;
+    s.nv = nv;
+    s.U = AveragedKnots(tu, p);
+    s.V = AveragedKnots(tv, q);
+    if (!KnotsValid(s.U, p, nu) || !KnotsValid(s.V, q, nv)) return kNlibBadInput;
+    std::vector<double> data(static_cast<std::size_t>(nu) * nv * 3);
+    for (int i = 0; i < nu * nv; ++i)
+        for (int c = 0; c < 3; ++c) data[i * 3 + c] = grid[i][c];
+    if (!InterpolateRows(tu, p, s.U, data, nv * 3)) return kNlibSingular;
+    s.P.resize(static_cast<std::size_t>(nu) * nv);
+    for (int i = 0; i < nu; ++i) {
+        std::vector<double> row(data.begin() + static_cast<std::ptrdiff_t>(i) * nv * 3,
+                                data.begin() + static_cast<std::ptrdiff_t>(i + 1) * nv * 3);
+        if (!InterpolateRows(tv, q, s.V, row, 3)) return kNlibSingular;
+        for (int j = 0; j < nv; ++j) s.at(i, j) = {row[j * 3], row[j * 3 + 1], row[j * 3 + 2], 1.0};
+    }
+    return kNlibOk;
+}
+
 }  // namespace
 
 // ---- interpolation and fitting ---------------------------------------------------------------------------------
@@ -535,29 +562,11 @@ int16_t N_FITSIT(const NlibPoint grid[], int n, int m, int p, int q, int param_o
     }
     tu.front() = tv.front() = 0.0;
     tu.back() = tv.back() = 1.0;
+    std::vector<P3> pts;
+    for (int i = 0; i < nu * nv; ++i) pts.push_back({grid[i].x, grid[i].y, grid[i].z});
     HSurface s;
-    s.p = p;
-    s.q = q;
-    s.nu = nu;
-    s.nv = nv;
-    s.U = AveragedKnots(tu, p);
-    s.V = AveragedKnots(tv, q);
-    if (!KnotsValid(s.U, p, nu) || !KnotsValid(s.V, q, nv)) return kNlibBadInput;
-    std::vector<double> data(static_cast<std::size_t>(nu) * nv * 3);
-    for (int i = 0; i < nu * nv; ++i) {
-        data[i * 3] = grid[i].x;
-        data[i * 3 + 1] = grid[i].y;
-        data[i * 3 + 2] = grid[i].z;
-    }
-    // Columns first (u rows of nv * 3 values), then within each row along v.
-    if (!InterpolateRows(tu, p, s.U, data, nv * 3)) return kNlibSingular;
-    s.P.resize(static_cast<std::size_t>(nu) * nv);
-    for (int i = 0; i < nu; ++i) {
-        std::vector<double> row(data.begin() + static_cast<std::ptrdiff_t>(i) * nv * 3,
-                                data.begin() + static_cast<std::ptrdiff_t>(i + 1) * nv * 3);
-        if (!InterpolateRows(tv, q, s.V, row, 3)) return kNlibSingular;
-        for (int j = 0; j < nv; ++j) s.at(i, j) = {row[j * 3], row[j * 3 + 1], row[j * 3 + 2], 1.0};
-    }
+    const int16_t status = GridSurface(tu, tv, p, q, pts, s);
+    if (status != kNlibOk) return status;
     return ToKit(s, out, list) ? kNlibOk : kNlibBadInput;
 }
 
@@ -692,4 +701,87 @@ int16_t N_ASCGOR(NlibCurve* const uc[], int nu, NlibCurve* const vc[], int nv, c
     for (std::size_t i = 0; i < g.P.size(); ++i)
         for (int x = 0; x < 3; ++x) g.P[i][x] = s1.P[i][x] + s2.P[i][x] - tensor.P[i][x];
     return ToKit(g, out, list) ? kNlibOk : kNlibBadInput;
+}
+
+namespace {
+
+// Knots of degree deg on the input's range: its distinct interior knots kept with multiplicity deg - 1 (so a
+// tangent-continuous input stays reachable), each span split into `sub` equal parts.
+std::vector<double> ApproxKnots(const std::vector<double>& U, int p, int n, int deg, int sub) {
+    std::vector<double> breaks = {U[p]};
+    for (int i = p + 1; i < n; ++i)
+        if (U[i] > breaks.back() && U[i] < U[n]) breaks.push_back(U[i]);
+    breaks.push_back(U[n]);
+    std::vector<double> K(deg + 1, breaks.front());
+    for (std::size_t b = 0; b + 1 < breaks.size(); ++b) {
+        for (int s = 1; s < sub; ++s) K.push_back(breaks[b] + (breaks[b + 1] - breaks[b]) * s / sub);
+        if (b + 2 < breaks.size()) K.insert(K.end(), std::max(1, deg - 1), breaks[b + 1]);
+    }
+    K.insert(K.end(), deg + 1, breaks.back());
+    return K;
+}
+
+// Sample parameters: `per` evenly spaced in every non-empty span of K, with both ends.
+std::vector<double> SampleParams(const std::vector<double>& K, int per) {
+    std::vector<double> t;
+    for (std::size_t i = 0; i + 1 < K.size(); ++i) {
+        if (!(K[i + 1] > K[i])) continue;
+        for (int s = 0; s < per; ++s) t.push_back(K[i] + (K[i + 1] - K[i]) * s / per);
+    }
+    t.push_back(K.back());
+    return t;
+}
+
+}  // namespace
+
+int16_t N_APPGSA(const NlibSurface& in, double tol, int du, int dv, int, NlibSurface& out, NlibMemList& list) {
+    HSurface h;
+    if (!FromKit(in, h) || !(tol > 0) || du < 1 || dv < 1) return kNlibBadInput;
+    // Separable least squares (ends interpolated) on ever finer knots until a denser check grid is within tol.
+    for (int sub = 1; sub <= 32; sub *= 2) {
+        const std::vector<double> KU = ApproxKnots(h.U, h.p, h.nu, du, sub), KV = ApproxKnots(h.V, h.q, h.nv, dv, sub);
+        const int nU = static_cast<int>(KU.size()) - du - 1, nV = static_cast<int>(KV.size()) - dv - 1;
+        const std::vector<double> tu = SampleParams(KU, du + 3), tv = SampleParams(KV, dv + 3);
+        // Rows: for every sample v, the curve in u through the samples.
+        std::vector<std::vector<H4>> rowPoles(tv.size());
+        for (std::size_t j = 0; j < tv.size(); ++j) {
+            std::vector<H4> vals;
+            for (double u : tu) {
+                double pt[3];
+                EvalSurfCart(h, u, tv[j], pt);
+                vals.push_back({pt[0], pt[1], pt[2], 1.0});
+            }
+            const std::vector<double> inner(tu.begin() + 1, tu.end() - 1);
+            const std::vector<H4> innerVals(vals.begin() + 1, vals.end() - 1);
+            if (!FitFixedEnds(KU, du, nU, inner, innerVals, vals.front(), vals.back(), rowPoles[j])) return kNlibSingular;
+        }
+        HSurface s;
+        s.p = du;
+        s.q = dv;
+        s.U = KU;
+        s.V = KV;
+        s.nu = nU;
+        s.nv = nV;
+        s.P.resize(static_cast<std::size_t>(nU) * nV);
+        const std::vector<double> inner(tv.begin() + 1, tv.end() - 1);
+        for (int a = 0; a < nU; ++a) {
+            std::vector<H4> vals;
+            for (std::size_t j = 0; j < tv.size(); ++j) vals.push_back(rowPoles[j][a]);
+            const std::vector<H4> innerVals(vals.begin() + 1, vals.end() - 1);
+            std::vector<H4> col;
+            if (!FitFixedEnds(KV, dv, nV, inner, innerVals, vals.front(), vals.back(), col)) return kNlibSingular;
+            for (int b = 0; b < nV; ++b) s.at(a, b) = col[b];
+        }
+        double worst = 0;
+        const std::vector<double> cu = SampleParams(KU, 2 * du + 1), cv = SampleParams(KV, 2 * dv + 1);
+        for (double u : cu)
+            for (double v : cv) {
+                double a[3], b[3];
+                EvalSurfCart(h, u, v, a);
+                EvalSurfCart(s, u, v, b);
+                worst = std::max(worst, std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]));
+            }
+        if (worst <= tol) return ToKit(s, out, list) ? kNlibOk : kNlibBadInput;
+    }
+    return kNlibTolerance;
 }

@@ -177,6 +177,9 @@ int16_t N_TOOSRM(const NlibSurface& in, double u, int times, double tol, int dir
 int16_t N_TOOSRP(const NlibSurface& in, double u, int times, int dir, NlibSurface& out, NlibMemList& list);
 int16_t N_TOOSRA(const NlibSurface& in, double tol, int dir, NlibSurface& out, NlibMemList& list);
 int16_t N_SURREV(const NlibSurface& in, int dir, NlibSurface& out, NlibMemList& list);
+// Non-rational approximation of a surface within tol with degrees du and dv (option accepted); status 3 when the
+// approximation cannot meet the tolerance.
+int16_t N_APPGSA(const NlibSurface& in, double tol, int du, int dv, int option, NlibSurface& out, NlibMemList& list);
 // Surface interpolating a grid of (n + 1) x (m + 1) points (row-major, row = u), degrees p and q.
 int16_t N_FITSIT(const NlibPoint grid[], int n, int m, int p, int q, int param_opt, NlibSurface& out,
                  NlibMemList& list);

@@ -73,6 +73,7 @@ TEST(NlibBridge, CurvesCrossToTheKitAndBackUnchanged) {
     out.close();
     std::string output;
     EXPECT_EQ(nurbs_test::RunOracle(path, output), 0) << output;
+    EXPECT_FALSE(std::filesystem::exists("suspect.cur"));  // no debug file beside the program
 
     // The older conversion decides closure from the end points: 5e-8 apart is closed, 2e-7 open.
     for (double gap : {5e-8, 2e-7}) {
@@ -409,6 +410,13 @@ TEST(NlibBridge, PrimitiveSurfacesLieOnTheirShapes) {
     ASSERT_TRUE(NlibBridge_TorusSurface(3.0, 1.0, vector(0, 0, 1), torus));
     EXPECT_LT(WorstOff(torus, [](const position& p) { return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 1.0; }),
               1e-12);
+    // The rational torus approximated by a non-rational surface stays on the torus within the tolerance.
+    bs3_surface approx = bs3_surface_copy(torus);
+    EXPECT_TRUE(NlibBridge_ApproximateNonRational(approx, 1e-3, 3, 3, 4));
+    EXPECT_FALSE(bs3_surface_rational_u(approx));
+    EXPECT_LT(WorstOff(approx, [](const position& p) { return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 1.0; }),
+              1e-3);
+    bs3_surface_delete(approx);
     bs3_surface_delete(sphere);
     bs3_surface_delete(cone.surface);
     bs3_surface_delete(torus);

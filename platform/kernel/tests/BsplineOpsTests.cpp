@@ -179,4 +179,20 @@ TEST(BsplineOps, CoonsSkinsAndIsoCurvesMeetTheirCurves) {
     bs3_surface_delete(skin);
 }
 
+TEST(BsplineOps, FormsAreSettledFromTheData) {
+    const double k[] = {0, 0, 0, 1, 2, 3, 3, 3};
+    struct Case {
+        std::vector<position> pts;
+        bs3_form form;
+    } cases[] = {{{{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {-1, 0, 0}, {0.5, 0, 0}}, bs3_open},
+                 {{{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {-1, 1, 0}, {0, 0, 0}}, bs3_closed},   // a corner at the seam
+                 {{{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {-1, 0, 0}, {0, 0, 0}}, bs3_periodic}};  // smooth through it
+    for (const Case& c : cases) {
+        bs3_curve cur = bs3_curve_from_ctrlpts(2, FALSE, FALSE, FALSE, 5, c.pts.data(), nullptr, 0, 8, k, resnor);
+        bs3_curve_set_form(cur);
+        EXPECT_EQ(bs3_curve_form(cur), c.form);
+        bs3_curve_delete(cur);
+    }
+}
+
 }  // namespace bspline_ops_test
