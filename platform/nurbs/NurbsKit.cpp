@@ -97,7 +97,63 @@ NlibPoint N_Cartesian(const NlibCPoint& p) {
     return {p.x / p.w, p.y / p.w, z / p.w};
 }
 
+namespace {
+
+constexpr int kMaxFastDegree = 31;
+
+// The span of u in a full knot vector of n + p + 1 knots (n control points), the end spans extended outwards.
+int KitSpan(const double* U, int p, int n, double u) {
+    int span = static_cast<int>(std::upper_bound(U, U + n + p + 1, u) - U) - 1;
+    span = std::clamp(span, p, n - 1);
+    while (span > p && U[span] == U[span + 1]) --span;
+    while (span < n - 1 && U[span] == U[span + 1]) ++span;
+    return span;
+}
+
+// The p + 1 non-zero basis functions at u in span, without allocation.
+void KitBasis(const double* U, int p, int span, double u, double N[]) {
+    double left[kMaxFastDegree + 1], right[kMaxFastDegree + 1];
+    N[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[span + 1 - j];
+        right[j] = U[span + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double temp = N[r] / (right[r + 1] + left[j - r]);
+            N[r] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        N[j] = saved;
+    }
+}
+
+bool FastCurve(const NlibCurve& c) {
+    return c.pol.Pw && c.knt.U && c.p >= 1 && c.p <= kMaxFastDegree && c.knt.m == c.pol.n + c.p + 1 &&
+           c.knt.U[c.p] < c.knt.U[c.pol.n + 1];
+}
+
+}  // namespace
+
 NlibPoint N_CurvePoint(const NlibCurve& c, double u, NlibPoint* d) {
+    if (d == nullptr && FastCurve(c)) {
+        // Straight from the record: the common case of drawing and probing.
+        const int n = c.pol.n + 1, p = c.p;
+        const int span = KitSpan(c.knt.U, p, n, u);
+        double N[kMaxFastDegree + 1];
+        KitBasis(c.knt.U, p, span, u, N);
+        const bool rational = N_CurveRational(c), planar = N_CurvePlanar(c);
+        double x = 0, y = 0, z = 0, w = 0;
+        for (int r = 0; r <= p; ++r) {
+            const NlibCPoint& q = c.pol.Pw[span - p + r];
+            // Weighted coordinates; a marker point in a rational record has weight 1, so its plain ones serve.
+            const double wr = rational && q.w != kNlibNonRational ? q.w : 1.0;
+            x += N[r] * q.x;
+            y += N[r] * q.y;
+            z += N[r] * (planar ? 0.0 : q.z);
+            w += N[r] * wr;
+        }
+        return {x / w, y / w, z / w};
+    }
     nlib::HCurve h;
     if (!nlib::FromKit(c, h)) return {};
     double pt[3], dv[3];
@@ -107,6 +163,27 @@ NlibPoint N_CurvePoint(const NlibCurve& c, double u, NlibPoint* d) {
 }
 
 NlibPoint N_SurfacePoint(const NlibSurface& s, double u, double v) {
+    const int nu = s.net.n + 1, nv = s.net.m + 1;
+    if (s.net.Pw && s.knu.U && s.knv.U && s.p >= 1 && s.q >= 1 && s.p <= kMaxFastDegree && s.q <= kMaxFastDegree &&
+        s.knu.m == nu + s.p && s.knv.m == nv + s.q && s.knu.U[s.p] < s.knu.U[nu] && s.knv.U[s.q] < s.knv.U[nv]) {
+        const int su = KitSpan(s.knu.U, s.p, nu, u), sv = KitSpan(s.knv.U, s.q, nv, v);
+        double Nu[kMaxFastDegree + 1], Nv[kMaxFastDegree + 1];
+        KitBasis(s.knu.U, s.p, su, u, Nu);
+        KitBasis(s.knv.U, s.q, sv, v, Nv);
+        const bool rational = N_SurfaceRational(s);
+        double x = 0, y = 0, z = 0, w = 0;
+        for (int a = 0; a <= s.p; ++a)
+            for (int b = 0; b <= s.q; ++b) {
+                const NlibCPoint& q = s.net.at(su - s.p + a, sv - s.q + b);
+                const double wr = rational && q.w != kNlibNonRational ? q.w : 1.0;
+                const double k = Nu[a] * Nv[b];
+                x += k * q.x;
+                y += k * q.y;
+                z += k * q.z;
+                w += k * wr;
+            }
+        return {x / w, y / w, z / w};
+    }
     nlib::HSurface h;
     if (!nlib::FromKit(s, h)) return {};
     double pt[3];
@@ -191,7 +268,7 @@ bool FromKit(const NlibCurve& c, HCurve& h) {
     for (int i = 0; i < n; ++i) {
         const NlibCPoint& q = c.pol.Pw[i];
         const double z = h.planar ? 0.0 : q.z;
-        if (h.rational) {
+        if (h.rational && q.w != kNlibNonRational) {
             if (!(q.w > 0)) return false;
             h.P[i] = {q.x, q.y, z, q.w};
         } else {
@@ -215,7 +292,7 @@ bool FromKit(const NlibSurface& s, HSurface& h) {
     for (int i = 0; i < h.nu; ++i)
         for (int j = 0; j < h.nv; ++j) {
             const NlibCPoint& q = s.net.at(i, j);
-            if (h.rational) {
+            if (h.rational && q.w != kNlibNonRational) {
                 if (!(q.w > 0)) return false;
                 h.at(i, j) = {q.x, q.y, q.z, q.w};
             } else {
