@@ -627,6 +627,32 @@ bool NlibBridge_ApproximateNonRational(bs3_surface& slot, double tol, int16_t de
     });
 }
 
+bool NlibBridge_RefitSurface(bs3_surface& slot, int rows, int columns, double tol, int degree_option) {
+    if (!slot || rows < 2 || columns < 2) return false;
+    const interval ru = bs3_surface_range_u(slot), rv = bs3_surface_range_v(slot);
+    const double du = ru.length() / (rows - 1), dv = rv.length() / (columns - 1);
+    std::vector<NlibPoint> grid;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            const double u = i == rows - 1 ? ru.end_pt() : ru.start_pt() + i * du;
+            const double v = j == columns - 1 ? rv.end_pt() : rv.start_pt() + j * dv;
+            const position p = bs3_surface_position(par_pos(u, v), slot);
+            grid.push_back({p.x(), p.y(), p.z()});
+        }
+    const int t = degree_option == 1 ? 1 : 2;
+    const bool reach = bs3_surface_degree_u(slot) >= t && bs3_surface_degree_v(slot) >= t;
+    const int degree = reach || degree_option != 0 ? t : 1;
+    NlibMemList list;
+    NlibSurface out;
+    if (N_FITSAE(grid.data(), rows - 1, columns - 1, degree, degree, tol, out, list) != kNlibOk) return false;
+    bs3_surface made = nullptr;
+    NlibBridge_ReplaceSurfaceFromKit(out, made);
+    if (!made) return false;
+    bs3_surface_delete(slot);
+    slot = made;
+    return true;
+}
+
 bs3_surface NlibBridge_SurfaceThroughGrid(const position grid[], int rows, int columns) {
     if (grid == nullptr || rows < 2 || columns < 2) return nullptr;
     std::vector<NlibPoint> pts;

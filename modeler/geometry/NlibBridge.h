@@ -96,6 +96,10 @@ bool NlibBridge_SwapSurfaceDirections(bs3_surface& slot);
 // A non-rational surface within tol of the slot's, with the given degrees; option passes through to the kit.
 bool NlibBridge_ApproximateNonRational(bs3_surface& slot, double tol, int16_t degree_u, int16_t degree_v,
                                        int16_t option);
+// Refits the surface through rows x columns samples of itself (the last row and column on the range ends) at
+// degree 1 (degree option 1) or 2 (any other option): that degree when both current degrees reach it or the
+// option is not 0, else degree 1. True and the slot replaced when the kit fits within tol.
+bool NlibBridge_RefitSurface(bs3_surface& slot, int rows, int columns, double tol, int degree_option);
 bs3_surface NlibBridge_SurfaceThroughGrid(const position grid[], int rows, int columns);
 // corners: (u, v) = (0, 0), (1, 0), (0, 1), (1, 1); a cubic patch in both directions.
 bool NlibBridge_BilinearSurface(const position corners[4], bs3_surface& slot);

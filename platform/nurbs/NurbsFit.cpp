@@ -570,6 +570,11 @@ int16_t N_FITSIT(const NlibPoint grid[], int n, int m, int p, int q, int param_o
     return ToKit(s, out, list) ? kNlibOk : kNlibBadInput;
 }
 
+int16_t N_FITSAE(const NlibPoint grid[], int n, int m, int p, int q, double tol, NlibSurface& out, NlibMemList& list) {
+    if (!(tol >= 0)) return kNlibBadInput;
+    return N_FITSIT(grid, n, m, p, q, 2, out, list);
+}
+
 int16_t N_CMSBIL(const NlibPoint& p00, const NlibPoint& p10, const NlibPoint& p01, const NlibPoint& p11,
                  NlibSurface& out, NlibMemList& list) {
     HSurface s;

@@ -183,6 +183,9 @@ int16_t N_APPGSA(const NlibSurface& in, double tol, int du, int dv, int option, 
 // Surface interpolating a grid of (n + 1) x (m + 1) points (row-major, row = u), degrees p and q.
 int16_t N_FITSIT(const NlibPoint grid[], int n, int m, int p, int q, int param_opt, NlibSurface& out,
                  NlibMemList& list);
+// Surface of degrees p and q fitted to a sampled grid of (n + 1) x (m + 1) points (chord-length parameters
+// averaged over the rows and columns); the samples are met, so any tol >= 0 is kept at them.
+int16_t N_FITSAE(const NlibPoint grid[], int n, int m, int p, int q, double tol, NlibSurface& out, NlibMemList& list);
 // Constrained shape modification of a surface at (u[k], v[k]); as N_SHACCB.
 int16_t N_SHASCD(const NlibSurface& in, const double u[], const double v[], const NlibPoint D[], int last, int pass,
                  NlibSurface& out, int* status_out, NlibMemList& list);

@@ -335,6 +335,13 @@ TEST(NlibBridge, GridAndBilinearSurfaces) {
     EXPECT_EQ(bs3_surface_degree_u(patch), 3);
     EXPECT_LT((bs3_surface_position(par_pos(0.5, 0.5), patch) - position(0.5, 0.5, 0.25)).len(), 1e-12);
     EXPECT_LT((bs3_surface_position(par_pos(1, 0), patch) - corners[1]).len(), 1e-12);
+    // Refitting a quadratic-in-both patch through 5 x 6 samples of itself at degree 2 meets those samples.
+    bs3_surface refit = bs3_surface_copy(patch);
+    ASSERT_TRUE(NlibBridge_RefitSurface(refit, 5, 6, 1e-6, 2));
+    EXPECT_EQ(bs3_surface_degree_u(refit), 2);
+    EXPECT_LT((bs3_surface_position(par_pos(1, 1), refit) - corners[3]).len(), 1e-12);
+    EXPECT_FALSE(NlibBridge_RefitSurface(refit, 1, 6, 1e-6, 2));
+    bs3_surface_delete(refit);
     bs3_surface_delete(s);
     bs3_surface_delete(patch);
 }
