@@ -70,6 +70,16 @@ BODY* body_from_shape(const TopoDS_Shape& s) {
     return made.body();
 }
 
+FACE* take_face(BODY* body) {
+    SHELL* shell = body->lump()->shell();
+    FACE* f = shell->face();
+    shell->set_face(f->next());
+    f->set_next(nullptr);
+    f->set_shell(nullptr);
+    check_outcome(api_del_entity(body));
+    return f;
+}
+
 TopoDS_Shape world_shape(BODY* body) {
     const shape_convert::body_shape bs(body, shape_convert::body_shape::space::world);
     return bs.shape();

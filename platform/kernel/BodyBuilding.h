@@ -45,6 +45,8 @@ void check_positive(double v);  // KERNEL_BAD_ARGUMENT unless v > resabs
 // A new body holding the shape (solids as lumps, shells and faces as sheets, wires and edges as wires).
 // An empty shape raises GEOM_DEGENERATE.
 BODY* body_from_shape(const TopoDS_Shape& s);
+// Takes the first face out of a one-face sheet body (as a free face) and deletes what is left of the body.
+FACE* take_face(BODY* body);
 // The shape of a body in world coordinates (its transform applied).
 TopoDS_Shape world_shape(BODY* body);
 // The wires of a wire body (world coordinates), each with its edges in order.

@@ -54,17 +54,6 @@ void CheckSides(int nsides) {
     if (nsides < 3) sys_error(kernel_message(KERNEL_BAD_ARGUMENT));
 }
 
-// Takes the first face out of a one-face sheet body and deletes what is left of the body.
-FACE* DetachFace(BODY* body) {
-    SHELL* shell = body->lump()->shell();
-    FACE* f = shell->face();
-    shell->set_face(f->next());
-    f->set_next(nullptr);
-    f->set_shell(nullptr);
-    check_outcome(api_del_entity(body));
-    return f;
-}
-
 }  // namespace
 
 outcome api_solid_block(const position& pt1, const position& pt2, BODY*& body) {
@@ -176,7 +165,7 @@ outcome api_make_plface(const position& corner1, const position& corner2, const 
             if ((a * b).len() <= resabs * std::max(a.len(), b.len())) sys_error(geom_message(GEOM_DEGENERATE));
             const TopoDS_Wire w =
                 BRepBuilderAPI_MakePolygon(Pnt(corner1), Pnt(corner2), Pnt(corner2 + b), Pnt(corner3), Standard_True);
-            face = DetachFace(body_from_shape(BRepBuilderAPI_MakeFace(w, true).Shape()));
+            face = take_face(body_from_shape(BRepBuilderAPI_MakeFace(w, true).Shape()));
         });
     API_END
     return result;
