@@ -1,6 +1,7 @@
 // Model generation driver of the shape plug-in.
 #include "plugins/shapes/ShapeDriver.h"
 
+#include "plugins/shapes/GridShapes.h"
 #include "plugins/shapes/PlaneCube.h"
 #include "plugins/shapes/ShapeBlocks.h"
 #include "plugins/shapes/ShapeHost.h"
@@ -84,12 +85,12 @@ int32_t RunGenerators(uint8_t kind) {
             CubeBallsAndSticks(x, y, z, n);
             break;
         }
-        case kCylinder:
-        case kCone:
-        case kSphere:
-        case kTorus:
-        case kTube:
-        case kCapsule:
+        case kCylinder: GenerateCylinderOrDisc(); break;
+        case kCone: GenerateCone(); break;
+        case kSphere: GenerateSphere(); break;
+        case kTorus: GenerateTorus(); break;
+        case kTube: GenerateTube(); break;
+        case kCapsule: GenerateCapsule(); break;
         case kTeapot:
         case kRock:
         case kGeodesic: return kPlugUnsupportedFeature;

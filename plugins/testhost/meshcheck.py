@@ -2,9 +2,10 @@
 """Checks an OBJ file written by the plug-in test host: welds coincident vertices, then reports whether the
 faces (three or more corners) form a closed surface whose facets are wound consistently and face outward.
 
-Usage: meshcheck.py file.obj [--tolerance T]
-Prints one line "closed=<0|1> consistent=<0|1> outward=<0|1> normals=<0|1> faces=N welded=M volume=V" and exits 0
-when all four hold, 1 otherwise. Degenerate facets (fewer than three distinct welded corners) are skipped; a
+Usage: meshcheck.py file.obj... [--tolerance T]
+Prints per file one line "<ok|bad> <file> closed=<0|1> consistent=<0|1> outward=<0|1> normals=<0|1> faces=N
+welded=M volume=V" and exits 0 when all four hold for every file, 1 otherwise. The tolerance of the weld is
+relative to the largest coordinate (default 1e-6). Degenerate facets (fewer than three distinct welded corners) are skipped; a
 facet whose area is zero does not count against the vertex normals.
 """
 import math
@@ -78,11 +79,7 @@ def dot(a, b):
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
 
 
-def main():
-    path = sys.argv[1]
-    tolerance = 1e-6
-    if "--tolerance" in sys.argv:
-        tolerance = float(sys.argv[sys.argv.index("--tolerance") + 1])
+def check(path, tolerance):
     vertices, normals, faces = read(path)
     scale = max([max(abs(c) for c in v) for v in vertices] + [1.0])
     welded, faces = weld(vertices, faces, tolerance * scale)
@@ -118,9 +115,20 @@ def main():
             consistent = False
     outward = volume > 0.0
     ok = closed and consistent and outward and normals_ok
-    print("closed=%d consistent=%d outward=%d normals=%d faces=%d welded=%d volume=%.9g"
-          % (closed, consistent, outward, normals_ok, used, len(welded), volume))
-    return 0 if ok else 1
+    print("%s %s closed=%d consistent=%d outward=%d normals=%d faces=%d welded=%d volume=%.9g"
+          % ("ok" if ok else "bad", path, closed, consistent, outward, normals_ok, used, len(welded), volume))
+    return ok
+
+
+def main():
+    args = sys.argv[1:]
+    tolerance = 1e-6
+    if "--tolerance" in args:
+        i = args.index("--tolerance")
+        tolerance = float(args[i + 1])
+        del args[i:i + 2]
+    results = [check(path, tolerance) for path in args]
+    return 0 if results and all(results) else 1
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace shapetest {
@@ -37,20 +38,35 @@ struct LoadedShape {
         if (setm != 0) return setm;
         return host.Send(PlugCode("GENM"));
     }
-    // The mesh checker's verdict line on the model; passed is set when the surface is closed and outward.
-    std::string Check(bool& passed, const std::string& name) {
+    // Writes the model as OBJ for CheckMeshes.
+    std::string WriteModel(const std::string& name) {
         std::string path = TempPath(name + ".obj");
         EXPECT_TRUE(host.WriteObj(path));
-        std::string command = std::string("python3 '") + MESH_CHECKER + "' '" + path + "'";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        char buffer[512];
-        while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-        int status = pipe != nullptr ? pclose(pipe) : -1;
-        passed = status == 0;
-        std::remove(path.c_str());
-        return out;
+        return path;
     }
+    // The mesh checker's verdict on the model; passed is set when the surface is closed and outward.
+    std::string Check(bool& passed, const std::string& name);
 };
+
+// Runs the mesh checker once over the files (vertices welded within 1e-5 of the largest coordinate) and
+// removes them; one verdict line per file, in order, each starting with "ok " or "bad ".
+inline std::vector<std::string> CheckMeshes(const std::vector<std::string>& paths) {
+    std::string command = std::string("python3 '") + MESH_CHECKER + "' --tolerance 1e-5";
+    for (const std::string& path : paths) command += " '" + path + "'";
+    std::vector<std::string> lines;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[1024];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) lines.emplace_back(buffer);
+    if (pipe != nullptr) pclose(pipe);
+    for (const std::string& path : paths) std::remove(path.c_str());
+    lines.resize(paths.size());
+    return lines;
+}
+
+inline std::string LoadedShape::Check(bool& passed, const std::string& name) {
+    std::vector<std::string> verdict = CheckMeshes({WriteModel(name)});
+    passed = verdict[0].rfind("ok ", 0) == 0;
+    return verdict[0];
+}
 
 }  // namespace shapetest
