@@ -91,9 +91,9 @@ int32_t RunGenerators(uint8_t kind) {
         case kTorus: GenerateTorus(); break;
         case kTube: GenerateTube(); break;
         case kCapsule: GenerateCapsule(); break;
-        case kTeapot:
-        case kRock:
-        case kGeodesic: return kPlugUnsupportedFeature;
+        case kRock: GenerateRock(); break;
+        case kGeodesic: GenerateGeodesic(); break;
+        case kTeapot: return kPlugUnsupportedFeature;
         default: break;
     }
     return kPlugNoError;
