@@ -87,8 +87,12 @@ void WriteFrame(ControlFileBuilder& b, const fs::path& output, const fs::path& p
     b.Word(0);
 }
 
-TEST(ShapeInTheEngine, CubeBecomesARenderGroupAndShowsInTheFrame) {
-    fs::path folder = fs::temp_directory_path() / ("shape-engine-" + std::to_string(getpid()));
+// Renders one frame whose one group is the plug-in's shape of the block; the host's output and the image.
+struct RenderedFrame {
+    std::string hostOutput, image;
+};
+RenderedFrame Render(const uint8_t* block, const std::string& name) {
+    fs::path folder = fs::temp_directory_path() / ("shape-engine-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "job");
     fs::create_directories(folder / "app");
@@ -96,13 +100,6 @@ TEST(ShapeInTheEngine, CubeBecomesARenderGroupAndShowsInTheFrame) {
     fs::path plugIn = folder / "Plugins" / "Morvel Shape OVT.plm";
     fs::copy_file(SHAPE_PLUGIN, plugIn);
     setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-
-    uint8_t block[688];
-    shape::DefaultParameters(block);
-    block[param::kKind] = shape::kCube;
-    shape::SetField<int32_t>(block, param::kCubeDivisions + 4, 2);   // the render divisions
-    for (size_t o : {param::kCubeX, param::kCubeY, param::kCubeZ}) shape::SetField<double>(block, o, 2.0);
-
     ControlFileBuilder builder(folder);
     builder.Init(1, folder / "job", folder / "job" / "frame.ovd");
     WriteFrame(builder, folder / "job" / "frame.ovd", plugIn, block, 6.0);
@@ -112,24 +109,50 @@ TEST(ShapeInTheEngine, CubeBecomesARenderGroupAndShowsInTheFrame) {
         std::vector<uint8_t> bytes = builder.Finish();
         std::ofstream(control, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    std::string out = Shell(std::string(RASTREL_HOST) + " '" + control.string() + "' --app '" +
-                            (folder / "app" / "Zedivu").string() + "' --budget 16777216 --plugin-folder '" +
-                            (folder / "Plugins").string() + "' --frame-state 2>&1");
-    EXPECT_NE(out.find("errorNumber 0\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("groups 1\n"), std::string::npos) << out;
+    RenderedFrame frame;
+    frame.hostOutput = Shell(std::string(RASTREL_HOST) + " '" + control.string() + "' --app '" +
+                             (folder / "app" / "Zedivu").string() + "' --budget 16777216 --plugin-folder '" +
+                             (folder / "Plugins").string() + "' --frame-state 2>&1");
+    frame.image = Shell(std::string("/usr/bin/python3 '") + READ_NATIVE_IMAGE + "' '" +
+                        (folder / "job" / "frame.ovd").string() + "' 2>&1");
+    fs::remove_all(folder);
+    return frame;
+}
 
-    std::string image = Shell(std::string("/usr/bin/python3 '") + READ_NATIVE_IMAGE + "' '" +
-                              (folder / "job" / "frame.ovd").string() + "' 2>&1");
-    size_t pixels = image.find("pixels ");
-    ASSERT_NE(pixels, std::string::npos) << image.substr(0, 300);
-    std::string hex = image.substr(pixels + 7);
-    // Alpha, red, green, blue per pixel: the centre is covered by the blue cube; a corner is background only
-    // (no coverage; the file's palette holds the red background).
-    auto pixel = [&](int x, int y) { return hex.substr(size_t((y * 64 + x) * 8), 8); };
-    EXPECT_EQ(pixel(0, 0), "00000000");
-    EXPECT_EQ(pixel(32, 24), "ff0000ff");
-    EXPECT_NE(image.find("\npalette ff0000\n"), std::string::npos);
-    if (!HasFailure()) fs::remove_all(folder);
+TEST(ShapeInTheEngine, CubeAndSphereBecomeRenderGroupsAndShowInTheFrame) {
+    uint8_t cube[688];
+    shape::DefaultParameters(cube);
+    cube[param::kKind] = shape::kCube;
+    shape::SetField<int32_t>(cube, param::kCubeDivisions + 4, 2);   // the render divisions
+    for (size_t o : {param::kCubeX, param::kCubeY, param::kCubeZ}) shape::SetField<double>(cube, o, 2.0);
+    uint8_t sphere[688];
+    shape::DefaultParameters(sphere);
+    sphere[param::kKind] = shape::kSphere;
+    shape::SetField<double>(sphere, param::kSphereRadius, 1.5);
+    sphere[param::kFaceColour + 2] = 255;   // green and blue
+
+    struct Case {
+        const uint8_t* block;
+        const char* name;
+        const char* centre;   // alpha, red, green, blue of the centre pixel
+    };
+    for (const Case& c : {Case{cube, "cube", "ff0000ff"}, Case{sphere, "sphere", ""}}) {
+        RenderedFrame frame = Render(c.block, c.name);
+        EXPECT_NE(frame.hostOutput.find("errorNumber 0\n"), std::string::npos) << c.name << ": " << frame.hostOutput;
+        EXPECT_NE(frame.hostOutput.find("groups 1\n"), std::string::npos) << c.name << ": " << frame.hostOutput;
+        size_t pixels = frame.image.find("pixels ");
+        ASSERT_NE(pixels, std::string::npos) << c.name << ": " << frame.image.substr(0, 300);
+        std::string hex = frame.image.substr(pixels + 7);
+        // A corner is background only (no coverage; the file's palette holds the red background); the centre is
+        // covered by the shape in its face colour.
+        auto pixel = [&](int x, int y) { return hex.substr(size_t((y * 64 + x) * 8), 8); };
+        EXPECT_EQ(pixel(0, 0), "00000000") << c.name;
+        std::string centre = pixel(32, 24);
+        EXPECT_EQ(centre.substr(0, 4), "ff00") << c.name << " " << centre;   // covered, no red
+        if (*c.centre != 0) EXPECT_EQ(centre, c.centre) << c.name;
+        else EXPECT_NE(centre.substr(4, 2), "00") << c.name << " " << centre;   // the sphere's green shows
+        EXPECT_NE(frame.image.find("\npalette ff0000\n"), std::string::npos) << c.name;
+    }
 }
 
 }  // namespace
