@@ -4,9 +4,11 @@
 
 #include "framework/tarvik/Rsrc_Resources.h"
 #include "platform/win32/Win32Test.h"
+#include "util/ResourceData.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -111,4 +113,18 @@ TEST_F(ToolModes, AlertKindsOutsideOneToThreeShowNothing) {
     EXPECT_EQ(texts[1], "Saving failed");
     EXPECT_EQ(texts[2].rfind("Reading failed (", 0), 0u);
     EXPECT_NE(texts[2].find("error 42)"), std::string::npos);
+}
+
+// The resource compiler writes menu records in the form the menu builder reads.
+TEST_F(ToolModes, CompiledMenuResourceHoldsTheItemRecords) {
+    ResourceData menu(FourCC("FMNU"), 150);
+    ASSERT_GT(menu.length, 8);
+    std::vector<uint8_t> expected = {0, 0, 0, 0, 0, 0, 0, 6};
+    for (const char* text : {"Linear", "Smooth", "Ease in", "Ease out", "Step", "Custom"}) {
+        const uint8_t head[] = {0, 0, 0, 0, 0, 0, 0, 0, 's', 't', 'n', 'd'};
+        expected.insert(expected.end(), head, head + sizeof head);
+        expected.push_back(uint8_t(std::strlen(text)));
+        expected.insert(expected.end(), text, text + std::strlen(text));
+    }
+    EXPECT_EQ(std::vector<uint8_t>(menu.data, menu.data + menu.length), expected);
 }
