@@ -1,5 +1,6 @@
 // The projection button's faces: the axis corner by flags, colour bars, the black square and the plain face.
 #include "animator/layout/ProjectionButton.h"
+#include "animator/layout/MultiIconButton.h"
 
 #include "framework/app/FWColor.h"
 #include "framework/app/FWDrawContext.h"
@@ -42,4 +43,28 @@ TEST(ProjectionButton, FacesByFlags) {
     EXPECT_EQ(FacePixel(0x200 | 0x400, 3, 5), 0xFF0000u);
     EXPECT_EQ(FacePixel(0x400, 5, 5), 0u);
     EXPECT_NE(FacePixel(0x800 | 0x200, 3, 5), 0xFF0000u);
+}
+
+TEST(MultiIconButton, ValueParityChoosesTheImage) {
+    ImageBuffer odd(FWRect(0, 0, 8, 8), 32, 0), even(FWRect(0, 0, 8, 8), 32, 0);
+    odd.Fill(FWColor32::FromARGB(0xFF00FF00));
+    even.Fill(FWColor32::FromARGB(0xFF0000FF));
+    auto drawn = [&](FWMultiIconButton& button) {
+        ImageBuffer image(FWRect(0, 0, 16, 16), 32, 0);
+        {
+            FWDrawContext context(&image);
+            button.Draw(context);
+        }
+        uint32_t word;
+        std::memcpy(&word, image.PixelAt(8, 8), 4);
+        return word & 0xFFFFFF;
+    };
+    FWMultiIconButton button(nullptr, FWRect(0, 0, 16, 16), &odd, &even, true);
+    button.SetValue(3, nullptr);
+    EXPECT_EQ(drawn(button), 0x00FF00u);
+    button.SetValue(2, nullptr);
+    EXPECT_EQ(drawn(button), 0x0000FFu);
+    FWMultiIconButton faceOnly(nullptr, FWRect(0, 0, 16, 16), nullptr, &even, "Cap", true);
+    faceOnly.SetValue(1, nullptr);
+    EXPECT_EQ(drawn(faceOnly), 0xCCCCCCu);   // erased with the context's grey background: no image, no caption
 }
