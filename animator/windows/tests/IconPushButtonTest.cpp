@@ -1,5 +1,6 @@
 // The icon push button: presses only report, the owner sets the state; placing by placeholder id.
 #include "animator/layout/IconPushButton.h"
+#include "animator/layout/MonitorPicker.h"
 
 #include "framework/app/FWApp.h"
 #include "framework/app/FWAppWindow.h"
@@ -22,7 +23,12 @@ public:
         lastType = event ? event->type : -1;
         return true;
     }
+    bool HandleControlHit(FWView*) override {
+        ++hits;
+        return true;
+    }
     int events = 0;
+    int hits = 0;
     int32_t lastType = 0;
 };
 
@@ -76,4 +82,24 @@ TEST_F(IconButton, PressesReportAndChangeNothing) {
 TEST_F(IconButton, PlacingOnAMissingPlaceholderMakesNothing) {
     EXPECT_EQ(AppCtl_PlaceIconPushButton(owner, 4711, 5000, 60, 61, false), nullptr);
     AppCtl_SetIconPushButton(owner, 4711, true, nullptr);   // no view: nothing happens
+}
+
+TEST_F(IconButton, MonitorPickerSelectsTheScreenUnderAClickAndAlwaysReports) {
+    auto* picker = new FWMonitorPicker(owner, FWRect(10, 10, 110, 90));
+    owner->GetRootView()->AddLastChild(picker);
+    picker->SetID(1221);
+    FWRect screen;
+    ASSERT_TRUE(picker->MapRect(1, screen));
+    EXPECT_FALSE(picker->MapRect(2, screen));
+    FWEvent down(kFWMouseDownEvent, owner, 0);
+    down.localPoint = FWPoint(int16_t((screen.left + screen.right) / 2), int16_t((screen.top + screen.bottom) / 2));
+    EXPECT_TRUE(picker->MouseDown(down));
+    EXPECT_EQ(AppCtl_GetMonitor(owner, 1221), 1);
+    AppCtl_SetMonitor(owner, 1221, 0);
+    down.localPoint = FWPoint(11, 11);   // inside the bounds, outside every screen
+    EXPECT_TRUE(picker->MouseDown(down));
+    EXPECT_EQ(picker->GetSelection(), 0);
+    EXPECT_EQ(owner->hits, 2);
+    EXPECT_EQ(AppCtl_GetMonitor(owner, 4711), 0);
+    EXPECT_EQ(AppCtl_GetHorizonAngle(owner, 1221), 0);   // a view of another class
 }
