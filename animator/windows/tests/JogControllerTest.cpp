@@ -1,5 +1,6 @@
 // The jog controller driven by scripted mouse input in a headless window: stages, arrow limits, number-box drags.
 #include "animator/layout/JogController.h"
+#include "animator/layout/ListScroll.h"
 
 #include "framework/app/FWApp.h"
 #include "framework/app/FWAppWindow.h"
@@ -130,4 +131,24 @@ TEST_F(Jog, RangeSettersKeepTheValueInside) {
     EXPECT_EQ(thumb.PixelToValue(l - 50), 1);
     EXPECT_EQ(thumb.PixelToValue(r + 50), 10);
     EXPECT_EQ(window->stages.size(), 0u);
+}
+
+// The program's scroll bar tracks the same way: arrows step once a tick, a click on the track jumps.
+TEST_F(Jog, ScrollBarArrowAtTheMaximumAndTrackClick) {
+    FWListScroll bar(window, FWRect(10, 40, 210, 56), 0, 10, 10);
+    const int forwardH = bar.ForwardArrowRect().left + 7, v = 48;
+    Win32Test::ScriptInput({At(forwardH, v, true, 10, 20), At(forwardH, v, false)});
+    bar.Track(FWPoint(int16_t(forwardH), int16_t(v)), nullptr, nullptr);
+    EXPECT_EQ(window->stages, (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(bar.GetValue(), 10);
+
+    window->stages.clear();
+    const int lo = bar.TrackRect().left + 7;
+    Win32Test::ScriptInput({At(lo, v, false)});   // released where it was pressed: a click
+    int calls = 0;
+    bar.Track(FWPoint(int16_t(lo), int16_t(v)), [](void* data, FWListScroll*) { ++*static_cast<int*>(data); }, &calls);
+    EXPECT_EQ(bar.GetValue(), 0);
+    EXPECT_EQ(window->stages, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(window->hits, 2);
 }
