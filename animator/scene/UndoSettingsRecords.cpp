@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "animator/scene/ElementAccess.h"
+#include "animator/scene/ElementKinds.h"
+#include "animator/scene/SceneList.h"
 #include "animator/scene/TimeBase.h"
 #include "animator/scene/UndoChannelRecords.h"
 
@@ -11,14 +13,43 @@ namespace {
 
 constexpr uint32_t Bit(int n) { return 1u << n; }
 
+const UndoMapFields* gMapFields = nullptr;
+
+// A texture map's field: its place in the owner's map list (from 1), the owner, the field and its bytes.
+void ReplayMapField(UndoStream& s, int32_t position) {
+    NodeHeader* owner = nullptr;
+    Xfer_ElementRef(s, &owner, kXferRead);
+    int32_t field = 0, length = 0;
+    Xfer_Int32(s, &field, kXferRead);
+    Xfer_Int32(s, &length, kXferRead);
+    if (length < 0) return;
+    NodeHeader* map = owner ? Node_GetNth(Elem_GetTextureMaps(owner), position) : nullptr;
+    if (position < 1 || !map || !gMapFields) {
+        Xfer_Bytes(s, nullptr, size_t(length), kXferSkip);
+        return;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    Xfer_Bytes(s, bytes.data(), bytes.size(), kXferRead);
+    gMapFields->apply(map, field, length, bytes.data());
+}
+
 bool IsFullKind(int16_t kind) {
     return kind == 1 || kind == 4 || kind == 5 || kind == 6 || kind == 10 || kind == 21;
 }
 
 // Puts back one of the shared fields; unknown ids and missing elements skip their bytes.
 void ReplayElementField(UndoStream& s, UndoChangeBits& bits) {
-    NodeHeader* e = nullptr;
-    Xfer_ElementRef(s, &e, kXferRead);
+    // The element reference is read by hand: a texture map's record goes on differently.
+    int16_t kind = 0;
+    int32_t index = 0;
+    Xfer_Int16(s, &kind, kXferRead);
+    Xfer_Int32(s, &index, kXferRead);
+    if (kind == kKindTextureMap) {
+        ReplayMapField(s, index);
+        bits |= Bit(22) | Bit(23);
+        return;
+    }
+    NodeHeader* e = kind ? Scene_NthOfKind(kind, index) : nullptr;
     int32_t field = 0, length = 0;
     Xfer_Int32(s, &field, kXferRead);
     Xfer_Int32(s, &length, kXferRead);
@@ -74,10 +105,20 @@ void ReplayTimeSettings(UndoStream& s, UndoChangeBits& bits) {
 
 void Undo_RecordElementField(NodeHeader* element, int32_t fieldId, int32_t length, const void* oldBytes) {
     if (!element || length < 0 || (length > 0 && !oldBytes)) return;
+    if (Node_GetKind(element) == kKindTextureMap && !gMapFields) return;
     Undo_WriteRecord(kUndoElementField, [&](UndoStream& s) {
         NodeHeader* e = element;
         int32_t id = fieldId, n = length;
-        Xfer_ElementRef(s, &e, kXferWrite);
+        if (Node_GetKind(element) == kKindTextureMap) {
+            NodeHeader* owner = gMapFields->owner(element);
+            int16_t kind = kKindTextureMap;
+            int32_t position = owner ? Node_GetIndex(element) : 0;
+            Xfer_Int16(s, &kind, kXferWrite);
+            Xfer_Int32(s, &position, kXferWrite);
+            Xfer_ElementRef(s, &owner, kXferWrite);
+        } else {
+            Xfer_ElementRef(s, &e, kXferWrite);
+        }
         Xfer_Int32(s, &id, kXferWrite);
         Xfer_Int32(s, &n, kXferWrite);
         if (n > 0) {
@@ -108,6 +149,8 @@ void Xfer_TimeSettings(UndoStream& s, int16_t mode) {
     Xfer_Int16(s, &t.selectionMode, mode);
     Xfer_Int16(s, &t.stepMode, mode);
 }
+
+void Undo_SetMapFields(const UndoMapFields* fields) { gMapFields = fields; }
 
 void Undo_RecordTimeSettings() {
     Undo_WriteRecord(kUndoTimeSettings, [](UndoStream& s) { Xfer_TimeSettings(s, kXferWrite); });

@@ -3,6 +3,7 @@
 
 #include "animator/scene/ElementServices.h"
 #include "animator/textures/MapImport.h"
+#include "animator/textures/TexMapUndo.h"
 
 #include <cstring>
 #include <new>
@@ -395,4 +396,7 @@ const TexMapServices kServices{CopyMapForOwner, FreeMapNode};
 
 }  // namespace
 
-void TexMap_RegisterServices() { Elem_SetTexMapServices(&kServices); }
+void TexMap_RegisterServices() {
+    Elem_SetTexMapServices(&kServices);
+    TexMap_RegisterUndoFields();
+}
