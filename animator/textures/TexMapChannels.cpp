@@ -193,11 +193,11 @@ bool TexMap_CreateShaderParameterChannels(TexMapRecord* map) {
         case TexMapFourCC("UREL"): type = kDefineNonNegative; real = p.value.real; break;
         case TexMapFourCC("SINT"): type = kDefineSigned; real = p.value.integer; break;
         case TexMapFourCC("UINT"): type = kDefineUnsigned; real = p.value.integer; break;
-        case TexMapFourCC("BOOL"): type = kDefineSwitch; real = p.value.boolean ? 1.0 : 0.0; break;
+        case TexMapFourCC("BOOL"): type = kDefineSwitch; real = p.value.bytes[0] ? 1.0 : 0.0; break;
         case TexMapFourCC("CRGB"):
         case TexMapFourCC("ARGB"):
             type = p.type == TexMapFourCC("CRGB") ? kDefineColour : kDefineColourAlpha;
-            for (int i = 0; i < 4; ++i) colour[i] = uint8_t(p.value.colour >> (24 - 8 * i));
+            for (int i = 0; i < 4; ++i) colour[i] = p.value.bytes[i];
             value = colour;
             break;
         default: continue;

@@ -43,28 +43,31 @@ constexpr uint32_t TexMapFourCC(const char (&code)[5]) {
 
 inline constexpr uint32_t kShaderParameterAnimatable = 1u << 30;
 
+// A 32-bit parameter word: a float for 'REAL' and 'UREL', an integer for 'SINT', 'UINT' and 'POPU', the
+// bytes alpha, red, green, blue for colours; for 'BOOL' byte 0 the stored and byte 1 the working state.
+union ShaderWord {
+    float real;
+    int32_t integer;
+    uint8_t bytes[4];
+};
+
 // One parameter value of a shader map: 64 bytes, no pointers.
 struct ShaderParameter {
     int32_t channelId;    // 0 = not animated
-    uint32_t type;        // 'REAL', 'UREL', 'SINT', 'UINT', 'BOOL', 'CRGB', 'ARGB'
-    uint32_t flags;       // bit 30 animatable
+    uint32_t type;        // 'REAL', 'UREL', 'SINT', 'UINT', 'POPU', 'BOOL', 'CRGB', 'ARGB'
+    uint32_t flags;       // bit 30 animatable, bit 31 no range check in the dialog
     uint8_t name[32];     // counted: length byte and up to 31 characters
-    union {
-        float real;       // 'REAL', 'UREL'
-        int32_t integer;  // 'SINT', 'UINT'
-        uint8_t boolean;  // 'BOOL'
-        uint32_t colour;  // 'CRGB', 'ARGB' packed
-    } value;
-    uint8_t extra[16];    // copied with the entry
+    ShaderWord value;     // stored
+    ShaderWord working;   // shown while the parameter dialog edits it
+    ShaderWord defaultValue, minimum, maximum;   // numeric types; zero otherwise
 };
 static_assert(sizeof(ShaderParameter) == 64);
 
-// The parameter values of one shader map, owned by the map. The two words are the first two of the
-// shader's information record; with the count and each type they tell whether the instance still fits
-// the library.
+// The parameter values of one shader map, owned by the map. The two words are the shader's id code and
+// id number; with the count and each type they tell whether the instance still fits the library.
 struct ShaderInstance {
-    uint32_t word1 = 0;
-    uint32_t word2 = 0;
+    uint32_t word1 = 0;   // id code; '????' for an unknown shader
+    uint32_t word2 = 0;   // id number
     uint32_t word3 = 0;
     std::vector<ShaderParameter> parameters;
 };

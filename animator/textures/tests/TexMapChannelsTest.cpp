@@ -95,7 +95,7 @@ TEST_F(MapChannels, ReflectionMapsWithoutParametersAndShaderParameters) {
     ShaderParameter animated{}, fixed{};
     animated.type = fixed.type = TexMapFourCC("BOOL");
     animated.flags = kShaderParameterAnimatable;
-    animated.value.boolean = 1;
+    animated.value.bytes[0] = 1;
     animated.name[0] = 2, animated.name[1] = 'o', animated.name[2] = 'n';
     ShaderInstance_Append(instance, animated);
     ShaderInstance_Append(instance, fixed);
