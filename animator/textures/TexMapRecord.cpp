@@ -5,6 +5,8 @@
 #include "animator/textures/MapImport.h"
 #include "animator/textures/TexMapUndo.h"
 
+#include "util/RecordDefaults.h"
+
 #include <cstring>
 #include <new>
 

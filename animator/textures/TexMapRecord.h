@@ -8,7 +8,7 @@
 #include "animator/scene/NodeHeader.h"
 #include "framework/tarvik/FS_Path.h"
 #include "framework/util/FWRect.h"
-#include "util/RecordDefaults.h"
+#include "util/SurfaceAttributes.h"
 #include "util/RepeatMapping.h"
 
 #include <cstddef>
