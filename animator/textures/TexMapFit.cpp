@@ -94,6 +94,15 @@ void TexMap_AxisOffset(const NodeHeader* owner, const TexMapRecord* map, const d
     offsetOut[row.depth] = row.offsetSign * s[row.depth] / 2;
 }
 
+int16_t TexMap_CentreOnOwner(TexMapRecord* map, int16_t) {
+    if (!map || !map->owner) return 0;
+    const int16_t kind = Node_GetKind(map->owner);
+    double first[3], last[3];
+    if (kind == kKindGroup && Elem_GetExtentBox(map->owner, first, last))
+        for (int i = 0; i < 3; ++i) map->origin[i] = (first[i] + last[i]) / 2;
+    return kind;
+}
+
 void TexMap_FitToOwner(TexMapRecord* map, int16_t previousProjection, int16_t axisMode, int32_t keyMode) {
     if (!map) return;
     // 1. Undo: the projection (as it was before the caller changed it), crop, placement and the values of

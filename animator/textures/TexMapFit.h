@@ -18,6 +18,11 @@ void TexMap_AxisRotation(const NodeHeader* owner, const TexMapRecord* map, int16
 void TexMap_AxisOffset(const NodeHeader* owner, const TexMapRecord* map, const double size[3], int16_t axisMode,
                        double offsetOut[3]);
 
+// For a model-group owner the origin becomes the centre of its box (the group's own extent box, deformed
+// when the group is; useDeformed is accepted for the callers); other owners are left alone. Returns the
+// owner's kind (0 for no map or owner).
+int16_t TexMap_CentreOnOwner(TexMapRecord* map, int16_t useDeformed);
+
 // Fits the map (nothing for null). previousProjection 0: the current one is recorded for undo.
 void TexMap_FitToOwner(TexMapRecord* map, int16_t previousProjection, int16_t axisMode, int32_t keyMode);
 void TexMap_FitToOwnerDefault(TexMapRecord* map);

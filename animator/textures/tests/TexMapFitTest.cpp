@@ -3,6 +3,7 @@
 
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ChannelValue.h"
+#include "animator/scene/ElementKinds.h"
 #include "animator/scene/ElementRecord.h"
 #include "animator/scene/Notifications.h"
 #include "animator/scene/SceneList.h"
@@ -120,4 +121,29 @@ TEST_F(MapFit, AxisModesAndProjectionFits) {
     camera->parameters.camera.renderWidth = 5.0;
     TexMap_FitToOwner(camera, 0, 1, 0);
     EXPECT_EQ(camera->parameters.camera.renderWidth, 5.0);
+}
+
+TEST_F(MapFit, GroupOwnersUseTheirExtentBox) {
+    ElementKindFunctions group{};
+    group.extentBox = [](const NodeHeader*, double first[3], double last[3]) {
+        const double a[3] = {-2, 0, 4}, b[3] = {6, 10, 4};   // flat in z
+        for (int i = 0; i < 3; ++i) first[i] = a[i], last[i] = b[i];
+        return true;
+    };
+    Elem_RegisterKindFunctions(kKindGroup, group);
+    NodeHeader* owner = Elem_CreateRecord(kKindGroup);
+    TexMapRecord* map = TexMap_New(kMapClassTexture, kProjectionFlat, 5, 1, nullptr, owner);
+    EXPECT_EQ(TexMap_CentreOnOwner(map, 0), kKindGroup);
+    EXPECT_EQ(map->origin[0], 2.0);
+    EXPECT_EQ(map->origin[2], 4.0);
+    const TexMapOwnerBox box = TexMap_OwnerBox(owner);
+    EXPECT_EQ(box.flatAxis, 1);
+    map->cropRect = FWRect(0, 0, 4, 5);
+    TexMap_FitToOwner(map, 0, 0, 0);   // flat in z acts as mode 1
+    EXPECT_EQ(map->parameters.flat.scaleX, 2.0);
+    EXPECT_EQ(map->parameters.flat.scaleY, 2.0);
+    EXPECT_EQ(map->origin[1], 5.0);
+    TexMap_Free(&map);
+    Elem_FreeRecord(&owner);
+    Elem_ClearKindFunctions();
 }
