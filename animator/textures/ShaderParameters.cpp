@@ -2,6 +2,7 @@
 #include "animator/textures/ShaderParameters.h"
 
 #include "animator/scene/ElementChannelValue.h"
+#include "framework/tarvik/Rsrc_Resources.h"
 
 #include <cmath>
 #include <cstring>
@@ -121,6 +122,36 @@ std::unique_ptr<ShaderDescription> Shader_ReadDescriptionBytes(const uint8_t* by
         description->descriptors.push_back(descriptor);
     }
     return description;
+}
+
+void Shader_ResourceFilePath(const FS_Path& libraryPath, FS_Path& out) {
+    out = libraryPath;
+    if (out.GetNumNames() == 0) return;
+    const FWString& last = out.LastName();
+    std::string name(last.GetText(), last.GetLength());
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot != 0) name.resize(dot);
+    FWDynamicString extension;
+    FS_GetPrimaryExtension(TexMapFourCC("RSRC"), extension);
+    name += '.';
+    name.append(extension.GetText(), extension.GetLength());
+    out.RemoveLastName();
+    out.AppendCName(name.c_str());
+    out.SetFileType(TexMapFourCC("RSRC"));
+}
+
+std::unique_ptr<ShaderDescription> Shader_ReadDescription(const FS_Path& libraryPath) {
+    FS_Path resourcePath;
+    Shader_ResourceFilePath(libraryPath, resourcePath);
+    Rsrc_FileScope scope(resourcePath);
+    if (scope.reference == 0) return nullptr;
+    Rsrc_Handle handle = Rsrc_Get1IndResource(TexMapFourCC("PTKC"), 1);
+    if (!handle) return nullptr;
+    const int32_t size = Rsrc_GetHandleSize(handle);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size > 0 ? size : 0));
+    if (!bytes.empty()) std::memcpy(bytes.data(), handle->data, bytes.size());
+    Rsrc_ReleaseResource(handle);
+    return Shader_ReadDescriptionBytes(bytes.data(), bytes.size());
 }
 
 uint32_t Shader_DescriptorType(const ShaderDescription* description, int32_t index) {

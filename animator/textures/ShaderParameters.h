@@ -34,6 +34,13 @@ struct ShaderDescription {
 // short, the count does not fit the bytes, or a descriptor has an unknown type.
 std::unique_ptr<ShaderDescription> Shader_ReadDescriptionBytes(const uint8_t* bytes, std::size_t size,
                                                                std::string* error = nullptr);
+// The library's resource file: its folder, its name cut before the last '.' (unless that is the first
+// character), '.' and the extension registered for the file type 'RSRC'; the type becomes 'RSRC'.
+void Shader_ResourceFilePath(const FS_Path& libraryPath, FS_Path& out);
+// The description in the first 'PTKC' resource of the library's resource file; null when the file does
+// not open, holds no 'PTKC' or the resource is refused. The earlier current resource file stays current.
+std::unique_ptr<ShaderDescription> Shader_ReadDescription(const FS_Path& libraryPath);
+
 uint32_t Shader_DescriptorType(const ShaderDescription* description, int32_t index);   // '????' when none
 uint32_t Shader_DescriptorFlags(const ShaderDescription* description, int32_t index);  // 0 when none
 

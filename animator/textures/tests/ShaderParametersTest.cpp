@@ -181,3 +181,20 @@ TEST(ShaderBlock, AnimatedIntegersAreClampedToTheirType) {
     StringList_CloseShared();
     Scene_SetElementAccess(nullptr);
 }
+
+TEST(ShaderDescription, ComesFromTheResourceFileBesideTheLibrary) {
+    FS_RegisterFileType(TexMapFourCC("RSRC"), FWStr<31>("rsrc"), 0);
+    FS_Path library;
+    FS_SetFromNativePath(library, TEXMAPS_FULL_SHADER);
+    FS_Path resource;
+    Shader_ResourceFilePath(library, resource);
+    EXPECT_EQ(std::string(resource.LastName().GetText(), resource.LastName().GetLength()), "texmaps_full_shader.rsrc");
+    auto description = Shader_ReadDescription(library);
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->idCode, TexMapFourCC("WOOD"));
+    ASSERT_EQ(description->descriptors.size(), 1u);
+    EXPECT_EQ(description->descriptors[0].defaultValue.real, 2.5f);
+    FS_Path missing;
+    FS_SetFromNativePath(missing, TEXMAPS_THREE_ENTRIES);
+    EXPECT_EQ(Shader_ReadDescription(missing), nullptr);
+}
