@@ -29,11 +29,7 @@ void CopySubRecords(const NodeHeader* sourceMorphs, const NodeHeader* sourceMaps
         Morph_CopyTarget(m, target, destination);
         Morph_AppendTarget(morphs, target);
     }
-    for (const NodeHeader* t = sourceMaps; t; t = t->next) {
-        NodeHeader* map = TexMap_New(destination);
-        TexMap_CopySettings(t, map);
-        TexMap_Append(maps, map);
-    }
+    Elem_CopyTexMapList(sourceMaps, maps, destination);
 }
 
 template <int16_t Kind>
@@ -158,7 +154,7 @@ void Elem_SetKindLinks(NodeHeader* element, NodeHeader* previous, NodeHeader* ne
 void Elem_FreeLists(NodeHeader* element) {
     if (SmallElementRecord* small = Elem_AsSmall(element)) {
         Morph_FreeTargetList(&small->morphs);
-        TexMap_FreeList(&small->textureMaps);
+        Elem_FreeTexMapList(&small->textureMaps);
         Elem_FreeChannelList(&small->channels);
     } else if (ElementRecord* full = Elem_AsFull(element)) {
         Ivl_FreeList(&full->attachList);
@@ -166,7 +162,7 @@ void Elem_FreeLists(NodeHeader* element) {
         Ivl_FreeList(&full->autoRollList);
         Morph_FreeTargetList(&full->morphs);
         Deform_FreeInstance(&full->deformer);
-        TexMap_FreeList(&full->textureMaps);
+        Elem_FreeTexMapList(&full->textureMaps);
         Elem_FreeChannelList(&full->channels);
     }
 }

@@ -1,6 +1,7 @@
 // Default services for element sub-records until their owners register their own.
 #include "animator/scene/ElementServices.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -24,23 +25,6 @@ void DefaultCopyTarget(const NodeHeader* source, NodeHeader* destination, NodeHe
 
 void DefaultFreeTarget(NodeHeader* target) { delete reinterpret_cast<MorphTargetRecord*>(target); }
 
-NodeHeader* DefaultNewMap(NodeHeader* owner) {
-    auto* map = new TexMapRecord{};
-    Node_Init(&map->header, 12, kCategorySubRecord);
-    map->owner = owner;
-    return &map->header;
-}
-
-void DefaultCopySettings(const NodeHeader* source, NodeHeader* destination) {
-    if (!source || !destination) return;
-    auto* s = reinterpret_cast<const TexMapRecord*>(source);
-    auto* d = reinterpret_cast<TexMapRecord*>(destination);
-    std::memcpy(d->settings, s->settings, sizeof d->settings);
-    std::memcpy(d->vector, s->vector, sizeof d->vector);
-}
-
-void DefaultFreeMap(NodeHeader* map) { delete reinterpret_cast<TexMapRecord*>(map); }
-
 void DefaultFreeInstance(void** instance) {
     if (!instance) return;
     delete static_cast<DeformerInstance*>(*instance);
@@ -59,11 +43,10 @@ bool DefaultHasData(const void* instance) {
 }
 
 const MorphServices kDefaultMorphs{DefaultNewTarget, DefaultCopyTarget, DefaultFreeTarget};
-const TexMapServices kDefaultMaps{DefaultNewMap, DefaultCopySettings, DefaultFreeMap};
 const DeformServices kDefaultDeform{DefaultFreeInstance, DefaultCopyInstance, DefaultHasData};
 
 const MorphServices* gMorphs = &kDefaultMorphs;
-const TexMapServices* gMaps = &kDefaultMaps;
+const TexMapServices* gMaps = nullptr;
 const DeformServices* gDeform = &kDefaultDeform;
 int32_t gKeyNewElements = 1;
 
@@ -95,11 +78,24 @@ void Morph_CopyTarget(const NodeHeader* source, NodeHeader* destination, NodeHea
 void Morph_AppendTarget(NodeHeader** list, NodeHeader* target) { AppendToList(list, target); }
 void Morph_FreeTargetList(NodeHeader** list) { FreeList(list, gMorphs->freeTarget); }
 
-void TexMap_SetServices(const TexMapServices* services) { gMaps = services ? services : &kDefaultMaps; }
-NodeHeader* TexMap_New(NodeHeader* owner) { return gMaps->newMap(owner); }
-void TexMap_CopySettings(const NodeHeader* source, NodeHeader* destination) { gMaps->copySettings(source, destination); }
-void TexMap_Append(NodeHeader** list, NodeHeader* map) { AppendToList(list, map); }
-void TexMap_FreeList(NodeHeader** list) { FreeList(list, gMaps->freeMap); }
+void Elem_SetTexMapServices(const TexMapServices* services) { gMaps = services; }
+
+void Elem_CopyTexMapList(const NodeHeader* source, NodeHeader** destination, NodeHeader* owner) {
+    if (!source || !destination) return;
+    assert(gMaps && "texture maps exist but their services were never registered");
+    if (!gMaps) return;
+    for (const NodeHeader* t = source; t; t = t->next) AppendToList(destination, gMaps->copyMap(t, owner));
+}
+
+void Elem_FreeTexMapList(NodeHeader** list) {
+    if (!list || !*list) return;
+    assert(gMaps && "texture maps exist but their services were never registered");
+    if (gMaps) FreeList(list, gMaps->freeMap);
+}
+
+NodeHeader* Elem_NewTexMap(NodeHeader* owner) { return gMaps ? gMaps->newMap(owner) : nullptr; }
+
+void Elem_AppendTexMap(NodeHeader** list, NodeHeader* map) { AppendToList(list, map); }
 
 void Deform_SetServices(const DeformServices* services) { gDeform = services ? services : &kDefaultDeform; }
 void Deform_FreeInstance(void** instance) { gDeform->freeInstance(instance); }

@@ -1,8 +1,8 @@
 // What element records need of the subsystems that own their sub-records and settings: morph targets
-// and deformer instances (deformers), texture maps (texture maps), the key preference (application
+// and deformer instances (deformers), texture maps (texture maps; no default), the key preference (application
 // shell), extent points (element kinds). Each is a table of functions that its owner registers at
 // start-up; until then the defaults below give the least behaviour the records rely on: bare
-// sub-records of the right kind, deformer instances without deformation data, keying on.
+// morph targets, deformer instances without deformation data, keying on.
 #pragma once
 #include <cstdint>
 
@@ -31,23 +31,21 @@ struct MorphTargetRecord {
 };
 
 // ---- Texture maps (sub-records of kind 12) ----
+// The texture-map module registers these when it makes its first map (and at start-up); a list that
+// holds maps therefore always finds them. Without them an element's map list must be empty.
 struct TexMapServices {
-    NodeHeader* (*newMap)(NodeHeader* owner);   // zero settings, zero vector
-    void (*copySettings)(const NodeHeader* source, NodeHeader* destination);
+    // A copy of the map, settings and channel ids, for the owner; not linked into any list.
+    NodeHeader* (*copyMap)(const NodeHeader* source, NodeHeader* owner);
     void (*freeMap)(NodeHeader* map);
+    // A map at the defaults for the owner (the undo journal fills it from a snapshot); not linked.
+    NodeHeader* (*newMap)(NodeHeader* owner);
 };
-void TexMap_SetServices(const TexMapServices* services);
-NodeHeader* TexMap_New(NodeHeader* owner);
-void TexMap_CopySettings(const NodeHeader* source, NodeHeader* destination);
-void TexMap_Append(NodeHeader** list, NodeHeader* map);
-void TexMap_FreeList(NodeHeader** list);
-
-struct TexMapRecord {
-    NodeHeader header;
-    NodeHeader* owner;
-    int32_t settings[4];
-    double vector[3];
-};
+void Elem_SetTexMapServices(const TexMapServices* services);
+// Copies every map of the source list, in order, to the end of the destination list for the owner.
+void Elem_CopyTexMapList(const NodeHeader* source, NodeHeader** destination, NodeHeader* owner);
+void Elem_FreeTexMapList(NodeHeader** list);   // every map; the list becomes null
+NodeHeader* Elem_NewTexMap(NodeHeader* owner);   // null while no module is registered
+void Elem_AppendTexMap(NodeHeader** list, NodeHeader* map);
 
 // ---- Deformer instances ----
 struct DeformServices {

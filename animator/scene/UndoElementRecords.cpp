@@ -11,6 +11,7 @@
 #include "animator/scene/IntervalsInForce.h"
 #include "animator/scene/SceneList.h"
 #include "animator/scene/UndoChannelRecords.h"
+#include "animator/scene/UndoSettingsRecords.h"
 #include "animator/scene/UndoSnapshots.h"
 
 namespace {
@@ -37,7 +38,7 @@ bool IsElementKind(int16_t kind) { return Elem_CategoryOfKind(kind) != 0 || kind
 NodeHeader* OwnerOf(NodeHeader* record) {
     switch (Node_GetKind(record)) {
     case kKindByteBlock: return reinterpret_cast<ByteBlockRecord*>(record)->owner;
-    case kKindTextureMap: return reinterpret_cast<TexMapRecord*>(record)->owner;
+    case kKindTextureMap: return Undo_MapOwner(record);
     default: return nullptr;
     }
 }

@@ -19,6 +19,7 @@ constexpr uint32_t Bit(int n) { return 1u << n; }
 
 FieldHandler gFieldHandlers[kKindByteBlock + 1] = {};
 bool gStandardHandlers = false;
+const UndoMapFields* gMapFields = nullptr;
 
 bool IsFullKind(int16_t kind) {
     return kind == 1 || kind == 4 || kind == 5 || kind == 6 || kind == 10 || kind == 21;
@@ -138,6 +139,19 @@ void ByteBlockHandler(FieldReplay& r) {
     Field_Skip(r);
 }
 
+// Texture maps: the bytes go back through the texture-map module.
+void MapHandler(FieldReplay& r) {
+    if (!r.record || !gMapFields || r.length < 0) {
+        Field_Skip(r);
+        return;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(r.length));
+    Undo_CheckCount(r.stream, r.length, 1);
+    if (r.length > 0) Xfer_Bytes(r.stream, bytes.data(), bytes.size(), kXferRead);
+    gMapFields->apply(r.record, r.field, r.length, bytes.data());
+    r.bits |= Bit(22) | Bit(23);
+}
+
 void EnsureStandardHandlers() {
     if (gStandardHandlers) return;
     gStandardHandlers = true;
@@ -145,6 +159,7 @@ void EnsureStandardHandlers() {
         if (!gFieldHandlers[kind]) gFieldHandlers[kind] = FullKindHandler;
     if (!gFieldHandlers[kKindGroup]) gFieldHandlers[kKindGroup] = GroupHandler;
     if (!gFieldHandlers[kKindByteBlock]) gFieldHandlers[kKindByteBlock] = ByteBlockHandler;
+    if (!gFieldHandlers[kKindTextureMap]) gFieldHandlers[kKindTextureMap] = MapHandler;
 }
 
 // The record named by a type-1 head: element by index in kind, or a sub-record by its position in
@@ -156,8 +171,7 @@ NodeHeader* XferFieldRecord(UndoStream& s, NodeHeader* record, int16_t mode) {
     if (mode == kXferWrite) {
         if (OwnedByList(kind)) {
             index = Node_GetIndex(record);
-            owner = kind == kKindByteBlock ? reinterpret_cast<ByteBlockRecord*>(record)->owner
-                                           : reinterpret_cast<TexMapRecord*>(record)->owner;
+            owner = kind == kKindByteBlock ? reinterpret_cast<ByteBlockRecord*>(record)->owner : Undo_MapOwner(record);
         } else {
             index = Scene_IndexInKind(record);
         }
@@ -279,6 +293,7 @@ void ReplayTimeSettings(UndoStream& s, UndoChangeBits& bits) {
 
 void Undo_RecordElementField(NodeHeader* element, int32_t fieldId, int32_t length, const void* oldBytes) {
     if (!element || length < 0 || (length > 0 && !oldBytes)) return;
+    if (Node_GetKind(element) == kKindTextureMap && !gMapFields) return;
     Undo_WriteRecord(kUndoElementField, [&](UndoStream& s) {
         int32_t id = fieldId, n = length;
         XferFieldRecord(s, element, kXferWrite);
@@ -321,3 +336,7 @@ void Undo_RegisterSettingsRecordHandlers() {
     Undo_RegisterHandler(kUndoElementField, ReplayElementField);
     Undo_RegisterHandler(kUndoTimeSettings, ReplayTimeSettings);
 }
+
+void Undo_SetMapFields(const UndoMapFields* fields) { gMapFields = fields; }
+
+NodeHeader* Undo_MapOwner(const NodeHeader* map) { return gMapFields && map ? gMapFields->owner(map) : nullptr; }

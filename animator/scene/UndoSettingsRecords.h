@@ -64,6 +64,15 @@ bool Undo_ReplayCommonField(FieldReplay& r);
 // Type 1: the field's current bytes, recorded before the caller changes it. Elements are named by index
 // in kind; byte blocks (kind 24) and texture maps (12) by position in their owner's list and the owner.
 void Undo_RecordElementField(NodeHeader* element, int32_t fieldId, int32_t length, const void* oldBytes);
+// What the texture-map module tells the journal about its records; registered by that module. Without
+// it map fields are not recorded and a map's owner is unknown.
+struct UndoMapFields {
+    NodeHeader* (*owner)(const NodeHeader* map);
+    // Puts the recorded bytes back into the field.
+    void (*apply)(NodeHeader* map, int32_t fieldId, int32_t length, const uint8_t* bytes);
+};
+void Undo_SetMapFields(const UndoMapFields* fields);
+NodeHeader* Undo_MapOwner(const NodeHeader* map);   // null while no module is registered
 // Type 40: the project's time settings as they are now.
 void Undo_RecordTimeSettings();
 // The time-settings block: no section, fixed field order; the time mode is not in it.

@@ -260,16 +260,16 @@ void Xfer_TexMapList(UndoStream& s, NodeHeader* e, int16_t mode) {
     if (into) {
         NodeHeader* old = Elem_GetTextureMaps(e);
         Elem_SetTextureMaps(e, nullptr);
-        TexMap_FreeList(&old);
+        Elem_FreeTexMapList(&old);
     }
     try {
         for (int32_t i = 0; i < n; ++i) {
-            NodeHeader* map = into ? TexMap_New(e) : nullptr;
+            NodeHeader* map = into ? Elem_NewTexMap(e) : nullptr;
             body(s, map, map ? int16_t(kXferRead) : int16_t(kXferSkip));
-            if (map) TexMap_Append(&maps, map);
+            if (map) Elem_AppendTexMap(&maps, map);
         }
     } catch (...) {
-        TexMap_FreeList(&maps);
+        Elem_FreeTexMapList(&maps);
         throw;
     }
     if (into) Elem_SetTextureMaps(e, maps);

@@ -86,7 +86,7 @@ TEST_F(Elements, CameraRotationOrderFourteenLeavesMatricesUnchanged) {
     Elem_FreeRecord(&camera);
 }
 
-TEST_F(Elements, CopyOfGroupWithMorphsAndMapSurvivesFreeingSource) {
+TEST_F(Elements, CopyOfGroupWithMorphsSurvivesFreeingSource) {
     NodeHeader* group = Elem_CreateRecord(kKindGroup);
     ElementRecord* g = Elem_AsFull(group);
     for (int32_t count : {2, 3}) {
@@ -94,9 +94,6 @@ TEST_F(Elements, CopyOfGroupWithMorphsAndMapSurvivesFreeingSource) {
         reinterpret_cast<MorphTargetRecord*>(m)->count = count;
         Morph_AppendTarget(&g->morphs, m);
     }
-    NodeHeader* map = TexMap_New(group);
-    reinterpret_cast<TexMapRecord*>(map)->settings[1] = 42;
-    TexMap_Append(&g->textureMaps, map);
     Ivl_Add(&g->attachList, kAttachList, group, 0, 1);
     g->deformer = new DeformerInstance{nullptr};
     AddChannel(group, kChannelVector, 1010);
@@ -110,9 +107,6 @@ TEST_F(Elements, CopyOfGroupWithMorphsAndMapSurvivesFreeingSource) {
     ASSERT_EQ(Node_Count(c->morphs), 2);
     EXPECT_EQ(reinterpret_cast<MorphTargetRecord*>(c->morphs)->count, 2);
     EXPECT_EQ(reinterpret_cast<MorphTargetRecord*>(c->morphs->next)->count, 3);
-    ASSERT_EQ(Node_Count(c->textureMaps), 1);
-    EXPECT_EQ(reinterpret_cast<TexMapRecord*>(c->textureMaps)->settings[1], 42);
-    EXPECT_EQ(reinterpret_cast<TexMapRecord*>(c->textureMaps)->owner, copy);
     EXPECT_EQ(Ivl_Count(c->attachList), 1);
     EXPECT_EQ(c->deformer, nullptr);   // only replaces an instance the destination already has
     ASSERT_NE(Chan_Find(c->channels, 1010), nullptr);

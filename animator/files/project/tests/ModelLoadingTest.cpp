@@ -31,6 +31,7 @@
 #include "animator/scene/ElementServices.h"
 #include "animator/scene/Hierarchy.h"
 #include "animator/scene/SceneList.h"
+#include "animator/textures/TexMapLists.h"
 #include "framework/tarvik/FS_FileSystem.h"
 #include "framework/tarvik/FS_Path.h"
 #include "framework/tarvik/Rsrc_Resources.h"
@@ -523,7 +524,7 @@ TEST_F(ModelLoading, MaterialsReadBackEqual) {
         EXPECT_EQ(Node_GetRecordWord(m) & 2u, i ? 2u : 0u);
     }
     // Their texture maps cannot be stored yet: the save is refused rather than losing them.
-    NodeHeader* map = TexMap_New(Scene_FirstOfKind(kKindMaterial));
+    TexMapRecord* map = TexMap_New(kMapClassTexture, kProjectionFlat, 5, 1, nullptr, Scene_FirstOfKind(kKindMaterial));
     NodeHeader* maps = nullptr;
     TexMap_Append(&maps, map);
     Elem_SetTextureMaps(Scene_FirstOfKind(kKindMaterial), maps);
