@@ -42,15 +42,28 @@ if(SUITE_TEST_PCH)
     endif()
 endif()
 
-# suite_test(<name> SOURCES <files...> LIBS <libs...>)
+# Test files compile in batches: most of a test file's compile time goes to the test framework's macros and
+# the suite headers it shares with the other files of its executable, so a batch pays for them once.
+option(SUITE_TEST_UNITY "Compile the files of each test executable in batches" ON)
+set(SUITE_TEST_UNITY_BATCH 6 CACHE STRING "Test files per batch")
+
+# suite_test(<name> SOURCES <files...> LIBS <libs...> [SEPARATE <files...>])
+# SEPARATE files (also listed in SOURCES) are compiled on their own, outside the batches (for files whose file-local names clash with
+# another file's of the same executable).
 # One GoogleTest executable, run by CTest as one test (starting a sanitized process per test case
 # would cost more than the cases themselves).
 function(suite_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SEPARATE" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    if(ARG_SEPARATE)
+        set_source_files_properties(${ARG_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
     if(SUITE_TEST_PCH)
         target_precompile_headers(${name} REUSE_FROM suite_test_pch)
+    endif()
+    if(SUITE_TEST_UNITY)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SUITE_TEST_UNITY_BATCH})
     endif()
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES

@@ -10,6 +10,7 @@
 #include "animator/display/DLArrays.h"
 #include "animator/display/DLPolygons.h"
 #include "animator/display/geometry/DLLinkArray.h"
+#include "animator/scene/Hierarchy.h"
 #include "animator/scene/NodeHeader.h"
 #include "framework/tarvik/Strm_Stream.h"
 
@@ -81,8 +82,8 @@ void Mesh_DeleteAll();
 // Deletes every mesh whose model is the given one.
 void Mesh_DeleteOfModel(const NodeHeader* model);
 
-// A group's mesh, kept in its attachment map (not owned by the group: the mesh list owns it).
-inline constexpr int32_t kAttachMesh = 16;
+// A group's mesh, kept in its attachment map under kAttachMesh (not owned by the group: the mesh list
+// owns it).
 MeshRecord* Group_GetMesh(const NodeHeader* group);
 void Group_SetMesh(NodeHeader* group, MeshRecord* mesh);
 

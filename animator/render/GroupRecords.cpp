@@ -264,7 +264,10 @@ std::vector<uint8_t> CtlRec_BuildPatchList(const std::vector<uint8_t>& stored, c
 void CtlRec_WriteDeformation(CtlRecWriter& w, DeformationValues& d, int32_t& cache) {
     if (!d.deformed || d.storedBlob == nullptr) return;
     const bool firstTime = d.storedBlob->empty();
-    if (firstTime) *d.storedBlob = d.frameBlob;
+    // A patch list only carries blobs of the stored blob's length: when the deformation's structure changed,
+    // the frame's blob is stored whole and later frames are patched against it.
+    if (!firstTime && cache != 0 && d.frameBlob.size() != d.storedBlob->size()) cache = 0;
+    if (firstTime || cache == 0) *d.storedBlob = d.frameBlob;
     if (cache != 0) {
         CtlWrite_FourCC(w.out, FourCC("DEFM"));
         w.out.PutI32(-cache);

@@ -24,3 +24,27 @@ int32_t StrRec_Count(const ByteBlockRecord* head);
 void StrRec_SetData(ByteBlockRecord* block, const uint8_t* bytes, int32_t n);
 // Frees every block of the list with its data and clears the head.
 void StrRec_FreeList(ByteBlockRecord** head);
+
+// ---- The byte-block operations by their record names ----
+// Every operation accepts null blocks: getters answer 0 or null, the others do nothing.
+ByteBlockRecord* ByteBlock_New(NodeHeader* owner);   // as StrRec_New
+// A new block with that name (counted, at most 255 characters), colour and a zeroed buffer of size bytes.
+ByteBlockRecord* ByteBlock_NewFilled(NodeHeader* owner, const uint8_t* name, const uint32_t* colour, int32_t size);
+void ByteBlock_Delete(ByteBlockRecord** block);   // frees data and record, clears the pointer
+// Name, colour and size, and a buffer of the target's own holding a copy of the data.
+void ByteBlock_CopyInto(const ByteBlockRecord* from, ByteBlockRecord* to);
+void ByteBlock_FreeList(ByteBlockRecord** head);
+// Copies for the new owner: the first copy is the head and every further copy is linked directly after
+// it, so first, second, third copy to first, third, second (what every byte-block list reader does too).
+ByteBlockRecord* ByteBlock_CopyList(const ByteBlockRecord* head, NodeHeader* owner);
+// Links block directly after the head of *head (as the head when the list is empty).
+void ByteBlock_LinkAfterHead(ByteBlockRecord** head, ByteBlockRecord* block);
+NodeHeader* ByteBlock_GetOwner(const ByteBlockRecord* block);
+uint8_t* ByteBlock_GetData(const ByteBlockRecord* block);
+int32_t ByteBlock_GetSize(const ByteBlockRecord* block);
+void ByteBlock_GetName(const ByteBlockRecord* block, uint8_t* counted);   // 256 bytes
+void ByteBlock_SetName(ByteBlockRecord* block, const uint8_t* counted);
+void ByteBlock_GetColour(const ByteBlockRecord* block, uint32_t* colour);
+void ByteBlock_SetColour(ByteBlockRecord* block, const uint32_t* colour);
+void ByteBlock_Fill(ByteBlockRecord* block, uint8_t value);
+void ByteBlock_Invert(ByteBlockRecord* block);

@@ -93,6 +93,10 @@ void Elem_FreeTexMapList(NodeHeader** list) {
     if (gMaps) FreeList(list, gMaps->freeMap);
 }
 
+NodeHeader* Elem_NewTexMap(NodeHeader* owner) { return gMaps ? gMaps->newMap(owner) : nullptr; }
+
+void Elem_AppendTexMap(NodeHeader** list, NodeHeader* map) { AppendToList(list, map); }
+
 void Deform_SetServices(const DeformServices* services) { gDeform = services ? services : &kDefaultDeform; }
 void Deform_FreeInstance(void** instance) { gDeform->freeInstance(instance); }
 void Deform_CopyInstance(const void* source, void** destination, NodeHeader* element) {

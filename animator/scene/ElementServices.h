@@ -37,11 +37,15 @@ struct TexMapServices {
     // A copy of the map, settings and channel ids, for the owner; not linked into any list.
     NodeHeader* (*copyMap)(const NodeHeader* source, NodeHeader* owner);
     void (*freeMap)(NodeHeader* map);
+    // A map at the defaults for the owner (the undo journal fills it from a snapshot); not linked.
+    NodeHeader* (*newMap)(NodeHeader* owner);
 };
 void Elem_SetTexMapServices(const TexMapServices* services);
 // Copies every map of the source list, in order, to the end of the destination list for the owner.
 void Elem_CopyTexMapList(const NodeHeader* source, NodeHeader** destination, NodeHeader* owner);
 void Elem_FreeTexMapList(NodeHeader** list);   // every map; the list becomes null
+NodeHeader* Elem_NewTexMap(NodeHeader* owner);   // null while no module is registered
+void Elem_AppendTexMap(NodeHeader** list, NodeHeader* map);
 
 // ---- Deformer instances ----
 struct DeformServices {

@@ -6,12 +6,14 @@
 #include "animator/scene/NodeHeader.h"
 
 // Cross-links under a key: 1 the IK handle whose chain ends here, 2 the one whose chain starts here,
-// 4 the aim target, 8 a linked element (a light's source light, a group's material).
+// 4 the aim target, 8 a linked element (a light's source light, a group's material), 16 a group's mesh
+// (not owned: the program-wide mesh list owns it).
 enum AttachmentKey : int32_t {
     kAttachChainEnd = 1,
     kAttachChainStart = 2,
     kAttachAimTarget = 4,
     kAttachLinked = 8,
+    kAttachMesh = 16,
 };
 
 struct AttachmentEntry {

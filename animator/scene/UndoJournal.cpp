@@ -16,6 +16,8 @@
 #include "animator/scene/DependencyOrder.h"
 #include "animator/scene/UndoElementRecords.h"
 #include "animator/scene/UndoSettingsRecords.h"
+#include "animator/scene/UndoSnapshots.h"
+#include "animator/scene/ElementSearch.h"
 #include "util/UserFeedback.h"
 
 // ---- Stream -----------------------------------------------------------------------------------------
@@ -174,7 +176,7 @@ void Post(int32_t code, intptr_t argument, uint32_t mask) { Notify_Post(code, ar
 
 void ActOnChangeBits(UndoChangeBits bits) {
     auto on = [bits](int bit) { return (bits >> bit) & 1u; };
-    if (on(29) && gServices.freeUnusedMeshes) gServices.freeUnusedMeshes();
+    if (on(29)) Mesh_FreeUnused();
     if (on(25)) {
         Hier_RebuildLinks();
         Hier_UpdateAll();
@@ -260,6 +262,8 @@ UndoStream* Undo_Stream() { return gJournal.stream; }
 void Undo_BeginStep() {
     if (!gJournal.stream) return;
     Undo_EndStep();
+    // A write that failed inside a section must not leave its entry on the stack for later steps.
+    Undo_ResetSectionStack();
     // The header is cleared at once: the records it counted are about to be overwritten.
     gJournal.stream->PatchUInt32At(0, 0);
     gJournal.stream->SetPosition(kHeaderBytes);

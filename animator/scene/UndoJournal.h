@@ -63,10 +63,10 @@ void Xfer_Path(UndoStream& s, std::vector<std::string>* names, int16_t mode);
 using UndoChangeBits = uint32_t;
 using UndoHandler = void (*)(UndoStream& stream, UndoChangeBits& bits);
 
-// What the replay asks of subsystems above the scene core; each entry may be null.
+// What the replay asks of subsystems above the scene core; each entry may be null. (Bit 29 frees the
+// meshes no group uses with Mesh_FreeUnused.)
 struct UndoServices {
     void (*adjustChangeCount)(int32_t delta);   // the project's change counter
-    void (*freeUnusedMeshes)();                 // bit 29
     void (*resolveMorphLinks)();                // every replay
     void (*rebuildSelection)();                 // every replay
 };

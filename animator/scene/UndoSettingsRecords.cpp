@@ -1,11 +1,15 @@
 // Element-field and time-settings undo records.
 #include "animator/scene/UndoSettingsRecords.h"
 
+#include <cstring>
 #include <vector>
 
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementKinds.h"
+#include "animator/scene/ElementServices.h"
+#include "animator/scene/GroupRecord.h"
 #include "animator/scene/SceneList.h"
+#include "animator/scene/UndoSnapshots.h"
 #include "animator/scene/TimeBase.h"
 #include "animator/scene/UndoChannelRecords.h"
 
@@ -13,87 +17,271 @@ namespace {
 
 constexpr uint32_t Bit(int n) { return 1u << n; }
 
+FieldHandler gFieldHandlers[kKindByteBlock + 1] = {};
+bool gStandardHandlers = false;
 const UndoMapFields* gMapFields = nullptr;
-
-// A texture map's field: its place in the owner's map list (from 1), the owner, the field and its bytes.
-void ReplayMapField(UndoStream& s, int32_t position) {
-    NodeHeader* owner = nullptr;
-    Xfer_ElementRef(s, &owner, kXferRead);
-    int32_t field = 0, length = 0;
-    Xfer_Int32(s, &field, kXferRead);
-    Xfer_Int32(s, &length, kXferRead);
-    if (length < 0) return;
-    NodeHeader* map = owner ? Node_GetNth(Elem_GetTextureMaps(owner), position) : nullptr;
-    if (position < 1 || !map || !gMapFields) {
-        Xfer_Bytes(s, nullptr, size_t(length), kXferSkip);
-        return;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    Xfer_Bytes(s, bytes.data(), bytes.size(), kXferRead);
-    gMapFields->apply(map, field, length, bytes.data());
-}
 
 bool IsFullKind(int16_t kind) {
     return kind == 1 || kind == 4 || kind == 5 || kind == 6 || kind == 10 || kind == 21;
 }
 
-// Puts back one of the shared fields; unknown ids and missing elements skip their bytes.
-void ReplayElementField(UndoStream& s, UndoChangeBits& bits) {
-    // The element reference is read by hand: a texture map's record goes on differently.
-    int16_t kind = 0;
-    int32_t index = 0;
-    Xfer_Int16(s, &kind, kXferRead);
-    Xfer_Int32(s, &index, kXferRead);
-    if (kind == kKindTextureMap) {
-        ReplayMapField(s, index);
-        bits |= Bit(22) | Bit(23);
+bool OwnedByList(int16_t kind) { return kind == kKindTextureMap || kind == kKindByteBlock; }
+
+void Refresh(NodeHeader* e) {
+    const int16_t kind = Node_GetKind(e);
+    if (kind == kKindGroup || kind == kKindEffector) Elem_UpdateDeformCaches(e);
+}
+
+void FullKindHandler(FieldReplay& r) {
+    if (!Undo_ReplayCommonField(r)) Field_Skip(r);
+}
+
+void GroupHandler(FieldReplay& r) {
+    if (Undo_ReplayCommonField(r)) return;
+    GroupElementRecord* g = Group_AsRecord(r.record);
+    if (!g) {
+        Field_Skip(r);
         return;
     }
-    NodeHeader* e = kind ? Scene_NthOfKind(kind, index) : nullptr;
+    UndoStream& s = r.stream;
+    switch (r.field) {
+    case kFieldGroupFirstBlock:
+        if (r.length != 176) break;
+        Xfer_Int32(s, &g->extent.flatAxes, kXferRead);
+        Xfer_Int32(s, &g->extent.dimension, kXferRead);
+        Xfer_Int32(s, &g->extent.kind, kXferRead);
+        for (int i = 0; i < 24; ++i) Xfer_Float(s, &g->extent.corners[i / 3][i % 3], kXferRead);
+        for (int32_t& w : g->words) Xfer_Int32(s, &w, kXferRead);
+        r.bits |= Bit(4);
+        return;
+    case kFieldGroupOwnShape:
+        if (Field_Take(r, &g->ownShape, 1)) r.bits |= Bit(4) | Bit(22) | Bit(23);
+        return;
+    case kFieldGroupRotationOrder:
+        if (Field_Take(r, &g->full.rotationOrder, 4)) {
+            Refresh(r.record);
+            r.bits |= Bit(0) | Bit(22) | Bit(23);
+        }
+        return;
+    case kFieldGroupSetting23:
+    case kFieldGroupSetting24:
+    case kFieldGroupSetting28: {
+        const int word = r.field == 23 ? 8 : r.field == 24 ? 9 : 10;
+        if (Field_Take(r, &g->words[word], 4)) r.bits |= Bit(4);
+        return;
+    }
+    case kFieldGroupSetting26: {
+        int16_t v = 0;
+        if (Field_Take(r, &v, 2)) {
+            g->words[11] = v;
+            r.bits |= Bit(4);
+        }
+        return;
+    }
+    case kFieldGroupAxisMatrix: {
+        if (r.length != 128) break;
+        M3D_Matrix m;
+        Xfer_Doubles(s, &m[0][0], 16, kXferRead);
+        Xform_SetAxisMatrix(&g->full.transform, m);
+        Refresh(r.record);
+        r.bits |= Bit(22) | Bit(23);
+        return;
+    }
+    case kFieldGroupMaterial: {
+        int32_t id = 0;
+        if (!Field_Take(r, &id, 4)) return;
+        // The link comes back with its key-8 attachment, found by the serial id it was recorded with.
+        Group_SetLinkedGroup(r.record, id ? Scene_FindById(id) : nullptr);
+        r.bits |= Bit(4);
+        return;
+    }
+    case kFieldGroupSettingWord:
+        if (Field_Take(r, &g->words[0], 4)) r.bits |= Bit(13) | Bit(1) | Bit(4) | Bit(22) | Bit(23);
+        return;
+    case kFieldGroupSetting2130:
+        if (Field_Take(r, &g->words[1], 4)) r.bits |= Bit(4);
+        return;
+    default:
+        if (r.field >= 2140 && r.field <= 2190 && r.field % 10 == 0) {
+            if (Field_Take(r, &g->words[2 + (r.field - 2140) / 10], 4)) r.bits |= Bit(13);
+            return;
+        }
+        break;
+    }
+    Field_Skip(r);
+}
+
+void ByteBlockHandler(FieldReplay& r) {
+    ByteBlockRecord* b = reinterpret_cast<ByteBlockRecord*>(r.record);
+    switch (r.field) {
+    case kFieldBlockName: {
+        uint8_t name[256] = {};
+        if (b && r.length >= 1 && r.length <= 256) {
+            Xfer_Bytes(r.stream, name, size_t(r.length), kXferRead);
+            if (name[0] <= r.length - 1) std::memcpy(b->name, name, sizeof b->name);
+            return;
+        }
+        break;
+    }
+    case kFieldBlockColour:
+        if (Field_Take(r, b ? &b->colour : nullptr, 4)) return;
+        return;
+    case kFieldBlockData:
+        if (b) {
+            Undo_CheckCount(r.stream, r.length, 1);
+            StrRec_SetData(b, nullptr, r.length);
+            if (r.length > 0) Xfer_Bytes(r.stream, b->data, size_t(r.length), kXferRead);
+            return;
+        }
+        break;
+    default: break;
+    }
+    Field_Skip(r);
+}
+
+// Texture maps: the bytes go back through the texture-map module.
+void MapHandler(FieldReplay& r) {
+    if (!r.record || !gMapFields || r.length < 0) {
+        Field_Skip(r);
+        return;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(r.length));
+    Undo_CheckCount(r.stream, r.length, 1);
+    if (r.length > 0) Xfer_Bytes(r.stream, bytes.data(), bytes.size(), kXferRead);
+    gMapFields->apply(r.record, r.field, r.length, bytes.data());
+    r.bits |= Bit(22) | Bit(23);
+}
+
+void EnsureStandardHandlers() {
+    if (gStandardHandlers) return;
+    gStandardHandlers = true;
+    for (int16_t kind : {kKindCamera, kKindLight, kKindEffector, kKindSmoke, kKindIKHandle})
+        if (!gFieldHandlers[kind]) gFieldHandlers[kind] = FullKindHandler;
+    if (!gFieldHandlers[kKindGroup]) gFieldHandlers[kKindGroup] = GroupHandler;
+    if (!gFieldHandlers[kKindByteBlock]) gFieldHandlers[kKindByteBlock] = ByteBlockHandler;
+    if (!gFieldHandlers[kKindTextureMap]) gFieldHandlers[kKindTextureMap] = MapHandler;
+}
+
+// The record named by a type-1 head: element by index in kind, or a sub-record by its position in
+// its owner's list.
+NodeHeader* XferFieldRecord(UndoStream& s, NodeHeader* record, int16_t mode) {
+    int16_t kind = mode == kXferWrite ? Node_GetKind(record) : 0;
+    int32_t index = 0;
+    NodeHeader* owner = nullptr;
+    if (mode == kXferWrite) {
+        if (OwnedByList(kind)) {
+            index = Node_GetIndex(record);
+            owner = kind == kKindByteBlock ? reinterpret_cast<ByteBlockRecord*>(record)->owner : Undo_MapOwner(record);
+        } else {
+            index = Scene_IndexInKind(record);
+        }
+    }
+    Xfer_Int16(s, &kind, mode);
+    Xfer_Int32(s, &index, mode);
+    if (OwnedByList(kind)) Xfer_ElementRef(s, &owner, mode);
+    if (mode != kXferRead) return record;
+    if (!OwnedByList(kind)) return kind ? Scene_NthOfKind(kind, index) : nullptr;
+    NodeHeader* head = kind == kKindByteBlock ? reinterpret_cast<NodeHeader*>(Group_GetByteBlocks(owner))
+                                              : Elem_GetTextureMaps(owner);
+    return head && index >= 1 && index <= Node_Count(head) ? Node_GetNth(head, index) : nullptr;
+}
+
+void ReplayElementField(UndoStream& s, UndoChangeBits& bits) {
+    EnsureStandardHandlers();
+    NodeHeader* e = XferFieldRecord(s, nullptr, kXferRead);
     int32_t field = 0, length = 0;
     Xfer_Int32(s, &field, kXferRead);
     Xfer_Int32(s, &length, kXferRead);
-    if (length < 0) return;
-    ElementRecord* f = IsFullKind(Node_GetKind(e)) ? Elem_AsFull(e) : nullptr;
-    auto take = [&](void* into, int32_t width) {
-        if (f && length == width) {
-            Xfer_Bytes(s, into, size_t(width), kXferRead);
+    Undo_CheckCount(s, length, 1);
+    FieldReplay r{s, e, field, length, bits};
+    FieldHandler handler = e ? Undo_GetFieldHandler(Node_GetKind(e)) : nullptr;
+    if (handler) handler(r);
+    else Field_Skip(r);
+}
+
+}  // namespace
+
+bool Field_Take(FieldReplay& r, void* into, int32_t width) {
+    if (r.record && into && r.length == width) {
+        Xfer_Bytes(r.stream, into, size_t(width), kXferRead);
+        return true;
+    }
+    Field_Skip(r);
+    return false;
+}
+
+void Field_Skip(FieldReplay& r) {
+    if (r.length > 0) r.stream.Skip(r.length);
+}
+
+void Undo_RegisterFieldHandler(int16_t kind, FieldHandler handler) {
+    EnsureStandardHandlers();
+    if (kind >= 1 && kind <= kKindByteBlock) gFieldHandlers[kind] = handler;
+}
+
+FieldHandler Undo_GetFieldHandler(int16_t kind) {
+    EnsureStandardHandlers();
+    return kind >= 1 && kind <= kKindByteBlock ? gFieldHandlers[kind] : nullptr;
+}
+
+bool Undo_ReplayCommonField(FieldReplay& r) {
+    const int16_t kind = Node_GetKind(r.record);
+    ElementRecord* f = IsFullKind(kind) ? Elem_AsFull(r.record) : nullptr;
+    const bool refreshing = kind == kKindGroup || kind == kKindEffector;
+    const bool viewKind = kind == kKindCamera || kind == kKindLight;
+    uint8_t flag = 0;
+    switch (r.field) {
+    case kFieldActive:
+        if (kind == kKindSmoke) return false;   // smoke has no active field
+        if (!Field_Take(r, f ? &flag : nullptr, 1)) return true;
+        if (viewKind) {
+            // The element is unmarked first.
+            if (Elem_IsMarked(r.record)) r.bits |= Bit(21);
+            Elem_SetMarked(r.record, 0);
+            r.bits |= Bit(23) | Bit(24);
+        } else {
+            r.bits |= Bit(22) | Bit(23) | Bit(24);
+        }
+        Elem_SetActive(r.record, flag);
+        if (refreshing) Refresh(r.record);
+        return true;
+    case kFieldHidden:
+    case kFieldNoKeying:
+        if (!Field_Take(r, f ? &flag : nullptr, 1)) return true;
+        if (r.field == kFieldHidden) Elem_SetHidden(r.record, flag);
+        else Elem_SetNoKeying(r.record, flag);
+        r.bits |= Bit(24);
+        return true;
+    case kFieldTransformParams:
+        if (!f || r.length != int32_t(sizeof(TransformParams))) {
+            Field_Skip(r);
             return true;
         }
-        Xfer_Bytes(s, nullptr, size_t(length), kXferSkip);
-        return false;
-    };
-    uint8_t flag = 0;
-    switch (field) {
-    case kFieldActive:
-        if (take(&flag, 1)) Elem_SetActive(e, flag);
-        bits |= Bit(23) | Bit(24);
-        break;
-    case kFieldHidden:
-        if (take(&flag, 1)) Elem_SetHidden(e, flag);
-        bits |= Bit(24);
-        break;
-    case kFieldNoKeying:
-        if (take(&flag, 1)) Elem_SetNoKeying(e, flag);
-        bits |= Bit(24);
-        break;
-    case kFieldTransformParams:
-        take(f ? &f->transformParams : nullptr, int32_t(sizeof(TransformParams)));
-        bits |= Bit(22) | Bit(23) | Bit(25);
-        break;
+        Xfer_TransformParams(r.stream, &f->transformParams, kXferRead);
+        r.bits |= Bit(22) | Bit(23) | Bit(25) | (kind == kKindLight ? 0u : Bit(0));
+        if (refreshing) Refresh(r.record);
+        return true;
     case kFieldLinkConstraint:
-        take(f ? &f->constraints : nullptr, int32_t(sizeof(LinkConstraint)));
-        bits |= Bit(22) | Bit(23) | Bit(25);
-        break;
-    case kFieldLinkFlags:
-        take(f ? &f->head.hierarchy.linkFlags : nullptr, 4);
-        bits |= Bit(22) | Bit(23);
-        break;
-    default:
-        Xfer_Bytes(s, nullptr, size_t(length), kXferSkip);
-        break;
+        if (!f || r.length != int32_t(sizeof(LinkConstraint))) {
+            Field_Skip(r);
+            return true;
+        }
+        Xfer_LinkConstraint(r.stream, &f->constraints, kXferRead);
+        r.bits |= Bit(0) | Bit(22) | Bit(23) | Bit(25);
+        return true;
+    case kFieldLinkFlags: {
+        uint32_t flags = 0;
+        if (!Field_Take(r, f ? &flags : nullptr, 4)) return true;
+        Node_SetLinkFlags(r.record, flags);
+        r.bits |= Bit(22) | Bit(23) | Bit(0);
+        if (refreshing) Refresh(r.record);
+        return true;
+    }
+    default: return false;
     }
 }
+
+namespace {
 
 void ReplayTimeSettings(UndoStream& s, UndoChangeBits& bits) {
     Xfer_TimeSettings(s, kXferRead);
@@ -107,18 +295,8 @@ void Undo_RecordElementField(NodeHeader* element, int32_t fieldId, int32_t lengt
     if (!element || length < 0 || (length > 0 && !oldBytes)) return;
     if (Node_GetKind(element) == kKindTextureMap && !gMapFields) return;
     Undo_WriteRecord(kUndoElementField, [&](UndoStream& s) {
-        NodeHeader* e = element;
         int32_t id = fieldId, n = length;
-        if (Node_GetKind(element) == kKindTextureMap) {
-            NodeHeader* owner = gMapFields->owner(element);
-            int16_t kind = kKindTextureMap;
-            int32_t position = owner ? Node_GetIndex(element) : 0;
-            Xfer_Int16(s, &kind, kXferWrite);
-            Xfer_Int32(s, &position, kXferWrite);
-            Xfer_ElementRef(s, &owner, kXferWrite);
-        } else {
-            Xfer_ElementRef(s, &e, kXferWrite);
-        }
+        XferFieldRecord(s, element, kXferWrite);
         Xfer_Int32(s, &id, kXferWrite);
         Xfer_Int32(s, &n, kXferWrite);
         if (n > 0) {
@@ -150,8 +328,6 @@ void Xfer_TimeSettings(UndoStream& s, int16_t mode) {
     Xfer_Int16(s, &t.stepMode, mode);
 }
 
-void Undo_SetMapFields(const UndoMapFields* fields) { gMapFields = fields; }
-
 void Undo_RecordTimeSettings() {
     Undo_WriteRecord(kUndoTimeSettings, [](UndoStream& s) { Xfer_TimeSettings(s, kXferWrite); });
 }
@@ -160,3 +336,7 @@ void Undo_RegisterSettingsRecordHandlers() {
     Undo_RegisterHandler(kUndoElementField, ReplayElementField);
     Undo_RegisterHandler(kUndoTimeSettings, ReplayTimeSettings);
 }
+
+void Undo_SetMapFields(const UndoMapFields* fields) { gMapFields = fields; }
+
+NodeHeader* Undo_MapOwner(const NodeHeader* map) { return gMapFields && map ? gMapFields->owner(map) : nullptr; }

@@ -394,7 +394,11 @@ void FreeMapNode(NodeHeader* node) {
     TexMap_Free(&map);
 }
 
-const TexMapServices kServices{CopyMapForOwner, FreeMapNode};
+NodeHeader* NewMapForOwner(NodeHeader* owner) {
+    return &TexMap_New(kMapClassTexture, kProjectionFlat, 1, 1, nullptr, owner)->header;
+}
+
+const TexMapServices kServices{CopyMapForOwner, FreeMapNode, NewMapForOwner};
 
 }  // namespace
 

@@ -308,6 +308,7 @@ inline constexpr uint32_t kPlugValueUInt = PlugCode("UINT");
 inline constexpr uint32_t kPlugValueReal = PlugCode("REAL");
 inline constexpr uint32_t kPlugValueUReal = PlugCode("UREL");
 inline constexpr uint32_t kPlugValueCoord = PlugCode("CORD");
+inline constexpr uint32_t kPlugValueARGB = PlugCode("ARGB");   // four uint16: alpha, red, green, blue
 
 // 'ACHN' and 'PCHN': define a channel.
 struct HostAddChannelRec {
@@ -342,8 +343,8 @@ struct HostChannelIdRec {
 // 'GCHN', 'SCHN': a channel's current value.
 struct HostChannelValueRec {
     void* instance;
-    int32_t channelId;
-    void* owner;                     // out ('GCHN')
+    int32_t channelId;               // the handle 'ACHN' gave
+    void* owner;                     // out ('GCHN'); model plug-ins pass their own number for the channel here
     uint32_t valueType;
     int32_t reserved;
     void* value;

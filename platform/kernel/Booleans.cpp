@@ -7,8 +7,10 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
@@ -98,11 +100,28 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE op) {
                     tool_shape = BRepBuilderAPI_Transform(tool_shape, Trsf(to_blank), Standard_True).Shape();
                 }
             }
-            std::unique_ptr<BRepAlgoAPI_BooleanOperation> algo;
+            // A sheet subtracted from a solid cuts it: every piece stays, on either side of the sheet.
+            const bool sheet_tool = !TopExp_Explorer(tool_shape, TopAbs_SOLID).More() &&
+                                    TopExp_Explorer(tool_shape, TopAbs_FACE).More() &&
+                                    TopExp_Explorer(a.shape(), TopAbs_SOLID).More();
+            std::unique_ptr<BRepAlgoAPI_BuilderAlgo> algo;
             switch (op) {
             case UNION: algo = std::make_unique<BRepAlgoAPI_Fuse>(a.shape(), tool_shape); break;
             case INTERSECTION: algo = std::make_unique<BRepAlgoAPI_Common>(a.shape(), tool_shape); break;
-            case SUBTRACTION: algo = std::make_unique<BRepAlgoAPI_Cut>(a.shape(), tool_shape); break;
+            case SUBTRACTION:
+                if (sheet_tool) {
+                    auto split = std::make_unique<BRepAlgoAPI_Splitter>();
+                    TopTools_ListOfShape args, tools;
+                    args.Append(a.shape());
+                    tools.Append(tool_shape);
+                    split->SetArguments(args);
+                    split->SetTools(tools);
+                    split->Build();
+                    algo = std::move(split);
+                } else {
+                    algo = std::make_unique<BRepAlgoAPI_Cut>(a.shape(), tool_shape);
+                }
+                break;
             default: sys_error(kernel_message(KERNEL_BAD_ARGUMENT));
             }
             if (!algo->IsDone() || algo->HasErrors()) sys_error(geom_message(GEOM_BOOLEAN_FAILED));

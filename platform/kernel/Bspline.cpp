@@ -2,6 +2,7 @@
 #include "platform/kernel/Bspline.h"
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -208,6 +209,17 @@ Def* CurveFromCtrlpts(int degree, logical rational, logical closed, logical peri
                       const Point ctrlpts[], const double weights[], int num_knots, const double knots[],
                       double knot_tol) {
     if (degree > kMaxDerivs * 4 || ctrlpts == nullptr) return nullptr;
+    // Curves may also be given without their first and last knot (n + p - 1 values): those two never take part
+    // in evaluation over the range, so they are filled in as repeats of their neighbours.
+    std::vector<double> padded;
+    if (knots != nullptr && num_knots == num_ctrlpts + degree - 1 && num_knots > 0) {
+        padded.reserve(num_knots + 2);
+        padded.push_back(knots[0]);
+        padded.insert(padded.end(), knots, knots + num_knots);
+        padded.push_back(knots[num_knots - 1]);
+        knots = padded.data();
+        num_knots += 2;
+    }
     auto c = new Def;
     if (!MakeAxis(c->axis, degree, num_ctrlpts, num_knots, knots, knot_tol) ||
         (rational && !WeightsValid(num_ctrlpts, weights))) {
@@ -259,6 +271,10 @@ bs3_curve bs3_curve_copy(bs3_curve cur) { return cur ? new bs3_curve_def(*cur) :
 void bs3_curve_delete(bs3_curve& cur) {
     delete cur;
     cur = nullptr;
+}
+
+void bs3_curve_swap(bs3_curve a, bs3_curve b) {
+    if (a && b) std::swap(*a, *b);
 }
 int bs3_curve_degree(bs3_curve cur) { return cur ? cur->axis.degree : 0; }
 logical bs3_curve_rational(bs3_curve cur) { return cur && cur->rational; }
@@ -395,6 +411,10 @@ bs3_surface bs3_surface_copy(bs3_surface sur) { return sur ? new bs3_surface_def
 void bs3_surface_delete(bs3_surface& sur) {
     delete sur;
     sur = nullptr;
+}
+
+void bs3_surface_swap(bs3_surface a, bs3_surface b) {
+    if (a && b) std::swap(*a, *b);
 }
 int bs3_surface_ncu(bs3_surface sur) { return sur ? sur->u.count() : 0; }
 int bs3_surface_ncv(bs3_surface sur) { return sur ? sur->v.count() : 0; }

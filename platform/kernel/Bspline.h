@@ -28,7 +28,8 @@ typedef bs2_curve_def* bs2_curve;
 
 // ---- bs3_curve ---------------------------------------------------------------------------------------------
 // Builds a curve, or answers null when the data is inconsistent: degree below 1, fewer than degree + 1 points,
-// a knot count other than points + degree + 1, decreasing knots (beyond knot_tol), an empty range, a weight
+// a knot count other than points + degree + 1 (or points + degree - 1: the vector without its first and last
+// knot, which are then taken as repeats of their neighbours), decreasing knots (beyond knot_tol), an empty range, a weight
 // that is not positive. closed/periodic set the form (periodic wins); point_tol is accepted for the callers.
 bs3_curve bs3_curve_from_ctrlpts(int degree, logical rational, logical closed, logical periodic, int num_ctrlpts,
                                  const position ctrlpts[], const double weights[], double point_tol, int num_knots,
@@ -36,6 +37,8 @@ bs3_curve bs3_curve_from_ctrlpts(int degree, logical rational, logical closed, l
 void bs3_curve_to_array(bs3_curve cur, int& dim, int& degree, logical& rational, int& num_ctrlpts,
                         position*& ctrlpts, double*& weights, int& num_knots, double*& knots);
 bs3_curve bs3_curve_copy(bs3_curve cur);
+// Exchanges the definitions of two curves (handles keep their identity): how a procedure replaces a curve in place.
+void bs3_curve_swap(bs3_curve a, bs3_curve b);
 void bs3_curve_delete(bs3_curve& cur);  // frees and sets the handle to null
 
 int bs3_curve_degree(bs3_curve cur);
@@ -79,6 +82,7 @@ void bs3_surface_to_array(bs3_surface sur, int& dim, logical& rational_u, logica
                           double*& weights, int& degree_u, int& num_uknots, double*& uknots, int& degree_v,
                           int& num_vknots, double*& vknots);
 bs3_surface bs3_surface_copy(bs3_surface sur);
+void bs3_surface_swap(bs3_surface a, bs3_surface b);
 void bs3_surface_delete(bs3_surface& sur);
 int bs3_surface_ncu(bs3_surface sur);
 int bs3_surface_ncv(bs3_surface sur);

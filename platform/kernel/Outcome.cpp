@@ -49,6 +49,14 @@ const char* const kGeomTexts[] = {
     "wire intersects itself",
 };
 
+const char* const kSweepTexts[] = {
+    "draft needs a planar face profile swept along its normal",
+    "revolves take no steps and no draft",
+    "path sweeps take no twist, steps, draft or end face",
+    "the sweep could not be made",
+    "the sections could not be skinned",
+};
+
 struct FixedText {
     err_mess_type number;
     const char* text;
@@ -69,10 +77,13 @@ const message_module kernel_errmod = {"kernel_errmod", 13000, kKernelTexts, Coun
 const message_module kernel_geom_errmod = {"kernel_geom_errmod", 14000, kGeomTexts, Count(kGeomTexts)};
 
 err_mess_type kernel_message(kernel_api_message m) { return kernel_errmod.message_code(m); }
+const message_module kernel_sweep_errmod = {"kernel_sweep_errmod", 15000, kSweepTexts, Count(kSweepTexts)};
 err_mess_type geom_message(kernel_geom_message m) { return kernel_geom_errmod.message_code(m); }
+err_mess_type sweep_message(kernel_sweep_message m) { return kernel_sweep_errmod.message_code(m); }
 
 const char* find_err_mess(err_mess_type number) {
-    for (const message_module* m : {&kernel_fileio_errmod, &kernel_heap_errmod, &kernel_errmod, &kernel_geom_errmod})
+    for (const message_module* m :
+         {&kernel_fileio_errmod, &kernel_heap_errmod, &kernel_errmod, &kernel_geom_errmod, &kernel_sweep_errmod})
         if (number >= m->base && number < m->base + m->count) return m->texts[number - m->base];
     for (const FixedText& f : kFixedTexts)
         if (f.number == number) return f.text;

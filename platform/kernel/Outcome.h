@@ -26,6 +26,7 @@ extern const message_module kernel_fileio_errmod;  // file reading and writing (
 extern const message_module kernel_heap_errmod;    // memory (message 7: out of memory)
 extern const message_module kernel_errmod;          // the layer's own API errors
 extern const message_module kernel_geom_errmod;     // geometry the layer cannot honour
+extern const message_module kernel_sweep_errmod;    // sweep, revolve and skin forms the layer cannot honour
 
 // Numbers that the modelling program gives texts of its own for; produced by the operations that mean them.
 inline constexpr err_mess_type BLEND_EDGES_INCOMPLETE = 35006;
@@ -59,7 +60,16 @@ enum kernel_geom_message {
     GEOM_WIRE_SELF_INTERSECTS = 9, // "wire intersects itself"
 };
 
+enum kernel_sweep_message {
+    SWEEP_DRAFT_NOT_PLANAR = 0,     // "draft needs a planar face profile swept along its normal"
+    SWEEP_REVOLVE_FORM = 1,         // "revolves take no steps and no draft"
+    SWEEP_PATH_FORM = 2,            // "path sweeps take no twist, steps, draft or end face"
+    SWEEP_FAILED = 3,               // "the sweep could not be made"
+    SKIN_FAILED = 4,                // "the sections could not be skinned"
+};
+
 err_mess_type kernel_message(kernel_api_message m);
+err_mess_type sweep_message(kernel_sweep_message m);
 err_mess_type geom_message(kernel_geom_message m);
 
 // The text of an error number; "" when the number has none.

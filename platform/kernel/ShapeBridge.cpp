@@ -940,3 +940,11 @@ box get_edge_box(EDGE* edge, transf* t) {
     const box b = SubShapeBox(edge, t);
     return b.empty() ? sampled_edge_box(edge, t) : b;
 }
+
+// ---- B-spline conversions for the other algorithm files (declared in BodyBuilding.h) -----------------------
+namespace shape_convert {
+Handle(Geom_BSplineCurve) occ_curve(bs3_curve c) { return CurveOf(c); }
+bs3_curve bs3_of(const Handle(Geom_BSplineCurve)& c) { return Bs3Of(c); }
+Handle(Geom_BSplineSurface) occ_surface(bs3_surface s) { return SurfaceOf(s); }
+bs3_surface bs3_of(const Handle(Geom_BSplineSurface)& s) { return Bs3Of(s); }
+}  // namespace shape_convert

@@ -44,8 +44,6 @@ void CLCS_Project(const double*, double* x, double* y) {
     Err_ReportInternal(kClcsCode, kPendingProjection, 0, nullptr);
 }
 
-int32_t DEFM_ApplyPatchList(void*, uint64_t, const void*, uint64_t) { return -1; }
-
 void GRPR_ReleaseEntryFile(MapListHeader*) {}
 
 void Geom_DeformVertex(RenderGroup*, void*) { Err_ReportInternal(kHostCode, kHostPendingDuplicate, 1, nullptr); }

@@ -222,8 +222,6 @@ void GRPR_DefaultModifiers(MapModifiers* modifiers);
 // Sets up a map entry on the group from the record (attributes: null for a reflection map or when none given).
 void TRTN_PrepareMap(RenderGroup* group, MapRecord* map, MapModifiers* modifiers, const AttributeRecord* attributes,
                      MapListHeader* reuse);
-// Applies a patch list to a deformation blob; 0 on success.
-int32_t DEFM_ApplyPatchList(void* blob, uint64_t blobSize, const void* patches, uint64_t patchSize);
 // Whether a box of object space (minimum x, y, z, maximum x, y, z) under the transform shows in the render window.
 bool CLCS_BoxOnScreen(const float bounds[6], const double transform[16]);
 // Adds a facet made from template (vertex count in its flag word) to its group.

@@ -8,6 +8,7 @@
 #include "renderengine/control/Ctrl.h"
 #include "renderengine/services/Err.h"
 #include "renderengine/scene/Grpr.h"
+#include "animator/deform/DeformNames.h"
 #include "renderengine/control/Light.h"
 #include "renderengine/frame/Rfrm.h"
 #include "renderengine/control/Scal.h"

@@ -43,7 +43,7 @@ float FloatOf(int32_t word) {
 
 void DeformPoint(void* blob, double p[3]) {
     double q[3] = {p[0], p[1], p[2]};
-    int32_t result = Deform_ApplyToPoint(blob, q, nullptr, nullptr);
+    int32_t result = Deform_ApplyToBlock(blob, q, nullptr, nullptr);
     if (result != 0) {
         Err_ReportInternal(kRrtnCode, kRrtnDeformPoint, result, nullptr);
         return;
@@ -146,7 +146,7 @@ void RRTN_ApplyMorphTargets(RenderGroup* g) {
 
 void RRTN_DeformPointAndNormal(void* blob, double* x, double* y, double* z, double* nx, double* ny, double* nz) {
     double p[3] = {*x, *y, *z}, n[3] = {*nx, *ny, *nz};
-    int32_t result = Deform_ApplyToPoint(blob, p, n, nullptr);
+    int32_t result = Deform_ApplyToBlock(blob, p, n, nullptr);
     if (result != 0) {
         Err_ReportInternal(kRrtnCode, kRrtnDeformPointNormal, result, nullptr);
         return;

@@ -16,6 +16,8 @@
 #include "renderengine/services/Arena.h"
 #include "renderengine/services/Bfio.h"
 #include "renderengine/scene/Clip.h"
+#include "renderengine/scene/Deform.h"
+#include "animator/deform/DeformKernels.h"
 #include "renderengine/control/Cmra.h"
 #include "renderengine/control/Ctrl.h"
 #include "renderengine/services/Err.h"
@@ -367,9 +369,11 @@ TEST_F(ModelGeometryTest, BlurPositionLiesTheMotionScaleTowardsTheBlurStart) {
 }
 
 TEST_F(ModelGeometryTest, DeformationBlobIsCheckedAndUnknownChunksFailTheGroup) {
+    // An empty deformation (the header alone) is sound; a chunk other than an object is refused.
     auto blob = [](const char* tag, uint32_t version) {
         Bytes b;
-        b.U32(version).U32(0).U32(24).U32(0).Tag(tag).U32(0);
+        if (*tag == 0) b.U32(version).U32(0).U32(16).U32(0);
+        else b.U32(version).U32(0).U32(24).U32(0).Tag(tag).U32(0);
         void* block = Arena_Allocate(b.data.size());
         std::memcpy(block, b.data.data(), b.data.size());
         return block;
@@ -378,7 +382,7 @@ TEST_F(ModelGeometryTest, DeformationBlobIsCheckedAndUnknownChunksFailTheGroup) 
         const char* tag;
         uint32_t version;
         int32_t result;
-    } cases[] = {{"DFRM", 4, 0}, {"XXXX", 4, 7}, {"DFRM", 3, 8}};
+    } cases[] = {{"", 4, 0}, {"XXXX", 4, 7}, {"DFRM", 4, 7}, {"", 3, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         Err_ResetJobErrors();
@@ -406,6 +410,123 @@ TEST_F(ModelGeometryTest, DeformationBlobIsCheckedAndUnknownChunksFailTheGroup) 
             EXPECT_EQ(g->facetCount, 0u);
         }
     }
+}
+
+// A Bend blob as the animation program writes it (big-endian): one region, the cube's box, identity
+// matrices, bending along x toward y with every side of the box open.
+std::vector<uint8_t> BendBlob(double amount, int16_t type = 4, uint8_t axis = 0, uint32_t dclsLength = 544) {
+    Bytes b;
+    auto f64 = [&](double v) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        b.U32(uint32_t(bits >> 32)).U32(uint32_t(bits));
+    };
+    auto zeros = [&](int n) {
+        for (int i = 0; i < n; ++i) b.U8(0);
+    };
+    b.U32(4).U32(0).U32(1072).U32(0);
+    b.Tag("OBCT").U32(1048).Tag("HEAD").U32(1032);
+    b.Tag("HCLS").U32(32).U32(4).U32(0);
+    zeros(24);
+    b.Tag("REGN").U32(976).Tag("RCLS").U32(392).U32(0);
+    zeros(36 + 48);                                  // name, position, angles
+    f64(-1), f64(-1), f64(-1), f64(1), f64(1), f64(1);
+    for (int m = 0; m < 2; ++m)
+        for (int i = 0; i < 16; ++i) f64(i % 5 == 0 ? 1.0 : 0.0);
+    b.Tag("DFRM").U32(560).Tag("DCLS").U32(dclsLength).U32(0).U32(0).U8(uint32_t(type) >> 8).U8(uint32_t(type) & 0xFF);
+    zeros(6);
+    f64(amount);
+    b.U8(axis).U8(0).U8(1).U8(0).U32(0);
+    zeros(508 + 4);
+    b.Tag("DPRC").U32(0).Tag("RPRC").U32(0).Tag("HPRC").U32(0).Tag("OPRC").U32(0);
+    return b.data;
+}
+
+void* ArenaCopy(const std::vector<uint8_t>& bytes) {
+    void* block = Arena_Allocate(bytes.size());
+    std::memcpy(block, bytes.data(), bytes.size());
+    return block;
+}
+
+// The render engine bends a cube through a blob patched for the frame, to the same vertices as the
+// deformer kernel the animation program runs; damaged blobs and patches fail the group with no geometry.
+TEST_F(ModelGeometryTest, BendBlobPatchedForTheFrameBendsTheCube) {
+    const std::vector<uint8_t> reference = BendBlob(45.0), frame = BendBlob(90.0);
+    ASSERT_EQ(reference.size(), 1072u);
+    // The frame's patch list: one record for the run of changed amount bytes.
+    Bytes patches;
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        if (reference[i] == frame[i]) continue;
+        std::size_t end = i;
+        while (end < reference.size() && reference[end] != frame[end]) ++end;
+        uint32_t n = uint32_t(end - i);
+        patches.U32(uint32_t(i)).U32(n);
+        for (std::size_t k = i; k < end; ++k) patches.U8(frame[k]);
+        for (uint32_t k = 0; k < 8 - n % 8; ++k) patches.U8(0);
+        i = end;
+    }
+    ASSERT_EQ(patches.data.size(), 16u);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> blob;
+        bool patch;
+    };
+    std::vector<uint8_t> pastParent = reference;
+    pastParent[484 + 2] = 0x08;   // the DFRM chunk claims more than its region holds
+    const Case cases[] = {
+        {"sound blob and patch", reference, true},
+        {"chunk past its parent", pastParent, false},
+        {"short DCLS", BendBlob(90.0, 4, 0, 536), false},
+        {"type -1", BendBlob(90.0, -1), false},
+        {"axis 7", BendBlob(90.0, 4, 7), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Err_ResetJobErrors();
+        GRPR_FreeAllGroups();
+        GRPR_ResetGroups();
+        if (model != nullptr) {
+            BFIO_Close(model);
+            ANIO_DisposeFile(model);
+        }
+        RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
+        g->renderFlags |= kGroupVisible;
+        g->deformBlob = ArenaCopy(c.blob);
+        if (c.patch)
+            ASSERT_EQ(DEFM_ApplyPatchList(g->deformBlob, Arena_BlockSize(g->deformBlob), patches.data.data(),
+                                          patches.data.size()), 0);
+        Bytes chunks = Bytes().Chunk("CORD", Points(kCube)).Chunk("ELEM", Facets(kCubeFaces));
+        model = Open("bent.viru", GroupForm(chunks));
+        BFIO_Seek(model, 12);
+        RFAC_ReadChunks(model, g, int64_t(chunks.data.size()));
+        if (!c.patch) {
+            ASSERT_TRUE(Err_Aborted());
+            EXPECT_EQ(gJobErrors.libraryCode, kRrtnCode);
+            EXPECT_EQ(gJobErrors.number, kRrtnDeformPoint);
+            EXPECT_EQ(g->facetCount, 0u);
+            continue;
+        }
+        ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+        DeformerSettings settings{};
+        settings.type = 4, settings.amount = 90.0, settings.axis = 0, settings.enable[1] = 1;
+        DeformRegionData region{};
+        for (int i = 0; i < 3; ++i) region.low[i] = -1.0, region.high[i] = 1.0;
+        for (std::size_t v = 0; v < kCube.size(); ++v) {
+            double expected[3] = {kCube[v][0], kCube[v][1], kCube[v][2]};
+            DeformPointRecord record{{nullptr, nullptr, 4}, &settings, &region, expected, nullptr};
+            Deform_BendPoint(record);
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(PositionOf(g, uint32_t(v))[i], expected[i], 1e-12) << v;
+        }
+        // A quarter bend lays the far end of the box onto the arc's end.
+        EXPECT_NEAR(PositionOf(g, 1)[0], 4.0 / 3.141592653589793, 1e-12);
+    }
+    // A patch record with a negative offset is refused and changes nothing.
+    std::vector<uint8_t> copy = reference;
+    Bytes bad;
+    bad.U32(0xFFFFFFF8u).U32(4).U32(0).U32(0);
+    EXPECT_EQ(DEFM_ApplyPatchList(copy.data(), copy.size(), bad.data.data(), bad.data.size()), 7);
+    EXPECT_EQ(copy, reference);
 }
 
 TEST_F(ModelGeometryTest, PointStreakRunsToTheBlurPositionAndThinsItsColour) {
@@ -450,12 +571,13 @@ TEST_F(ModelGeometryTest, PointStreakRunsToTheBlurPositionAndThinsItsColour) {
 TEST_F(ModelGeometryTest, PluginVertexIsDeformedInTheSourceGroupsObjectSpace) {
     auto blob = [](const char* tag) {
         Bytes b;
-        b.U32(4).U32(0).U32(24).U32(0).Tag(tag).U32(0);
+        if (*tag == 0) b.U32(4).U32(0).U32(16).U32(0);
+        else b.U32(4).U32(0).U32(24).U32(0).Tag(tag).U32(0);
         void* block = Arena_Allocate(b.data.size());
         std::memcpy(block, b.data.data(), b.data.size());
         return block;
     };
-    for (const char* tag : {"DFRM", "XXXX"}) {
+    for (const char* tag : {"", "XXXX"}) {
         SCOPED_TRACE(tag);
         Err_ResetJobErrors();
         GRPR_FreeAllGroups();
@@ -470,7 +592,7 @@ TEST_F(ModelGeometryTest, PluginVertexIsDeformedInTheSourceGroupsObjectSpace) {
         p->blurTransform[14] = 12.0;
         p->inverseBlurTransform[14] = -12.0;
         p->deformBlob = blob(tag);
-        p->deformBlob2 = blob("DFRM");
+        p->deformBlob2 = blob("");
         RenderGroup* g = GRPR_NewGroup(-1, nullptr, false);
         g->renderFlags |= kGroupVisible | (1u << 26) | kGroupNormalSlot | kGroupBlurSlot;
         GRPR_SettleGroup(g, 1);
@@ -489,7 +611,7 @@ TEST_F(ModelGeometryTest, PluginVertexIsDeformedInTheSourceGroupsObjectSpace) {
         EXPECT_EQ(normal[1], 1.0f);
         EXPECT_EQ(blur[2], 16.0f);
         EXPECT_EQ(gWorld.greatestDepth, 15.0);
-        if (std::strcmp(tag, "DFRM") == 0) {
+        if (*tag == 0) {
             EXPECT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
         } else {
             ASSERT_TRUE(Err_Aborted());

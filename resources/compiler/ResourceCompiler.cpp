@@ -31,6 +31,16 @@
 //
 // 'WINT' resources take a window layout, one view to a line (see "window layouts" below).
 //
+// 'FMNU' resources take menu items, one to a line, in the program's menu record form (a header word 0, the item
+// count, then per item the command number, a reserved word 0, the kind and its data):
+//     stnd "Open"                    # a plain item; command 0 lets the program number it from the menu id
+//     stnd "Close" command 0x10002   # an explicit command number
+//     subm "Recent" menu 251         # a submenu: the items of 'FMNU' 251
+//     sept                           # a separator
+//     icon "Grid" image 130          # an item with an image id
+//     scut "Save" key "S"            # an item with a key equivalent
+//     scon "Snap" key "N" image 131  # both
+//
 // Sections: Mac Roman; reading the manifest; encoders; window layouts; the resource fork; the MacBinary
 // wrapper; main.
 #include "resources/compiler/PictureEncoders.h"
@@ -529,8 +539,69 @@ void ReadLayoutBody(Lexer& lexer, Resource& resource, const std::string& folder,
     out.insert(out.end(), records.begin(), records.end());
 }
 
+// The items of an 'FMNU' resource (see the manifest language above).
+void ReadMenuBody(Lexer& lexer, Resource& resource) {
+    Bytes items;
+    uint32_t count = 0;
+    auto text = [&](const std::string& after) {
+        Token t = lexer.Next();
+        if (t.kind != TokenKind::Text) lexer.Fail(t.line, "a quoted text is expected after " + after);
+        return t.text;
+    };
+    auto word = [&](const char* expected) {
+        Token t = lexer.Next();
+        if (t.kind != TokenKind::Word || t.text != expected)
+            lexer.Fail(t.line, std::string("'") + expected + "' is expected");
+    };
+    for (;;) {
+        Token item = lexer.Next();
+        if (item.kind == TokenKind::Close) break;
+        if (item.kind != TokenKind::Word) lexer.Fail(item.line, "a menu item or '}' is expected");
+        const std::string kind = item.text;
+        if (kind != "stnd" && kind != "subm" && kind != "sept" && kind != "icon" && kind != "scon" && kind != "scut")
+            lexer.Fail(item.line, "unknown menu item kind: " + kind);
+        Bytes data;
+        if (kind != "sept") PutCounted(lexer, item.line, data, text(kind));
+        if (kind == "subm") {
+            word("menu");
+            PutBig(data, static_cast<uint32_t>(Number(lexer, lexer.Next(), -32768, 32767)), 4);
+        }
+        if (kind == "scut" || kind == "scon") {
+            word("key");
+            std::string key = text("key");
+            if (key.size() != 1) lexer.Fail(item.line, "a key equivalent is one character");
+            data.push_back(static_cast<uint8_t>(key[0]));
+            PutBig(data, 0, 3);
+        }
+        if (kind == "icon" || kind == "scon") {
+            word("image");
+            PutBig(data, static_cast<uint32_t>(Number(lexer, lexer.Next(), -32768, 32767)), 4);
+            PutBig(data, 0, 4);
+        }
+        uint32_t command = 0;
+        Lexer::State before = lexer.Save();
+        Token next = lexer.Next();
+        if (next.kind == TokenKind::Word && next.text == "command")
+            command = static_cast<uint32_t>(Number(lexer, lexer.Next(), 0, 0xFFFFFFFFLL));
+        else
+            lexer.Restore(before);
+        PutBig(items, command, 4);
+        PutBig(items, 0, 4);
+        items.insert(items.end(), kind.begin(), kind.end());
+        items.insert(items.end(), data.begin(), data.end());
+        ++count;
+    }
+    PutBig(resource.data, 0, 4);
+    PutBig(resource.data, count, 4);
+    resource.data.insert(resource.data.end(), items.begin(), items.end());
+}
+
 // The body of one resource, up to its closing brace.
 void ReadBody(Lexer& lexer, Resource& resource, const std::string& folder, std::set<std::string>& inputs) {
+    if (resource.type == TypeCode("FMNU")) {
+        ReadMenuBody(lexer, resource);
+        return;
+    }
     if (resource.type == TypeCode("WINT")) {
         // A layout of views; a body of raw data items instead is taken as the layout's bytes.
         Lexer::State before = lexer.Save();

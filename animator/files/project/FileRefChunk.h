@@ -3,16 +3,11 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/plugin_api/ApiStreams.h"
 #include "framework/tarvik/FS_Path.h"
 #include "framework/tarvik/Strm_Stream.h"
 
-// The path body shared with the preferences file and the search-path link file: uint32 type code,
-// uint32 count n, then n times (uint32 length L, L bytes), big-endian, copied byte for byte.
-void Api_WritePath(Strm_Stream& stream, const FS_Path& path);
-// Clears the path first. A count or length that the bytes left cannot hold fails before anything is
-// allocated (ChunkFormatX when the stream is a chunk body, else FS_EndOfDataX).
-void Api_ReadPath(Strm_Stream& stream, FS_Path& path);
-
+// The path body (Api_WritePath, Api_ReadPath) is the one shared with the preferences file and the link files.
 // Spins the busy cursor, then writes FORM formType with the 'lctr' chunk; both sizes are patched.
 void Prj_WriteFileRefChunk(Strm_Stream& stream, uint32_t formType, const FS_Path& path);
 // Reads a FORM body whose header the caller has read. True when the path has a name and its last

@@ -341,6 +341,24 @@ TEST_F(RecordTest, DeformationStoresTheBlobOnceAndPatchesLaterFrames) {
     EXPECT_EQ(section->RecordCount(), 1);
 }
 
+TEST_F(RecordTest, DeformationWhoseStructureChangedIsStoredWhole) {
+    CtlRecWriter w = Writer();
+    std::vector<uint8_t> stored;
+    int32_t cache = 0;
+    DeformationValues d;
+    d.deformed = true;
+    d.storedBlob = &stored;
+    d.frameBlob = std::vector<uint8_t>(32, 7);
+    CtlRec_WriteDeformation(w, d, cache);
+    const int32_t first = cache;
+    d.frameBlob = std::vector<uint8_t>(48, 7);   // one more deformer: a longer blob
+    CtlRec_WriteDeformation(w, d, cache);
+    EXPECT_NE(cache, first);
+    EXPECT_EQ(section->RecordCount(), 2);
+    EXPECT_EQ(stored.size(), 48u);
+    EXPECT_EQ(FindTag(out.Bytes(), "DDEF"), std::string::npos);
+}
+
 TEST_F(RecordTest, MapSubRecordsAndOptionWordD) {
     CtlRecWriter w = Writer();
     std::vector<MapRecordValues> maps(3);

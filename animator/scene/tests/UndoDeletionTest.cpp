@@ -1,6 +1,7 @@
 // Undo of an element's deletion: the element comes back with its id, list place, parent, body and
 // channels, at its old place among its kind, so later records of the step still find theirs.
 #include "animator/scene/UndoElementRecords.h"
+#include "animator/scene/UndoSnapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,7 @@ void GroupBody(UndoStream& s, NodeHeader* e, int16_t mode) {
     auto* full = reinterpret_cast<FullElementHead*>(e);
     Xfer_Str255(s, full->name, mode);   // 32-byte field: names stay under 32 characters
     Xfer_Int32(s, &full->label, mode);
+    Xfer_ReplaceChannelList(s, e, mode);
 }
 
 class Deletion : public ::testing::Test {
@@ -65,7 +67,7 @@ protected:
         group.create = CreateGroup;
         group.free = FreeGroup;
         Elem_RegisterKindFunctions(kKindGroup, group);
-        Undo_RegisterElementSnapshot(kKindGroup, ElementSnapshotFunctions{GroupBody, nullptr, nullptr});
+        Undo_RegisterSnapshotBody(kKindGroup, GroupBody);
         const char* tmp = std::getenv("TMPDIR");
         folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/deletion-XXXXXX";
         ASSERT_NE(mkdtemp(folder.data()), nullptr);
@@ -85,7 +87,7 @@ protected:
         Undo_CloseLog();
         Scene_FreeAll();
         Elem_ClearKindFunctions();
-        Undo_ClearElementSnapshots();
+        Undo_RegisterStandardSnapshotBodies();
         Scene_SetElementAccess(nullptr);
         Scene_Reset();
         Notify_DestroyHub();

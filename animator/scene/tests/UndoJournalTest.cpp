@@ -27,6 +27,7 @@
 #include "animator/scene/SceneList.h"
 #include "animator/scene/UndoChannelRecords.h"
 #include "animator/scene/UndoElementRecords.h"
+#include "animator/scene/UndoSnapshots.h"
 
 namespace {
 
@@ -58,9 +59,10 @@ NodeHeader* MakeGroup(const char*) {
 void GroupFlags(UndoStream& s, NodeHeader* e, int16_t mode) {
     Xfer_UInt32(s, &reinterpret_cast<FullElementHead*>(e)->flags, mode);
     Xfer_Int32(s, &reinterpret_cast<FullElementHead*>(e)->label, mode);
+    Xfer_ReplaceChannelList(s, e, mode);
 }
 
-const UndoServices kServices{[](int32_t delta) { gChangeCount += delta; }, nullptr, nullptr, nullptr};
+const UndoServices kServices{[](int32_t delta) { gChangeCount += delta; }, nullptr, nullptr};
 
 // A scene of full elements with channels, and the journal in a private folder.
 class Journal : public ::testing::Test {
@@ -89,7 +91,7 @@ protected:
         }
         gMade.clear();
         Elem_ClearKindFunctions();
-        Undo_ClearElementSnapshots();
+        Undo_RegisterStandardSnapshotBodies();
         for (ElementRecord& r : records) AttachmentMap_Free(&r.head.hierarchy.attachments);
         Scene_SetElementAccess(nullptr);
         Scene_Reset();
@@ -414,7 +416,7 @@ const RoundTrip kRoundTrips[] = {
          ElementKindFunctions group{};
          group.create = MakeGroup;
          Elem_RegisterKindFunctions(kKindGroup, group);
-         Undo_RegisterElementSnapshot(kKindGroup, ElementSnapshotFunctions{GroupFlags, nullptr, nullptr});
+         Undo_RegisterSnapshotBody(kKindGroup, GroupFlags);
          reinterpret_cast<FullElementHead*>(e)->label = 7;
      },
      [](NodeHeader* e) { Undo_RecordDeletion(e); },

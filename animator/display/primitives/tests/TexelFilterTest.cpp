@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "animator/display/engine/tests/NullEngine.h"
 #include "animator/display/geometry/EngineScopes.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST(TexelFilter, ByteOrderOneKeepsAlphaInTheLowestByte) {
 }
 
 // An engine that only keeps the state its getters return, and logs the setters.
-class StateEngine : public Engine3D::Zorv_Engine {
+class StateEngine : public Engine3D::Zorv_NullEngine {
 public:
     int32_t GetCullMode() override { return cull; }
     void SetCullMode(int32_t mode) override { cull = mode, ++sets; }

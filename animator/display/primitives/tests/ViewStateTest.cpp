@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "animator/display/engine/tests/NullEngine.h"
 #include "util/M3D.h"
 
 namespace {
@@ -31,7 +32,7 @@ protected:
     ViewState view;
 };
 
-class RecordingEngine : public Engine3D::Zorv_Engine {
+class RecordingEngine : public Engine3D::Zorv_NullEngine {
 public:
     int32_t GetCullMode() override { return 0; }
     void SetCullMode(int32_t) override {}
