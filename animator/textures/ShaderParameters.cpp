@@ -2,6 +2,7 @@
 #include "animator/textures/ShaderParameters.h"
 
 #include "animator/scene/ElementChannelValue.h"
+#include "animator/textures/TexMapChannels.h"
 #include "framework/tarvik/Rsrc_Resources.h"
 
 #include <cmath>
@@ -209,6 +210,41 @@ ShaderInstance* Shader_NewParameterList(const ShaderDescription* description) {
     ShaderInstance* list = ShaderInstance_Create(description->idCode, description->idNumber);
     Shader_FillParameters(list, description);
     return list;
+}
+
+namespace {
+
+bool CarriesShader(const TexMapRecord* map) {
+    return map && (map->mapClass == kMapClassTexture || map->mapClass == kMapClassReflection) &&
+           map->projection == kProjectionShader;
+}
+
+}  // namespace
+
+bool Shader_SyncParameters(TexMapRecord* map) {
+    if (!CarriesShader(map)) return false;
+    const std::unique_ptr<ShaderDescription> description = Shader_ReadDescription(map->imageFile);
+    if (!description) return false;
+    ShaderInstance* list = TexMap_GetShaderInstance(map);
+    if (list && !Shader_ParametersMatch(list, description.get())) {
+        ShaderInstance_Free(&list);
+        TexMap_SetShaderInstance(map, nullptr);
+    }
+    if (!list) TexMap_SetShaderInstance(map, Shader_NewParameterList(description.get()));
+    return true;
+}
+
+bool Shader_RefreshParameters(TexMapRecord* map, const FS_Path& libraryPath) {
+    if (!CarriesShader(map)) return false;
+    const std::unique_ptr<ShaderDescription> description = Shader_ReadDescription(libraryPath);
+    if (!description) return false;
+    ShaderInstance* list = TexMap_GetShaderInstance(map);
+    if (list && Shader_ParametersMatch(list, description.get())) return false;
+    TexMap_DeleteShaderParameterChannels(map, false);
+    ShaderInstance_Free(&list);
+    TexMap_SetShaderInstance(map, Shader_NewParameterList(description.get()));
+    if (map->parameterFolder) TexMap_CreateShaderParameterChannels(map);
+    return true;
 }
 
 int32_t Shader_ParameterListBlockSize(const ShaderInstance* list) {

@@ -49,6 +49,12 @@ void Shader_AppendParameter(ShaderInstance* list, const ShaderDescriptor& descri
 int32_t Shader_FillParameters(ShaderInstance* list, const ShaderDescription* description);
 ShaderInstance* Shader_NewParameterList(const ShaderDescription* description);
 
+// Maps of class 1 or 2 with projection 1000 only. Sync: a list that does not fit the library's
+// description is replaced by a fresh one (channels untouched); true when the description was read.
+bool Shader_SyncParameters(TexMapRecord* map);
+// As Sync, but a replaced list also gets its channels deleted and made again; true only then.
+bool Shader_RefreshParameters(TexMapRecord* map, const FS_Path& libraryPath);
+
 // 0 for no list, 8 for an empty one: 8 + 4 x (non-'BOOL' parameters + 'BOOL' words).
 int32_t Shader_ParameterListBlockSize(const ShaderInstance* list);
 bool Shader_GetBlockSize(const ShaderInstance* list, int32_t* out);

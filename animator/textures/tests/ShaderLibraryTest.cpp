@@ -43,7 +43,7 @@ std::set<std::string> NmDefinedDynamic(const char* path) {
     return names;
 }
 
-FS_Path PathOf(const char* text) {
+FS_Path LibraryPath(const char* text) {
     FS_Path path;
     FS_SetFromNativePath(path, text);
     return path;
@@ -52,14 +52,14 @@ FS_Path PathOf(const char* text) {
 }  // namespace
 
 TEST(ShaderLibrary, ClassifiesByTheFourRequiredEntries) {
-    EXPECT_TRUE(Shader_IsShaderLibrary(PathOf(TEXMAPS_FULL_SHADER)));
-    EXPECT_FALSE(Shader_IsShaderLibrary(PathOf(TEXMAPS_THREE_ENTRIES)));
-    EXPECT_FALSE(Shader_IsShaderLibrary(PathOf("/nonexistent/shader.so")));
+    EXPECT_TRUE(Shader_IsShaderLibrary(LibraryPath(TEXMAPS_FULL_SHADER)));
+    EXPECT_FALSE(Shader_IsShaderLibrary(LibraryPath(TEXMAPS_THREE_ENTRIES)));
+    EXPECT_FALSE(Shader_IsShaderLibrary(LibraryPath("/nonexistent/shader.so")));
     const std::string folder = std::filesystem::temp_directory_path() / ("texmaps-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/image.png") << "not a library";
-    EXPECT_FALSE(Shader_IsShaderLibrary(PathOf((folder + "/image.png").c_str())));
-    EXPECT_FALSE(Shader_IsShaderLibrary(PathOf(folder.c_str())));   // a folder
+    EXPECT_FALSE(Shader_IsShaderLibrary(LibraryPath((folder + "/image.png").c_str())));
+    EXPECT_FALSE(Shader_IsShaderLibrary(LibraryPath(folder.c_str())));   // a folder
     std::filesystem::remove_all(folder);
 }
 
@@ -67,7 +67,7 @@ TEST(ShaderLibrary, ClassifyingRunsNoCodeOfTheLibrary) {
     const std::string mark = std::filesystem::temp_directory_path() / ("texmaps-mark-" + std::to_string(getpid()));
     std::filesystem::remove(mark);
     setenv("TEXMAPS_CONSTRUCTOR_MARK", mark.c_str(), 1);
-    EXPECT_TRUE(Shader_IsShaderLibrary(PathOf(TEXMAPS_FULL_SHADER)));
+    EXPECT_TRUE(Shader_IsShaderLibrary(LibraryPath(TEXMAPS_FULL_SHADER)));
     unsetenv("TEXMAPS_CONSTRUCTOR_MARK");
     EXPECT_FALSE(std::filesystem::exists(mark));
 }

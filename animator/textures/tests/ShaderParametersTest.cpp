@@ -197,4 +197,16 @@ TEST(ShaderDescription, ComesFromTheResourceFileBesideTheLibrary) {
     FS_Path missing;
     FS_SetFromNativePath(missing, TEXMAPS_THREE_ENTRIES);
     EXPECT_EQ(Shader_ReadDescription(missing), nullptr);
+
+    // A shader map's list follows its library: a list of another shader is replaced.
+    TexMapRecord* map = TexMap_New(kMapClassTexture, kProjectionShader, 5, 1, nullptr, nullptr);
+    map->imageFile = library;
+    TexMap_SetShaderInstance(map, ShaderInstance_Create(TexMapFourCC("????"), 0));
+    ASSERT_TRUE(Shader_SyncParameters(map));
+    ASSERT_EQ(ShaderInstance_Count(TexMap_GetShaderInstance(map)), 1);
+    EXPECT_EQ(TexMap_GetShaderInstance(map)->word1, TexMapFourCC("WOOD"));
+    EXPECT_FALSE(Shader_RefreshParameters(map, library));   // it fits now
+    map->imageFile = missing;
+    EXPECT_FALSE(Shader_SyncParameters(map));
+    TexMap_Free(&map);
 }
