@@ -278,6 +278,9 @@ int32_t Deform_HostCallback(uint32_t selector, void* record) {
         }
         case Deform_Code("BINF"):
         case Deform_Code("BACT"): return 3;   // the element is not a bone
+        // Names of deformations are not kept by this build: the request fails rather than seeming done.
+        case Deform_Code("GNAM"):
+        case Deform_Code("SNAM"): return 3;
         default: return 0;
     }
 }
