@@ -169,20 +169,24 @@ void check_made_surface(const TopoDS_Shape& s, err_mess_type error, bool self_cr
         if (Pinched(TopoDS::Face(ex.Current()))) sys_error(error);
     if (!BRepCheck_Analyzer(s).IsValid()) sys_error(error);
     if (self_crossing) {
-        BOPAlgo_ArgumentAnalyzer ana;
-        ana.SetShape1(s);
-        ana.ArgumentTypeMode() = Standard_False;
-        ana.SelfInterMode() = Standard_True;
-        ana.SmallEdgeMode() = Standard_False;
-        ana.RebuildFaceMode() = Standard_False;
-        ana.TangentMode() = Standard_False;
-        ana.MergeVertexMode() = Standard_False;
-        ana.MergeEdgeMode() = Standard_False;
-        ana.ContinuityMode() = Standard_False;
-        ana.CurveOnSurfaceMode() = Standard_False;
-        ana.Perform();
-        if (ana.HasFaulty()) sys_error(error);
+        if (has_self_crossings(s)) sys_error(error);
     }
+}
+
+bool has_self_crossings(const TopoDS_Shape& s) {
+    BOPAlgo_ArgumentAnalyzer ana;
+    ana.SetShape1(s);
+    ana.ArgumentTypeMode() = Standard_False;
+    ana.SelfInterMode() = Standard_True;
+    ana.SmallEdgeMode() = Standard_False;
+    ana.RebuildFaceMode() = Standard_False;
+    ana.TangentMode() = Standard_False;
+    ana.MergeVertexMode() = Standard_False;
+    ana.MergeEdgeMode() = Standard_False;
+    ana.ContinuityMode() = Standard_False;
+    ana.CurveOnSurfaceMode() = Standard_False;
+    ana.Perform();
+    return ana.HasFaulty();
 }
 
 }  // namespace body_build

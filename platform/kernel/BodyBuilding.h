@@ -65,5 +65,7 @@ void replace_with_shape(BODY* body, const TopoDS_Shape& s);
 // may have a vanishing normal inside it (pinched) and, when `self_crossing` is set, no face may cross itself
 // or another face (twisted). Failures raise `error` (31007 for skins, 32003 for sweeps).
 void check_made_surface(const TopoDS_Shape& s, err_mess_type error, bool self_crossing);
+// Whether the shape's faces or edges cross themselves or each other.
+bool has_self_crossings(const TopoDS_Shape& s);
 
 }  // namespace body_build

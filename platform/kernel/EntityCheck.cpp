@@ -1,6 +1,7 @@
 // Entity checks. See EntityCheck.h.
 #include "platform/kernel/EntityCheck.h"
 
+#include "platform/kernel/BodyBuilding.h"
 #include "platform/kernel/Faceter.h"
 #include "platform/kernel/ShapeConvert.h"
 
@@ -278,19 +279,7 @@ outcome api_check_wire_self_inters(WIRE* wire) {
             b.MakeCompound(c);
             for (int i = 0; i < edges.count(); ++i)
                 if (const TopoDS_Shape* s = bs.shape_of(edges[i])) b.Add(c, *s);
-            BOPAlgo_ArgumentAnalyzer ana;
-            ana.SetShape1(c);
-            ana.ArgumentTypeMode() = Standard_False;
-            ana.SelfInterMode() = Standard_True;
-            ana.SmallEdgeMode() = Standard_False;
-            ana.RebuildFaceMode() = Standard_False;
-            ana.TangentMode() = Standard_False;
-            ana.MergeVertexMode() = Standard_False;
-            ana.MergeEdgeMode() = Standard_False;
-            ana.ContinuityMode() = Standard_False;
-            ana.CurveOnSurfaceMode() = Standard_False;
-            ana.Perform();
-            if (ana.HasFaulty()) sys_error(geom_message(GEOM_WIRE_SELF_INTERSECTS));
+            if (body_build::has_self_crossings(c)) sys_error(geom_message(GEOM_WIRE_SELF_INTERSECTS));
         });
     API_END
     return result;
