@@ -2,6 +2,8 @@
 // constraint drags; surface operations; the curve approximator.
 #include "modeler/geometry/NlibBridge.h"
 
+#include "platform/kernel/Wires.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -173,6 +175,18 @@ bs3_curve NlibBridge_CurveThroughPoints(int count, const position pts[], const v
     NlibCurve out;
     if (N_FITGCD(Q, &d0, &dn, KitMode(mode), degree, out, list) != kNlibOk) return nullptr;
     return FromKit(out);
+}
+
+outcome NlibBridge_EdgeThroughPoints(int count, const position pts[], const vector& start_deriv,
+                                     const vector& end_deriv, int mode, int16_t degree, EDGE*& edge) {
+    edge = nullptr;
+    bs3_curve curve = NlibBridge_CurveThroughPoints(count, pts, start_deriv, end_deriv, mode, degree);
+    if (!curve) return outcome(1);
+    // The edge keeps a copy of the curve.
+    const outcome made = api_mk_ed_bs3_curve(curve, edge);
+    bs3_curve_delete(curve);
+    if (!made.ok()) edge = nullptr;
+    return made;
 }
 
 bs3_curve NlibBridge_InterpolateCubic(int count, const position pts[], const vector& start_deriv,

@@ -8,6 +8,8 @@
 #pragma once
 
 #include "platform/kernel/BsplineOps.h"
+#include "platform/kernel/Outcome.h"
+#include "platform/kernel/Topology.h"
 #include "platform/nurbs/NurbsKit.h"
 
 #include <cstdint>
@@ -40,6 +42,10 @@ bs3_curve NlibBridge_InterpolateCubic(int count, const position pts[], const vec
                                       const vector& end_deriv, int mode);
 bs3_curve NlibBridge_CurveThroughPoints(int count, const position pts[], const vector& start_deriv,
                                         const vector& end_deriv, int mode, int16_t degree);
+// The curve of NlibBridge_CurveThroughPoints as a new edge: error number 1 when the kit fails, else the outcome
+// of making the edge (edge null on any failure).
+outcome NlibBridge_EdgeThroughPoints(int count, const position pts[], const vector& start_deriv,
+                                     const vector& end_deriv, int mode, int16_t degree, EDGE*& edge);
 bs3_curve NlibBridge_FitCubicWithDerivatives(int count, const position pts[], const vector derivs[], int mode);
 // Least squares with ctrl_count control points; true and the new curve in `out` when the kit succeeds.
 bool NlibBridge_ApproximatePoints(const position pts[], int count, int ctrl_count, int16_t degree, int ignored,

@@ -237,6 +237,19 @@ TEST(NlibBridge, FitsAndInterpolations) {
     for (bs3_curve x : {f0, f2, through, cubic, approx, resampled, chord}) bs3_curve_delete(x);
 }
 
+TEST(NlibBridge, EdgeThroughPointsRunsFromFirstToLastPointOrFailsWithOne) {
+    const position pts[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}, {4, 0, 0}};
+    EDGE* edge = nullptr;
+    ASSERT_TRUE(NlibBridge_EdgeThroughPoints(5, pts, vector(1, 0, 0), vector(1, 0, 0), 1, 3, edge).ok());
+    ASSERT_NE(edge, nullptr);
+    EXPECT_LT((edge->start_pos() - pts[0]).len(), 1e-12);
+    EXPECT_LT((edge->end_pos() - pts[4]).len(), 1e-12);
+    EDGE* none = nullptr;
+    const outcome failed = NlibBridge_EdgeThroughPoints(1, pts, vector(1, 0, 0), vector(1, 0, 0), 1, 3, none);
+    EXPECT_EQ(failed.error_number(), 1);
+    EXPECT_EQ(none, nullptr);
+}
+
 bs3_surface Patch() {
     std::vector<position> pts;
     for (int i = 0; i < 5; ++i)
