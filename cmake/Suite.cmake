@@ -64,6 +64,9 @@ function(suite_test name)
     endif()
     if(SUITE_TEST_UNITY)
         set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SUITE_TEST_UNITY_BATCH})
+        # In a batch a test file is no longer the main file, so fixtures in anonymous namespaces would each
+        # warn that the test classes derived from them have internal linkage, which is what they should have.
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     endif()
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES
