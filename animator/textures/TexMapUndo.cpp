@@ -1,7 +1,10 @@
 // Map fields in the undo journal: where each code's bytes live in the record.
 #include "animator/textures/TexMapUndo.h"
 
+#include "animator/scene/ElementKinds.h"
+#include "animator/scene/UndoJournal.h"
 #include "animator/scene/UndoSettingsRecords.h"
+#include "animator/scene/UndoSnapshots.h"
 
 #include <cstring>
 
@@ -83,9 +86,41 @@ void Apply(NodeHeader* node, int32_t field, int32_t length, const uint8_t* bytes
 
 const UndoMapFields kFields{OwnerOf, Apply};
 
+// Every plain field, in a fixed order. Projection parameters share their storage, so each is written as the
+// record holds it and read back in the same order.
+constexpr int32_t kSnapshotFields[] = {
+    kMapFieldOrigin, kMapFieldOffset, kMapFieldRotationX, kMapFieldRotationY, kMapFieldRotationZ, kMapFieldFlags,
+    kMapFieldProjection, kMapFieldChannelMode, kMapFieldSurface, kMapFieldMmapFactor, kMapFieldFalloff,
+    kMapFieldOpacity, kMapFieldMmapCount, kMapFieldBScale, kMapFieldImageBounds, kMapFieldCropRect,
+    kMapFieldScaleX, kMapFieldScaleY, kMapFieldScaleZ, kMapFieldCylinderSize, kMapFieldCylinderAngle,
+    kMapFieldCylinderScale, kMapFieldCylinderHeight, kMapFieldCylinderAxis, kMapFieldSphereSize,
+    kMapFieldSphereLongitude, kMapFieldSphereLatitude, kMapFieldSphereShift, kMapFieldMapFlags, kMapFieldIntpMode,
+    kMapFieldCmulMode, kMapFieldSequence, kMapFieldWrapModeH, kMapFieldWrapModeV, kMapFieldShaderScaleX,
+    kMapFieldShaderScaleY, kMapFieldShaderScaleZ, kMapFieldAlignAxis, kMapFieldAlignType, kMapFieldRenderResolution,
+};
+
+// A map's part of a whole-element snapshot: class, target, the plain fields and the two render switches, so
+// undoing an owner's deletion brings its maps back as they were (file names, shader instances and import
+// contexts are not plain bytes and are not in it).
+void SnapshotFields(UndoStream& s, NodeHeader* node, int16_t mode) {
+    TexMapRecord* map = TexMap_FromNode(node);
+    if (!map) return;
+    Xfer_Int16(s, &map->mapClass, mode);
+    Xfer_Int16(s, &map->target, mode);
+    for (int32_t field : kSnapshotFields) {
+        const FieldPlace place = PlaceOf(map, field);
+        Xfer_Bytes(s, place.bytes, std::size_t(place.length), mode);
+    }
+    Xfer_Bytes(s, &map->parameters.camera.renderEnabled, 1, mode);
+    Xfer_Bytes(s, &map->parameters.camera.renderInJob, 1, mode);
+}
+
 }  // namespace
 
-void TexMap_RegisterUndoFields() { Undo_SetMapFields(&kFields); }
+void TexMap_RegisterUndoFields() {
+    Undo_SetMapFields(&kFields);
+    Undo_RegisterKindFields(kKindTextureMap, SnapshotFields);
+}
 
 void TexMap_RecordField(TexMapRecord* map, int32_t field) {
     if (!map) return;

@@ -8,8 +8,10 @@
 #include "animator/scene/Notifications.h"
 #include "animator/scene/SceneList.h"
 #include "animator/scene/UndoJournal.h"
+#include "animator/scene/UndoSnapshots.h"
 #include "animator/textures/TexMapChannels.h"
 #include "animator/textures/TexMapLists.h"
+#include "animator/textures/TexMapUndo.h"
 #include "util/StringLists.h"
 
 #include <gtest/gtest.h>
@@ -146,4 +148,32 @@ TEST_F(MapFit, GroupOwnersUseTheirExtentBox) {
     TexMap_Free(&map);
     Elem_FreeRecord(&owner);
     Elem_ClearKindFunctions();
+}
+
+TEST_F(MapFit, AMapSnapshotBringsBackItsClassTargetAndPlainFields) {
+    TexMapRecord* map = AddMap(kMapClassReflection, kProjectionSphere);
+    map->origin[1] = 2.5;
+    map->rotation[2] = 45;
+    map->cropRect = FWRect(1, 2, 30, 40);
+    map->parameters.sphere.sphereLatitude = 0.25;
+    map->parameters.camera.renderInJob = 1;
+    TexMap_RegisterUndoFields();
+    const SnapshotBody body = Undo_GetSnapshotBody(kKindTextureMap);
+    UndoStream& s = *Undo_Stream();
+    s.SetPosition(4096);
+    body(s, TexMap_Node(map), kXferWrite);
+    const int64_t end = s.GetPosition();
+    TexMapRecord* copy = TexMap_New(kMapClassTexture, kProjectionFlat, 1, 1, nullptr, material);
+    s.SetPosition(4096);
+    body(s, TexMap_Node(copy), kXferRead);
+    EXPECT_EQ(s.GetPosition(), end);
+    EXPECT_EQ(copy->mapClass, kMapClassReflection);
+    EXPECT_EQ(copy->target, map->target);
+    EXPECT_EQ(copy->projection, kProjectionSphere);
+    EXPECT_EQ(copy->origin[1], 2.5);
+    EXPECT_EQ(copy->rotation[2], 45);
+    EXPECT_EQ(copy->cropRect, map->cropRect);
+    EXPECT_EQ(copy->parameters.sphere.sphereLatitude, 0.25);
+    EXPECT_EQ(copy->parameters.camera.renderInJob, 1);
+    TexMap_Free(&copy);
 }
