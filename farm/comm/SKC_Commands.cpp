@@ -197,21 +197,23 @@ void SKC_RenderControl::Release() {
     jobName_.clear();
 }
 
-void SKC_RenderControl::PutFile(const FS_Path& local, const std::string& name) {
+void SKC_RenderControl::PutFile(const FS_Path& local, const std::string& name, bool always) {
     const uint32_t type = local.GetFileType();
     const uint64_t size = FS_GetFileSize(local);
     FS_DateTime modified;
     FS_GetModificationTime(local, modified);
 
-    SKC_Writer check;
-    check.CountedString(name);
-    check.U32(type);
-    check.U32(uint32_t(size));
-    check.DateTime(modified);
-    size_t offset = 0;
-    const SKT_Payload answer = Send(kSKC_CheckFile, check, &offset);
-    SKC_Reader in(answer.data(), answer.size(), SKC_Reader::Side::Client, offset);
-    if (in.U8() == 1) return;
+    if (!always) {
+        SKC_Writer check;
+        check.CountedString(name);
+        check.U32(type);
+        check.U32(uint32_t(size));
+        check.DateTime(modified);
+        size_t offset = 0;
+        const SKT_Payload answer = Send(kSKC_CheckFile, check, &offset);
+        SKC_Reader in(answer.data(), answer.size(), SKC_Reader::Side::Client, offset);
+        if (in.U8() == 1) return;
+    }
 
     const std::string shown = LastNameText(local);
     Strm_FileStream file(local, kStrm_Read);

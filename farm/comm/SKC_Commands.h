@@ -126,10 +126,12 @@ public:
     // The master id is the address this side is connected from: what the node sees as its peer.
     void Reserve(const std::string& jobFolderName, const std::string& jobName);
     void Release();
-    // Sends the file unless the node holds it with this size and date-time already; a file whose size is a
-    // multiple of the block size (an empty one included) ends with a block that stamps the date-time too
-    // only when it is short: an empty file is sent as one empty block 0, which empties the node's copy.
-    void PutFile(const FS_Path& local, const std::string& name);
+    // Sends the file unless the node holds it with this size and date-time already (`always` sends it in any
+    // case: content that changes under one name, each frame's control file, can share size and date to the
+    // second); a file whose size is a multiple of the block size (an empty one included) ends with a block
+    // that stamps the date-time too only when it is short: an empty file is sent as one empty block 0, which
+    // empties the node's copy.
+    void PutFile(const FS_Path& local, const std::string& name, bool always = false);
     void GetFile(const FS_Path& local, const std::string& name);
     void Render();
     void GetStatus(uint8_t& rendering, uint16_t& progress);

@@ -134,7 +134,8 @@ void Sm_RenderMaster::SendFrameFiles(SKC_RenderControl& client, const FS_Path& c
         CheckStop();
         client.PutFile(put.local, put.name);
     }
-    client.PutFile(controlFile, "Camera_temp");
+    // Every frame has its own control file under this one name on the node: never skipped as already there.
+    client.PutFile(controlFile, "Camera_temp", true);
 }
 
 void Sm_RenderMaster::HandleRender(const Sm_RenderEventRender& event) {

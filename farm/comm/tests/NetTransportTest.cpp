@@ -333,6 +333,15 @@ TEST_F(ServiceTest, FilesTravelInBlocksAndAnUnchangedFileIsSentOnce) {
     EXPECT_EQ(Count(kSKC_PutBlock), 3) << "stamped with the sender's date-time, so only checked";
     EXPECT_EQ(Count(kSKC_CheckFile), 2);
 
+    // Another file of the same size and date under the same name is only sent when asked to be.
+    WriteFile(root / "local" / "other.bin", 25000, 'o');
+    fs::last_write_time(root / "local" / "other.bin", fs::last_write_time(root / "local" / "big.bin"));
+    control.PutFile(Local(root / "local" / "other.bin"), "big.bin");
+    EXPECT_EQ(ReadFile(job / "big.bin"), std::string(25000, 'b'));
+    control.PutFile(Local(root / "local" / "other.bin"), "big.bin", true);
+    EXPECT_EQ(ReadFile(job / "big.bin"), std::string(25000, 'o'));
+    EXPECT_EQ(Count(kSKC_CheckFile), 3);
+
     // An empty file empties the node's older copy.
     WriteFile(root / "local" / "big.bin", 0, 'x');
     control.PutFile(Local(root / "local" / "big.bin"), "big.bin");

@@ -241,10 +241,7 @@ class FarmTest(unittest.TestCase):
         self.assertFalse((self.controller_folder / "Skeldar Jobs" / self.job_folder).exists())
         stitched = image_pixels(output)
         self.assertEqual(len(stitched), FRAMES)
-        # Comparing each stitched frame with a render of that frame alone fails now and then: some frames of a
-        # farm render differ from the local render. Until that is found it runs only when asked for.
-        if os.environ.get("SUITE_FARM_PIXEL_CHECK") == "1":
-            self.assertEqual(stitched, self.local_renders())
+        self.assertEqual(stitched, self.local_renders())
 
     def test_three_nodes_render_a_job_and_quitting_saves_the_slave_list(self):
         prefs = self.write_prefs(0, NODES)
