@@ -5,7 +5,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 build="${SUITE_BUILD_DIR:-$top/build/asan}"
-jobs=$(nproc)
+jobs="${SUITE_JOBS:-$(nproc)}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 # The X keyboard library reads atom names with strndup past their end inside the X client libraries the Qt
