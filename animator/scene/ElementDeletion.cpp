@@ -292,7 +292,11 @@ void Elem_Delete(NodeHeader* e, bool recordUndo) {
         Notify_Post(41, 0, 0x7FFFFFFF);
         return;
     }
-    default:   // worlds and every other kind: nothing
+    case kKindWorld:
+        // The scene keeps its world, but the dialogs that show it let it go as for any deleted element.
+        Call(gServices.dialogsLetGo, e);
+        break;
+    default:   // every other kind: nothing
         break;
     }
     Find_ForgetElement(e);

@@ -10,6 +10,7 @@
 #include "animator/dialogs/ModalInput.h"
 #include "animator/dialogs/OVDialog.h"
 #include "animator/dialogs/ObjectDialogs.h"
+#include "animator/scene/ElementDeletion.h"
 #include "animator/scene/Hierarchy.h"
 #include "animator/scene/UndoElementRecords.h"
 #include "framework/controls/EditText.h"
@@ -225,6 +226,31 @@ TEST_F(DialogsTest, AKindSlotShowsRetitlesFollowsAndLetsGo) {
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_TRUE(ObjDlgSlot_IsElement(gSlot, nullptr));
 
+    ObjDlgSlot_Delete(gSlot);
+    ObjDlg_ClearModules();
+}
+
+// A deletion lets every dialog that shows the element go, a world's included.
+TEST_F(DialogsTest, DeletingAnElementHidesTheDialogsThatShowIt) {
+    ObjDlg_ClearModules();
+    ObjDlgSlot_Create(gSlot, [] { return static_cast<OVDialog*>(new TestDialog(409)); });
+    ObjDlgModule m{};
+    m.dialogId = 409;
+    m.isDialogElement = [](const NodeHeader* e) { return ObjDlgSlot_IsElement(gSlot, e); };
+    m.hideDialogOnDelete = [] { ObjDlgSlot_Hide(gSlot); };
+    ObjDlg_RegisterModule(m);
+    ElementDeletionServices services{};
+    services.dialogsLetGo = ObjDlg_LetGoOfElement;
+    Elem_SetDeletionServices(&services);
+
+    NodeHeader* world = Make(kKindWorld, "world");
+    ObjDlgSlot_Show(gSlot, world);
+    ASSERT_TRUE(gSlot.dialog->IsShown());
+    Elem_Delete(world, false);
+    EXPECT_FALSE(gSlot.dialog->IsShown());
+    EXPECT_TRUE(ObjDlgSlot_IsElement(gSlot, nullptr));
+
+    Elem_SetDeletionServices(nullptr);
     ObjDlgSlot_Delete(gSlot);
     ObjDlg_ClearModules();
 }
