@@ -63,6 +63,27 @@ def image_pixels(path):
     return images
 
 
+def render_alone(folder, env):
+    """Runs the renderer in the folder on its control file. A run that does not end in time is shown with its
+    output and, where gdb is installed, the stacks of its threads, before it is stopped."""
+    with open(folder / "render-output.txt", "w+") as out:
+        process = subprocess.Popen([str(folder / "Zedivu")], cwd=folder, env=env, stdout=out, stderr=subprocess.STDOUT)
+        try:
+            code = process.wait(timeout=300)
+        except subprocess.TimeoutExpired:
+            stacks = ""
+            if shutil.which("gdb"):
+                stacks = subprocess.run(["gdb", "-p", str(process.pid), "-batch", "-ex", "thread apply all bt"],
+                                        capture_output=True, text=True).stdout
+            process.kill()
+            process.wait()
+            out.seek(0)
+            raise AssertionError("the renderer did not end; its output:\n%s\nits threads:\n%s" % (out.read(), stacks))
+        out.seek(0)
+        if code != 0:
+            raise AssertionError("the renderer failed (%d):\n%s" % (code, out.read()))
+
+
 def environment(root, name, block_id):
     runtime = root / ("runtime-" + name)
     runtime.mkdir(mode=0o700)
@@ -181,7 +202,7 @@ class FarmTest(unittest.TestCase):
         pixels = []
         for frame in self.frames:
             shutil.copy(frame, folder / "Zedivu.ccn")
-            subprocess.run([str(folder / "Zedivu")], cwd=folder, env=env, capture_output=True, timeout=300, check=True)
+            render_alone(folder, env)
             pixels += image_pixels(folder / "Skeldar_Output.img")
         return pixels
 
