@@ -454,28 +454,39 @@ bool SeamSplitter::PoleCut(const DLPolygonRecord* polygon, int32_t n) {
     }
     const float fb = float(wb), fc = float(wc), fa = float(1.0 - (wb + wc));
     BlendAttributes(c0, c1, c2, fb, fc, fa, n + 1);
-    // The first edge in corner order whose ends lie on different sides (x' >= 0 counts as positive).
-    int32_t s = 0;
-    for (int32_t k = 0; k + 1 < n; ++k) {
-        if ((Position(base + k)[0] >= 0) != (Position(base + k + 1)[0] >= 0)) {
+    // The cut edge: the first edge in corner order whose ends lie on different sides of x' = 0 (x' >= 0
+    // counting as positive) and whose crossing lies on the seam (z' > 0). Cutting an edge that crosses
+    // on the far side (u = 0.5) would leave the fan triangle over the seam whole and give the far-side
+    // crossing a seam u; only when no edge crosses on the seam does the first sign change serve.
+    int32_t s = -1, firstChange = -1;
+    for (int32_t k = 0; k < n; ++k) {
+        const float* a = Position(base + k);
+        const float* b = Position(base + (k + 1) % n);
+        if ((a[0] >= 0) == (b[0] >= 0)) continue;
+        if (firstChange < 0) firstChange = k;
+        const double t = -double(a[0]) / (double(b[0]) - double(a[0]));
+        if (double(a[2]) + t * (double(b[2]) - double(a[2])) > 0) {
             s = k;
             break;
         }
     }
-    const int32_t e = s + 1;
+    if (s < 0) s = firstChange < 0 ? 0 : firstChange;
+    const int32_t e = (s + 1) % n;
     const float t = float(AppendSeamCrossing(s, e));
     LerpAttributes(s, e, t);
     const int32_t x0 = 2 * n + 1, x1 = 2 * n + 2;   // the crossing copies
     // The halves of the fan triangle on the cut edge, (S, X, P) and (E, P, X), then the fan triangles
     // (corner, next corner, P) of the other edges, each with a copy of P of its own.
-    static const int32_t kTrianglePieces[2][4][3] = {
+    static const int32_t kTrianglePieces[3][4][3] = {
         {{0, 7, 5}, {1, 6, 8}, {1, 2, 4}, {2, 0, 3}},
         {{1, 7, 5}, {2, 6, 8}, {0, 1, 4}, {2, 0, 3}},
+        {{2, 7, 5}, {0, 6, 8}, {0, 1, 4}, {1, 2, 3}},
     };
-    static const int32_t kQuadPieces[3][5][3] = {
+    static const int32_t kQuadPieces[4][5][3] = {
         {{0, 9, 7}, {1, 8, 10}, {1, 2, 4}, {2, 3, 5}, {3, 0, 6}},
         {{1, 9, 7}, {2, 8, 10}, {2, 3, 4}, {3, 0, 5}, {0, 1, 6}},
         {{2, 9, 7}, {3, 8, 10}, {3, 0, 4}, {0, 1, 5}, {1, 2, 6}},
+        {{3, 9, 7}, {0, 8, 10}, {0, 1, 4}, {1, 2, 5}, {2, 3, 6}},
     };
     for (int32_t k = 0; k <= n; ++k) {
         const int32_t* piece = n == 3 ? kTrianglePieces[s][k] : kQuadPieces[s][k];
@@ -485,6 +496,16 @@ bool SeamSplitter::PoleCut(const DLPolygonRecord* polygon, int32_t n) {
         ProjectTexCoords(0, 2 * n + 3);
         SnapSeamU(s, x0);
         SnapSeamU(e, x1);
+        // On the axis every longitude meets: each piece's copy of P takes the middle of its other two
+        // corners' u, which lie on one side of the seam.
+        for (int32_t k = 0; k <= n; ++k) {
+            const int32_t* piece = n == 3 ? kTrianglePieces[s][k] : kQuadPieces[s][k];
+            for (int32_t j = 0; j < 3; ++j) {
+                if (piece[j] < n || piece[j] > 2 * n) continue;
+                const float u1 = TexCoord(base + piece[(j + 1) % 3])[0], u2 = TexCoord(base + piece[(j + 2) % 3])[0];
+                TexCoord(base + piece[j])[0] = (u1 + u2) * 0.5f;
+            }
+        }
     }
     FinishCut(2 * n + 3, n + 1);
     return true;
