@@ -1,6 +1,7 @@
 // Texture projection and part container.
 #include "animator/display/geometry/TextureProjection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -77,6 +78,22 @@ void TextureProjection::ProjectF(int32_t mode, float& x, float& y, float& z) con
     double a = x, b = y, c = z;
     Project(mode, a, b, c);
     x = float(a), y = float(b), z = float(c);
+}
+
+bool TextureProjection::MapAngles(double x, double y, double z, double& u, double& v) const {
+    const double X = x * matrix[0][0] + y * matrix[1][0] + z * matrix[2][0] + matrix[3][0];
+    const double Y = x * matrix[0][1] + y * matrix[1][1] + z * matrix[2][1] + matrix[3][1];
+    const double Z = x * matrix[0][2] + y * matrix[1][2] + z * matrix[2][2] + matrix[3][2];
+    u = (std::atan2(X, -Z) / double(kPi) + 1) * 0.5;
+    if (kind == 3) {
+        v = Y;
+    } else {
+        const double r = std::sqrt(X * X + Y * Y + Z * Z);
+        v = r > 0 ? (std::asin(Y / r) / double(kHalfPi) + 1) * 0.5 : 0.5;
+    }
+    // Off the axis by less than a millionth of the point's height counts as on it.
+    const double aside = std::sqrt(X * X + Z * Z);
+    return aside > 1e-6 * std::max(1.0, std::fabs(Y));
 }
 
 int32_t TextureProjection::CubeFace(float nx, float ny, float nz, bool frontFacing) const {

@@ -30,6 +30,10 @@ struct TextureProjection {
     // The face of the normal's dominant axis in the map's frame (the normal negated when not front
     // facing); ties go to z over y and x, and to x over y.
     int32_t CubeFace(float nx, float ny, float nz, bool frontFacing) const;
+    // Spherical and cylindrical kinds: the unscaled u and v (spherical latitude, cylindrical height) of
+    // a triple, as Project with mode 0 finds them. False for a point on the map's axis, whose longitude
+    // is undefined (u is then whatever atan2 gives).
+    bool MapAngles(double x, double y, double z, double& u, double& v) const;
 };
 
 class PartContainer {

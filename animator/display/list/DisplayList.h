@@ -233,7 +233,10 @@ private:
     void SwitchPrimitive(int32_t vertexCount);
     void EmitFace(const DLPolygonRecord* polygon);
     void EmitShadedFace(const DLPolygonRecord* polygon);
-    void EmitTexturedFace(const DLPolygonRecord* polygon, int32_t projectionCase, const TextureProjection* generator);
+    // cornerU and cornerV, when given, replace the texture coordinates of the polygon's corners.
+    void EmitTexturedFace(const DLPolygonRecord* polygon, int32_t projectionCase, const TextureProjection* generator,
+                          const float* cornerU = nullptr, const float* cornerV = nullptr);
+    bool EmitAxisFace(const DLPolygonRecord* polygon, const TextureProjection& projection);
     void EmitFaceNormal(const DLPolygonRecord* polygon);
     bool FaceLoop(int32_t mode, int32_t which);
     void BindArrays(bool withTexCoords, bool pointsOnly);

@@ -161,10 +161,27 @@ void DisplayList::EmitShadedFace(const DLPolygonRecord* polygon) {
     }
 }
 
-void DisplayList::EmitTexturedFace(const DLPolygonRecord* polygon, int32_t projectionCase, const TextureProjection* generator) {
+void DisplayList::EmitTexturedFace(const DLPolygonRecord* polygon, int32_t projectionCase, const TextureProjection* generator,
+                                   const float* cornerU, const float* cornerV) {
     int32_t order[6];
     const int32_t n = FaceOrder(polygon, order);
     if (n == 0) return;
+    if (cornerU) {
+        // Corner k of the face order: the quad's order P Q R R S P is corners 0 1 2 2 3 0.
+        static const int32_t kCorner[2][6] = {{0, 1, 2, 0, 0, 0}, {0, 1, 2, 2, 3, 0}};
+        if (ColourChanges(polygon)) ChangeColour(polygon, PrimitiveFor(batchKind));
+        SwitchPrimitive(polygon->vertexCount);
+        EmitFaceNormal(polygon);
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t c = kCorner[n == 6 ? 1 : 0][k];
+            if (interleaved)
+                DL_EmitInterleavedVertex(engine, interleaved, order[k], projectionCase, generator, &cornerU[c], &cornerV[c]);
+            else
+                DL_EmitVertex(engine, colours, points, normals, texCoords, order[k], projectionCase, generator, &cornerU[c],
+                              &cornerV[c]);
+        }
+        return;
+    }
     if (ColourChanges(polygon)) ChangeColour(polygon, PrimitiveFor(batchKind));
     SwitchPrimitive(polygon->vertexCount);
     EmitFaceNormal(polygon);
@@ -201,6 +218,37 @@ void DisplayList::EmitTexturedFace(const DLPolygonRecord* polygon, int32_t proje
         else
             DL_EmitVertex(engine, colours, points, normals, texCoords, order[k], projectionCase, generator, u, v);
     }
+}
+
+// A spherically or cylindrically mapped polygon with a corner on the map's axis, where every longitude
+// meets: the corner takes the middle of the other corners' u, so the face does not fan across the whole
+// texture towards whatever longitude the axis point happens to get. The corners are sent as already
+// mapped (case 1). False when the polygon has no corner on the axis (or none off it).
+bool DisplayList::EmitAxisFace(const DLPolygonRecord* polygon, const TextureProjection& projection) {
+    const int32_t n = polygon->vertexCount;
+    if (n < 1 || n > 4) return false;
+    float u[4], v[4];
+    bool onAxis[4];
+    double sum = 0;
+    int32_t off = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        float t[3] = {0, 0, 0};
+        const int32_t vertex = polygon->Vertices()[k];
+        if (interleaved) {
+            if (const float* st = DL_InterleavedTexCoord(interleaved, vertex)) t[0] = st[0], t[1] = st[1];
+        } else {
+            DL_VectorAt(texCoords, vertex, t);
+        }
+        double du, dv;
+        onAxis[k] = !projection.MapAngles(t[0], t[1], t[2], du, dv);
+        u[k] = float(du), v[k] = float(dv);
+        if (!onAxis[k]) sum += du, ++off;
+    }
+    if (off == n || off == 0) return false;
+    for (int32_t k = 0; k < n; ++k)
+        if (onAxis[k]) u[k] = float(sum / off);
+    EmitTexturedFace(polygon, 1, &projection, u, v);
+    return true;
 }
 
 // which: 0 plain faces, 1 intensity-shaded faces.
@@ -273,7 +321,7 @@ bool DisplayList::DrawTexturedFaces(int32_t mode) {
                     EmitTexturedFace(piece, 1, generator);
                 colours = savedColours, points = savedPoints, normals = savedNormals, texCoords = savedTexCoords;
                 interleaved = savedInterleaved;
-            } else {
+            } else if (!(splits && EmitAxisFace(polygon, projection))) {
                 if (projectionKind == kDLCubicProjection)
                     projectionCase = projection.CubeFace(polygon->normal[0], polygon->normal[1], polygon->normal[2], false);
                 EmitTexturedFace(polygon, projectionCase, generator);

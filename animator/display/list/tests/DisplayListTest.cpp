@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "animator/display/geometry/DLPolygonArray.h"
 #include "animator/display/geometry/DLPolygonNormals.h"
 #include "animator/display/list/tests/RecordingEngine.h"
+#include "animator/display/list/tests/TestMeshes.h"
 #include "platform/win32/Win32Test.h"
 
 namespace {
@@ -471,6 +473,31 @@ TEST_F(DisplayListTest, CullingAndFilteringTests) {
     mesh.polygons->index[4]->flags |= kDLPolygonFlagPicked;
     EXPECT_TRUE(list.IsPolygonFiltered(8, mesh.polygons->index[3], 3));
     EXPECT_FALSE(list.IsPolygonFiltered(8, mesh.polygons->index[4], 4));
+}
+
+TEST_F(DisplayListTest, ASphericallyMappedSphereSendsNoFaceAcrossTheSeam) {
+    TestMesh sphere;
+    BuildUVSphere(sphere, 8, 16);
+    const double identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    for (int32_t kind : {kDLSphericalProjection, kDLCylindricalProjection}) {
+        RecordingEngine e;
+        DisplayList list(&e, true);
+        list.points = sphere.points, list.polygons = sphere.polygons;
+        if (kind == kDLSphericalProjection)
+            list.SetSphericalProjection(identity, 1, 1, 1, 0);
+        else
+            list.SetCylindricalProjection(identity, 1, 1, 1);
+        ASSERT_TRUE(list.Draw(8));
+        const auto v = e.VerticesOf(3);
+        ASSERT_EQ(v.size() % 3, 0u);
+        ASSERT_GT(v.size(), 3u * 16 * 14);
+        for (size_t k = 0; k < v.size(); k += 3) {
+            const float lo = std::min({v[k].texCoord.x, v[k + 1].texCoord.x, v[k + 2].texCoord.x});
+            const float hi = std::max({v[k].texCoord.x, v[k + 1].texCoord.x, v[k + 2].texCoord.x});
+            ASSERT_LE(hi - lo, 0.5f) << "kind " << kind << " triangle " << k / 3;
+        }
+        EXPECT_NE(list.partContainer, nullptr);
+    }
 }
 
 TEST(DisplayListEmitters, ColoursReachTheEngineAsStoredAndScaled) {
