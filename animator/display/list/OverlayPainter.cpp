@@ -8,6 +8,9 @@ using namespace Engine3D;
 namespace {
 constexpr int32_t kLines = 2, kQuads = 4;
 constexpr float kDegreesToRadians = 0.017453292f;
+// Lines run through pixel centres, so a line from (x0, y) to (x1, y) covers the pixels it names on
+// either engine rather than straddling two rows; filled rectangles keep their edges on pixel corners.
+constexpr float kCentre = 0.5f;
 } // namespace
 
 OverlayStateGuard::OverlayStateGuard(Zorv_Engine* engine)
@@ -44,8 +47,8 @@ void OverlayPainter::MoveTo(int32_t x, int32_t y) { penX = float(x), penY = floa
 void OverlayPainter::LineTo(int32_t x, int32_t y) {
     engine->Begin(kLines);
     engine->Color(penColour[0], penColour[1], penColour[2], penColour[3]);
-    engine->Vertex(penX, penY, 0.0f);
-    engine->Vertex(float(x), float(y), 0.0f);
+    engine->Vertex(penX + kCentre, penY + kCentre, 0.0f);
+    engine->Vertex(float(x) + kCentre, float(y) + kCentre, 0.0f);
     engine->End();
     MoveTo(x, y);
 }
@@ -64,7 +67,7 @@ void OverlayPainter::FillRect(int32_t left, int32_t top, int32_t right, int32_t 
 void OverlayPainter::EraseRect(int32_t left, int32_t top, int32_t right, int32_t bottom) { Quad(left, top, right, bottom, fillColour); }
 
 void OverlayPainter::FrameRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    const float l = float(left), t = float(top), r = float(right), b = float(bottom);
+    const float l = float(left) + kCentre, t = float(top) + kCentre, r = float(right) + kCentre, b = float(bottom) + kCentre;
     engine->Begin(kLines);
     engine->Color(penColour[0], penColour[1], penColour[2], penColour[3]);
     engine->Vertex(l, t, 0.0f), engine->Vertex(r, t, 0.0f);
@@ -76,7 +79,7 @@ void OverlayPainter::FrameRect(int32_t left, int32_t top, int32_t right, int32_t
 
 void OverlayPainter::FrameEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     const float rx = float(right - left) * 0.5f, ry = float(bottom - top) * 0.5f;
-    const float cx = float(left) + rx, cy = float(top) + ry;
+    const float cx = float(left) + rx + kCentre, cy = float(top) + ry + kCentre;
     engine->Begin(kLines);
     engine->Color(penColour[0], penColour[1], penColour[2], penColour[3]);
     float px = cx + rx, py = cy;

@@ -26,7 +26,9 @@ private:
 };
 
 // Lives for one overlay pass: the engine is in overlay state exactly for its lifetime. Every drawing
-// operation opens and closes its own primitive, sends its colour once, and draws at z = 0.
+// operation opens and closes its own primitive, sends its colour once, and draws at z = 0. Lines pass
+// through the centres of the pixels they name, so FrameRect (10, 20, 30, 40) covers exactly the pixels
+// of columns 10 and 30 and rows 20 and 40 between them.
 class OverlayPainter {
 public:
     explicit OverlayPainter(Engine3D::Zorv_Engine* engine);

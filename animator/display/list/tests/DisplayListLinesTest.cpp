@@ -231,10 +231,11 @@ TEST(Overlay, ThePainterPutsTheEngineStateBack) {
     EXPECT_EQ(engine.drawSpace, 2);
     EXPECT_EQ(engine.blendMode, 1);
     ASSERT_EQ(engine.primitives.size(), 3u);
-    EXPECT_EQ(engine.primitives[1].vertices[0].x, 5.0f) << "the second line starts where the first ended";
-    EXPECT_EQ(engine.primitives[1].vertices[0].y, 6.0f);
+    EXPECT_EQ(engine.primitives[1].vertices[0].x, engine.primitives[0].vertices[1].x)
+        << "the second line starts where the first ended";
+    EXPECT_EQ(engine.primitives[1].vertices[0].y, 6.5f) << "through the pixel's centre";
     EXPECT_EQ(engine.primitives[2].vertices.size(), 360u) << "180 segments";
-    for (const auto& v : engine.primitives[2].vertices) EXPECT_EQ(v.x, 10.0f);
+    for (const auto& v : engine.primitives[2].vertices) EXPECT_EQ(v.x, 10.5f);
 }
 
 } // namespace
