@@ -67,22 +67,16 @@ bool DL_PathFrameRange(const PathCurves* record, int32_t* first, int32_t* end) {
     return true;
 }
 
-double Key_EvalAtFrame(KeyCurve* curve, int32_t frame, double t) {
-    if (!curve) return 0;
-    double value;
-    if (Key_HasFrameCache(curve) && Key_GetFrameValue(curve, frame, &value)) return value;
-    return Key_EvalCurve(curve, t, Time_GetFrameDuration());
-}
-
 bool DL_PathExtent(const PathCurves* record, const M3D_Matrix matrix, double min[3], double max[3]) {
     int32_t first, end;
     if (!DL_PathFrameRange(record, &first, &end)) return false;
     Extent extent(3);
     for (int32_t f = first; f <= end; ++f) {
         double t = Time_FromFrame(f);
-        double x = Key_EvalAtFrame(record->x, f, t) + Key_EvalAtFrame(record->addedX, f, t);
-        double y = Key_EvalAtFrame(record->y, f, t) + Key_EvalAtFrame(record->addedY, f, t);
-        double z = Key_EvalAtFrame(record->z, f, t) + Key_EvalAtFrame(record->addedZ, f, t);
+        double base[3], added[3];
+        Key_EvalTriple(record->x, record->y, record->z, f, t, base);
+        Key_EvalTriple(record->addedX, record->addedY, record->addedZ, f, t, added);
+        double x = base[0] + added[0], y = base[1] + added[1], z = base[2] + added[2];
         if (matrix) M3D_TransformXYZ(matrix, &x, &y, &z);
         extent.Add(x, y, z);
     }

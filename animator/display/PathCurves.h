@@ -34,6 +34,3 @@ bool DL_PathFrameRange(const PathCurves* record, int32_t* first, int32_t* end);
 // Minimum and maximum of the path's points from the first to the end frame, both included, each
 // point transformed by the matrix when one is given. False, outputs untouched, where the range is.
 bool DL_PathExtent(const PathCurves* record, const M3D_Matrix matrix, double min[3], double max[3]);
-// A curve's value at a frame: its frame-cache entry for the frame when it has one, else the curve at
-// time t; 0 for a null curve.
-double Key_EvalAtFrame(KeyCurve* curve, int32_t frame, double t);

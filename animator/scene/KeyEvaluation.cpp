@@ -313,3 +313,18 @@ double Key_AnglesAt(const KeyCurve* curve, int16_t n, double t) {
     const KeyRecord* k = KeyAtOrBefore(curve, t);
     return n == 3 ? k->params.outAngle : n == 4 ? k->params.inAngle : 0.0;
 }
+
+namespace {
+double ValueAtFrame(KeyCurve* curve, int32_t frame, double t) {
+    if (!curve) return 0;
+    double value;
+    if (Key_HasFrameCache(curve) && Key_GetFrameValue(curve, frame, &value)) return value;
+    return Key_EvalCurve(curve, t, Time_GetFrameDuration());
+}
+} // namespace
+
+void Key_EvalTriple(KeyCurve* x, KeyCurve* y, KeyCurve* z, int32_t frame, double t, double out[3]) {
+    out[0] = ValueAtFrame(x, frame, t);
+    out[1] = ValueAtFrame(y, frame, t);
+    out[2] = ValueAtFrame(z, frame, t);
+}

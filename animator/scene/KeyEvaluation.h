@@ -10,6 +10,9 @@ struct FrameCacheEntry;
 
 // Value at time t; dt is the frame duration the step type uses (0: always the earlier key).
 double Key_EvalCurve(KeyCurve* curve, double t, double dt);
+// Three curves (each may be null) at a frame and its time: each present curve's value there (its
+// frame-cache entry for the frame when it has one, else the curve at time t); 0 for a null curve.
+void Key_EvalTriple(KeyCurve* x, KeyCurve* y, KeyCurve* z, int32_t frame, double t, double out[3]);
 double Key_WrapTime(const KeyCurve* curve, double t);                 // into the key range by the range modes
 double Key_RangeOffset(const KeyCurve* curve, double t, double value);
 double Key_EvalDerivative(KeyCurve* curve, int16_t order, double t, double dt);
