@@ -58,6 +58,12 @@ const char* const kBlendTexts[] = {
     "the rolling ball blend could not be made",
     "blend stage called out of order",
     "blend radius must be positive",
+    "the offset could not be made",
+    "wire is not planar",
+    "the faces could not be removed",
+    "the tweak would change the body's topology",
+    "the tweak would make an invalid body",
+    "the tweak cannot rebuild an edge between these surfaces",
 };
 }  // namespace
 

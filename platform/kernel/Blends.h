@@ -30,6 +30,12 @@ enum kernel_blend_message {
     BLEND_ROLLING_BALL_FAILED = 10,   // "the rolling ball blend could not be made"
     BLEND_STAGE_ORDER = 11,           // "blend stage called out of order"
     BLEND_BAD_RADIUS = 12,            // "blend radius must be positive"
+    OFFSET_FAILED = 13,               // "the offset could not be made"
+    OFFSET_WIRE_NOT_PLANAR = 14,      // "wire is not planar"
+    LOP_REMOVE_FAILED = 15,           // "the faces could not be removed"
+    LOP_TOPOLOGY_CHANGE = 16,         // "the tweak would change the body's topology"
+    LOP_INVALID_RESULT = 17,          // "the tweak would make an invalid body"
+    LOP_EDGE_CURVE = 18,              // "the tweak cannot rebuild an edge between these surfaces"
 };
 err_mess_type blend_message(kernel_blend_message m);
 
