@@ -421,13 +421,15 @@ struct pending_build {
 // The attributes of the listed entities' bodies, body by body in the order the list meets them.
 std::vector<std::pair<BODY*, std::vector<ATTRIB_BLEND*>>> GatherByBody(const ENTITY_LIST& ents, bool whole_body) {
     std::vector<std::pair<BODY*, std::vector<ATTRIB_BLEND*>>> out;
-    auto slot = [&](BODY* b) -> std::vector<ATTRIB_BLEND*>& {
-        for (auto& p : out)
-            if (p.first == b) return p.second;
+    std::vector<bool> whole;  // per body: all of its entities are gathered
+    auto slot = [&](BODY* b) -> size_t {
+        for (size_t i = 0; i < out.size(); ++i)
+            if (out[i].first == b) return i;
         out.emplace_back(b, std::vector<ATTRIB_BLEND*>{});
-        return out.back().second;
+        whole.push_back(false);
+        return out.size() - 1;
     };
-    auto add_of = [&](ENTITY* e, std::vector<ATTRIB_BLEND*>& to) {
+    auto add_of = [](ENTITY* e, std::vector<ATTRIB_BLEND*>& to) {
         for (ATTRIB* a = e->attrib(); a; a = a->next())
             if (is_ATTRIB_BLEND(a) && std::find(to.begin(), to.end(), a) == to.end())
                 to.push_back(static_cast<ATTRIB_BLEND*>(a));
@@ -438,16 +440,20 @@ std::vector<std::pair<BODY*, std::vector<ATTRIB_BLEND*>>> GatherByBody(const ENT
         if (is_ATTRIB_BLEND(e)) e = static_cast<ATTRIB*>(e)->entity();
         BODY* b = is_BODY(e) ? static_cast<BODY*>(e) : BodyOf(e);
         if (!b) sys_error(kernel_message(KERNEL_BAD_TOPOLOGY));
-        auto& to = slot(b);
-        if (whole_body || is_BODY(e)) {
-            add_of(b, to);
-            ENTITY_LIST all;
-            api_get_edges(b, all);
-            api_get_vertices(b, all);
-            for (int k = 0; k < all.count(); ++k) add_of(all[k], to);
-        } else {
-            add_of(e, to);
-        }
+        const size_t k = slot(b);
+        if (whole_body || is_BODY(e)) whole[k] = true;
+        else add_of(e, out[k].second);
+    }
+    // Whole bodies are walked once each, whatever number of their entities the list holds.
+    for (size_t k = 0; k < out.size(); ++k) {
+        if (!whole[k]) continue;
+        std::vector<ATTRIB_BLEND*> all;
+        add_of(out[k].first, all);
+        ENTITY_LIST ents_of;
+        api_get_edges(out[k].first, ents_of);
+        api_get_vertices(out[k].first, ents_of);
+        for (int i = 0; i < ents_of.count(); ++i) add_of(ents_of[i], all);
+        out[k].second = std::move(all);
     }
     return out;
 }
@@ -508,6 +514,32 @@ bool ValidSolid(const TopoDS_Shape& s) {
     if (s.IsNull()) return false;
     BRepCheck_Analyzer check(s);
     return check.IsValid() == Standard_True;
+}
+
+// The validity of a fillet or chamfer result: the faces the build made pass the shape kernel's analyser with
+// their edges (which they share with the trimmed neighbours; the faces the build only trimmed or left alone keep
+// the geometry they came with, and checking the whole body again would cost a fifth of the build), and every
+// edge of a solid still joins two faces (or is a seam).
+bool ValidBuild(const TopoDS_Shape& result, const std::vector<TopoDS_Face>& made) {
+    if (result.IsNull()) return false;
+    TopoDS_Compound touched;
+    BRep_Builder bb;
+    bb.MakeCompound(touched);
+    for (const TopoDS_Face& f : made) bb.Add(touched, f);
+    if (!BRepCheck_Analyzer(touched, Standard_True).IsValid()) return false;
+    for (TopExp_Explorer solid(result, TopAbs_SOLID); solid.More(); solid.Next()) {
+        TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+        TopExp::MapShapesAndAncestors(solid.Current(), TopAbs_EDGE, TopAbs_FACE, edge_faces);
+        for (int i = 1; i <= edge_faces.Extent(); ++i) {
+            const TopoDS_Edge& e = TopoDS::Edge(edge_faces.FindKey(i));
+            if (BRep_Tool::Degenerated(e)) continue;
+            const TopTools_ListOfShape& faces = edge_faces(i);
+            if (faces.Extent() == 2) continue;
+            if (faces.Extent() == 1 && BRep_Tool::IsClosed(e, TopoDS::Face(faces.First()))) continue;  // a seam
+            return false;
+        }
+    }
+    return true;
 }
 
 // Runs the build of the body's waiting blends (the model is not touched).
@@ -583,6 +615,7 @@ std::unique_ptr<pending_build> Build(BODY* body, const std::vector<ATTRIB_BLEND*
                 out->new_faces.push_back(TopoDS::Face(seen(i)));
                 out->corner.push_back(corners.Contains(seen(i)));
             }
+            if (!ValidBuild(out->result, out->new_faces)) sys_error(BLEND_RADIUS_TOO_LARGE);
             out->algo = std::move(mf);
         } else if (!chamfers.empty()) {
             auto mc = std::make_unique<BRepFilletAPI_MakeChamfer>(shape);
@@ -614,6 +647,7 @@ std::unique_ptr<pending_build> Build(BODY* body, const std::vector<ATTRIB_BLEND*
                 out->new_faces.push_back(TopoDS::Face(made(i)));
                 out->corner.push_back(false);
             }
+            if (!ValidBuild(out->result, out->new_faces)) sys_error(BLEND_RADIUS_TOO_LARGE);
             out->algo = std::move(mc);
         } else {
             ATTRIB_EEBLEND* b = balls.front();
@@ -632,8 +666,7 @@ std::unique_ptr<pending_build> Build(BODY* body, const std::vector<ATTRIB_BLEND*
             if (!ValidSolid(out->result)) sys_error(blend_message(BLEND_ROLLING_BALL_FAILED));
         }
     });
-    if (!ValidSolid(out->result) || !TopExp_Explorer(out->result, TopAbs_FACE).More())
-        sys_error(BLEND_RADIUS_TOO_LARGE);
+    if (!TopExp_Explorer(out->result, TopAbs_FACE).More()) sys_error(BLEND_RADIUS_TOO_LARGE);
     return out;
 }
 
