@@ -285,6 +285,28 @@ void Tweak(const std::vector<FACE*>& faces, const std::vector<const surface*>& n
             curves[e] = ce;
             continue;
         }
+        // A circle where a plane cuts a cylinder square to its axis: the plane moved along the axis cuts it
+        // in the same circle carried along.
+        if (is_ELLIPSE(e->geometry()) && around.size() == 2) {
+            const ellipse& el = static_cast<ELLIPSE*>(e->geometry())->def();
+            const plane* pl = nullptr;
+            for (const surface* s : around)
+                if (is_plane(s)) pl = static_cast<const plane*>(s);
+            const double along = pl ? el.normal % pl->normal : 0;
+            if (pl && std::fabs(std::fabs(along) - 1) < resnor) {
+                ellipse moved_circle = el;
+                moved_circle.centre = el.centre + (((pl->root_point - el.centre) % pl->normal) / along) * el.normal;
+                bool fits = true;
+                for (double t : {0.0, 1.0, 2.0, 3.0, 4.0, 5.0})
+                    for (const surface* s : around) fits = fits && OnSurface(*s, moved_circle.eval_position(t));
+                if (fits) {
+                    ELLIPSE* ce = new ELLIPSE();
+                    ce->set_def(moved_circle);
+                    curves[e] = ce;
+                    continue;
+                }
+            }
+        }
         const curve& c = e->geometry()->equation();
         const double t0 = c.param(p0), t1 = c.param(p1);
         for (double f : {0.0, 0.3, 0.7, 1.0})

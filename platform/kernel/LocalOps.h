@@ -15,8 +15,9 @@ outcome api_remove_faces(int nface, FACE* faces[], const position& box_low, cons
 
 // Gives each face the surface of the matching tool surface (turned over where reverse[i] is non-zero); every
 // edge of the faces becomes the meeting line of its new neighbouring surfaces near the old edge, every vertex
-// the meeting point of its surfaces. Edges between two planes are made exactly; other edges must lie on both
-// new surfaces already (else LOP_EDGE_CURVE). A change that would turn an edge round or shrink it to nothing
+// the meeting point of its surfaces. Edges between two planes are made exactly, and circles where a plane cuts
+// a cylinder square to its axis follow the plane; other edges must lie on both new surfaces already (else
+// LOP_EDGE_CURVE). A change that would turn an edge round or shrink it to nothing
 // fails with LOP_TOPOLOGY_CHANGE, one the shape kernel's validity check refuses with LOP_INVALID_RESULT; the
 // body is unchanged then. Faces of one body; surfaces in the body's own coordinates. The box corners are taken
 // as given and not used.

@@ -2,6 +2,7 @@
 // leave the body as it was, the staged build and rolling balls.
 #include "platform/kernel/Blends.h"
 #include "platform/kernel/BodyOps.h"
+#include "platform/kernel/Journal.h"
 #include "platform/kernel/Booleans.h"
 #include "platform/kernel/Primitives.h"
 #include "platform/kernel/ShapeBridge.h"
@@ -142,6 +143,28 @@ TEST_F(Blends, VaryingRadiiFollowTheirFunctions) {
         EXPECT_TRUE(BlendValid(cube));
         EXPECT_EQ(CountKind(cube, kBlendSurfaceKind), 1);
     }
+}
+
+// A fixed blend is one change of the model: rolling back gives the body as it was, blend attributes included,
+// and rolling forward the rounded body again.
+TEST_F(Blends, FixingRollsBackAndForward) {
+    BODY* cube = MakeBlock(position(0, 0, 0), position(1, 1, 1));
+    ENTITY_LIST edges;
+    api_get_edges(cube, edges);
+    ASSERT_TRUE(RoundEdges(edges, 0.1).ok());
+    DELTA_STATE* before = nullptr;
+    ASSERT_TRUE(api_note_state(before).ok());
+    const std::string dump_before = debug_dump(cube, true);
+    ASSERT_TRUE(api_fix_blends(edges).ok());
+    const std::string dump_after = debug_dump(cube, true);
+    DELTA_STATE* after = nullptr;
+    ASSERT_TRUE(api_note_state(after).ok());
+    ASSERT_TRUE(api_change_state(before).ok());
+    EXPECT_EQ(debug_dump(cube, true), dump_before);
+    EXPECT_NE(find_attrib(edges[0], ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, ATTRIB_FFBLEND_TYPE, -1), nullptr);
+    ASSERT_TRUE(api_change_state(after).ok());
+    EXPECT_EQ(debug_dump(cube, true), dump_after);
+    EXPECT_TRUE(BlendValid(cube));
 }
 
 TEST_F(Blends, AllTwelveEdgesRoundedGiveSphericalCorners) {

@@ -99,6 +99,25 @@ TEST_F(LocalOps, TweakToAGivenSurfaceTakesThatSurface) {
     EXPECT_NEAR(LopVolume(cube), 2, 1e-12);
 }
 
+TEST_F(LocalOps, MovingACylindersEndAlongItsAxisCarriesItsCircle) {
+    BODY* cyl = nullptr;
+    ASSERT_TRUE(api_solid_cylinder_cone(position(0, 0, 0), position(0, 0, 1), 0.5, 0.5, 0.5, nullptr, cyl).ok());
+    FACE* faces[] = {FaceAtHeight(cyl, 1)};
+    ASSERT_NE(faces[0], nullptr);
+    const std::vector<long> ids = TopologyIds(cyl);
+    const outcome o = api_move_faces(1, faces, translate_transf(vector(0, 0, 1)), position(0, 0, 0), position(0, 0, 0));
+    ASSERT_TRUE(o.ok()) << find_err_mess(o.error_number());
+    EXPECT_NEAR(LopVolume(cyl), std::numbers::pi * 0.25 * 2, 1e-9);
+    EXPECT_EQ(TopologyIds(cyl), ids);
+    EXPECT_TRUE(LopValid(cyl));
+    // Tilting that end would need an ellipse the tweak does not make: refused, nothing changed.
+    const std::string before = debug_dump(cyl);
+    const transf tilt = rotate_transf(0.1, vector(1, 0, 0));
+    EXPECT_EQ(api_move_faces(1, faces, tilt, position(0, 0, 0), position(0, 0, 0)).error_number(),
+              blend_message(LOP_EDGE_CURVE));
+    EXPECT_EQ(debug_dump(cyl), before);
+}
+
 TEST_F(LocalOps, MovesThatWouldTurnTheBodyInsideOutAreRefused) {
     BODY* cube = MakeBlock(position(0, 0, 0), position(1, 1, 1));
     FACE* faces[] = {FaceAtHeight(cube, 1)};
