@@ -151,6 +151,17 @@ TEST_F(LocalOps, RemovingTheFacesOfABossGivesBackTheBlock) {
     EXPECT_EQ(Count(block, api_get_faces), 6);
 }
 
+TEST_F(LocalOps, RemovingAFaceWithoutGeometryLeavesTheRestOpen) {
+    BODY* cube = MakeBlock(position(0, 0, 0), position(1, 1, 1));
+    FACE* top = FaceAtHeight(cube, 1);
+    top->set_geometry(nullptr);
+    ASSERT_TRUE(api_remove_face(top).ok());
+    EXPECT_TRUE(top->is_deleted());
+    EXPECT_EQ(Count(cube, api_get_faces), 5);
+    EXPECT_EQ(Count(cube, api_get_edges), 12);  // the top's edges stay with the side faces
+    EXPECT_EQ(cube->wire(), nullptr);
+}
+
 TEST_F(LocalOps, RemovingAFaceThatCannotBeHealedChangesNothing) {
     BODY* cube = MakeBlock(position(0, 0, 0), position(1, 1, 1));
     const std::string before = debug_dump(cube);
