@@ -281,6 +281,8 @@ TEST_F(Blends, InstructionsAreKeptAndChangeNothingElse) {
     ENTITY_LIST fix;
     fix.add(cube);
     EXPECT_EQ(api_fix_blends(fix).error_number(), blend_message(BLEND_NOTHING_TO_FIX));
+    // The blend dialogs' option is known.
+    EXPECT_TRUE(api_set_int_option("Bl_remote_ints", 1).ok());
 }
 
 TEST_F(Blends, DeleteBlendsRemovesWaitingBlends) {
