@@ -238,7 +238,10 @@ outcome api_smooth_edges_to_curve(const ENTITY_LIST& edges, curve*& calibration,
     calibration = nullptr;
     first = last = nullptr;
     API_BEGIN
-        EDGE* e = check_edge(edges[0]);
+        // A vertex (the modelling program hands picked vertices to this call too) has no chain.
+        const bool vertex = edges[0] && is_VERTEX(edges[0]);
+        if (vertex) check_alive(edges[0]);
+        EDGE* e = vertex ? nullptr : check_edge(edges[0]);
         // The chain through e: the edges that meet it end to end with the same tangent, walked both ways.
         auto tangent_at = [](EDGE* ed, VERTEX* v) -> vector {
             if (!ed->geometry()) return vector();
@@ -262,19 +265,19 @@ outcome api_smooth_edges_to_curve(const ENTITY_LIST& edges, curve*& calibration,
         };
         std::set<EDGE*> seen{e};
         first = last = e;
-        for (VERTEX* v = e->start(); v;) {
+        for (VERTEX* v = e ? e->start() : nullptr; v;) {
             EDGE* n = step(first, v);
             if (!n || !seen.insert(n).second) break;
             v = n->start() == v ? n->end() : n->start();
             first = n;
         }
-        for (VERTEX* v = e->end(); v;) {
+        for (VERTEX* v = e ? e->end() : nullptr; v;) {
             EDGE* n = step(last, v);
             if (!n || !seen.insert(n).second) break;
             v = n->start() == v ? n->end() : n->start();
             last = n;
         }
-        if (e->geometry()) calibration = e->geometry()->equation().copy();
+        if (e && e->geometry()) calibration = e->geometry()->equation().copy();
     API_END
     if (!result.ok()) first = last = nullptr;
     return result;
@@ -301,6 +304,14 @@ outcome api_set_abh_blends(const ENTITY_LIST& edges, var_radius* left, var_radiu
         }
         if (edges.count() == 0) sys_error(kernel_message(KERNEL_BAD_ARGUMENT));
         for (int i = 0; i < edges.count(); ++i) {
+            // The modelling program hands picked vertices to the same call: they take part as the corners
+            // where the blends meet (an automatic vertex blend unless they have one).
+            if (is_VERTEX(edges[i])) {
+                check_alive(edges[i]);
+                if (!find_attrib(edges[i], ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, ATTRIB_VBLEND_TYPE))
+                    new ATTRIB_VBLEND(edges[i], 1.0, 0, 2, 0, true);
+                continue;
+            }
             EDGE* e = check_edge(edges[i]);
             RemoveAttribs<ATTRIB_FFBLEND>(e);
             new ATTRIB_FFBLEND(e, kind, *left, right ? *right : *left);

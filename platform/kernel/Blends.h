@@ -221,14 +221,16 @@ inline constexpr const char* kVertexBlendSurfaceKind = "vertexblendsur-spline";
 // ---- Setting blends ------------------------------------------------------------------------------------------
 
 // The tangent chain through the first edge of `edges`: its first and last edge, and a copy of the first edge's
-// curve as the chain's calibration curve (the caller's; may be null for an edge without geometry).
+// curve as the chain's calibration curve (the caller's; may be null for an edge without geometry). A vertex
+// in place of the edge has no chain: success with nulls.
 outcome api_smooth_edges_to_curve(const ENTITY_LIST& edges, curve*& calibration, EDGE*& first, EDGE*& last);
 
 // Puts a round (no cross section) or chamfer (plain cross section) on every edge of the list. `right` may be
 // null (a round of the left radius; a chamfer of equal distances). Refusals: a right radius other than the
 // left for a round; chamfer distances that vary; other cross sections; non-zero setbacks or thumbweights.
 // The calibration curve, chain ends, stop entities, their forms, setback differences and fixed flags are taken
-// as given and not used.
+// as given and not used. Vertices in the list (the program hands picked vertices to this call too) take part as
+// corners: they get an automatic vertex blend unless they have one.
 outcome api_set_abh_blends(const ENTITY_LIST& edges, var_radius* left, var_radius* right, var_cross_section* section,
                            curve* calibration, EDGE* start_edge, EDGE* end_edge, ENTITY* start_stop,
                            ENTITY* end_stop, int start_stop_form, int end_stop_form, double start_setback,

@@ -174,8 +174,22 @@ TEST_F(Blends, AllTwelveEdgesRoundedGiveSphericalCorners) {
     api_get_vertices(cube, verts);
     const double r = 0.1;
     ASSERT_TRUE(RoundEdges(edges, r).ok());
-    for (int i = 0; i < verts.count(); ++i)
-        ASSERT_TRUE(api_set_vblend_auto(static_cast<VERTEX*>(verts[i]), 1.0, 2, 0).ok());
+    for (int i = 0; i < verts.count(); ++i) {
+        if (i % 2) {
+            ASSERT_TRUE(api_set_vblend_auto(static_cast<VERTEX*>(verts[i]), 1.0, 2, 0).ok());
+            continue;
+        }
+        // A picked vertex handed to the edge calls takes part as a corner.
+        ENTITY_LIST one;
+        one.add(verts[i]);
+        curve* cal = nullptr;
+        EDGE* first = nullptr;
+        EDGE* last = nullptr;
+        ASSERT_TRUE(api_smooth_edges_to_curve(one, cal, first, last).ok());
+        EXPECT_EQ(cal, nullptr);
+        ASSERT_TRUE(RoundEdges(one, r).ok());
+        EXPECT_NE(find_attrib(verts[i], ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, ATTRIB_VBLEND_TYPE), nullptr);
+    }
     ASSERT_TRUE(api_fix_blends(edges).ok());
     const double s = 1 - 2 * r;
     EXPECT_NEAR(BlendVolume(cube), s * s * s + 6 * s * s * r + 3 * kBlendPi * r * r * s + 4 * kBlendPi * r * r * r / 3, 1e-9);
