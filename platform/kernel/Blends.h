@@ -96,14 +96,13 @@ private:
 
 // ---- Attributes ----------------------------------------------------------------------------------------------
 
-// The kernel's own attributes (not saved, not copied).
+// The kernel's own attributes: not copied; a save writes them and a restore skips them with a warning.
 class ATTRIB_SYS : public ATTRIB {
     KERNEL_ENTITY_DECL(ATTRIB_SYS, ATTRIB)
 public:
     explicit ATTRIB_SYS(ENTITY* owner = nullptr) : ATTRIB(owner) {}
     KERNEL_ENTITY_COPY_DATA(ATTRIB_SYS)
     logical copyable() const override { return FALSE; }
-    logical savable() const override { return FALSE; }
     // A split or changed owner is no longer what the blend was set on.
     void split_owner(ENTITY*) override { lose(); }
     void merge_owner(ENTITY*, logical) override { lose(); }
