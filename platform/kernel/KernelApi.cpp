@@ -18,6 +18,7 @@ struct KernelSession {
         {"entity_history", 0}, {"part_history", 0},        {"distributed_history", 0},
         {"test_share", 0},     {"approx_eval", 0},         {"poll_for_ctrl_c_opt", 0},
         {"lop_check_invert", 0}, {"lop_repair_self_int", 0}, {"d3_checks", 1},
+        {"Bl_remote_ints", 0},  // kept for the blend dialogs; no build reads it
         {"bin#ary_format", 0},  // byte order of binary save files: 0 host, 1 big-endian, 2 little-endian
     };
     std::map<std::string, std::string> str_options = {{"iges_dbt_file", ""}};

@@ -27,6 +27,7 @@ extern const message_module kernel_heap_errmod;    // memory (message 7: out of 
 extern const message_module kernel_errmod;          // the layer's own API errors
 extern const message_module kernel_geom_errmod;     // geometry the layer cannot honour
 extern const message_module kernel_sweep_errmod;    // sweep, revolve and skin forms the layer cannot honour
+extern const message_module kernel_blend_errmod;     // blend, offset and local-operation forms (Blends.cpp)
 
 // Numbers that the modelling program gives texts of its own for; produced by the operations that mean them.
 inline constexpr err_mess_type BLEND_EDGES_INCOMPLETE = 35006;
