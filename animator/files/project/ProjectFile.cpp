@@ -9,6 +9,8 @@
 #include "animator/files/ModelElements.h"
 #include "animator/files/ProgressTexts.h"
 #include "animator/files/project/DisplayPolygonChunks.h"
+#include "animator/files/project/ElementPositions.h"
+#include "animator/files/project/HierarchyChunks.h"
 #include "animator/files/project/MaterialChunks.h"
 #include "animator/files/project/ModelChunks.h"
 #include "animator/files/project/ProjectChunks.h"
@@ -102,12 +104,6 @@ void RefuseIfAny(int16_t kind) {
     if (SceneHasKind(kind)) throw Prj_UnsupportedRecordsX(FamilyOfKind(kind)->what);
 }
 
-bool HasFullElement() {
-    for (NodeHeader* e = Scene_GetFirst(); e; e = Scene_GetNext(e))
-        if (Elem_AsFull(e)) return true;
-    return false;
-}
-
 // A list group of a family not read yet: an empty one is harmless, anything else is refused so that
 // an open never answers true for elements it left out.
 void RefuseList(const char* what, int64_t size) {
@@ -125,11 +121,6 @@ void Prj_WriteWorldList(Strm_Stream&) { RefuseIfAny(kKindWorld); }
 void Prj_WritePlugInList(Strm_Stream&) { RefuseIfAny(kKindPlugInInstance); }
 void Prj_WriteSmokeList(Strm_Stream&) { RefuseIfAny(kKindSmoke); }
 void Prj_WriteSelectionSetList(Strm_Stream&) { RefuseIfAny(kKindSelectionSet); }
-
-void Prj_WriteObjectLinkList(Strm_Stream& stream) {
-    if (HasFullElement()) throw Prj_UnsupportedRecordsX("element hierarchies cannot be stored in project files yet");
-    Chunk_WriteFormHeader(stream, FourCC("olst"), 0);
-}
 
 void Prj_WriteGlowLayerList(Strm_Stream&) {
     if (Render_GlowLayers()) throw Prj_UnsupportedRecordsX("glow layers cannot be stored in project files yet");
@@ -282,7 +273,7 @@ void ReadWindowList(Prj_ChunkBody& body, int64_t size) {
     });
 }
 
-void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
+void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind, NodeHeader* mergeParent) {
     const bool open = kind == PrjReadKind::Open;
     ChunkHeader header(stream.GetSize());
     while (header.Read(stream)) {
@@ -332,8 +323,8 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
             case FourCC("qtop"):
                 if (open) Prj_ReadQuickTimeChunk(body, Prj_QuickTimeOptions(), size);
                 break;
-            case FourCC("olst"):
-            case FourCC("hlst"): RefuseList("element hierarchies cannot be read from project files yet", size); break;
+            case FourCC("olst"): Prj_ReadObjectLinkList(body, size, mergeParent); break;
+            case FourCC("hlst"): Prj_ReadHierarchyList(body, size, mergeParent); break;
             case FourCC("dpll"): Prj_ReadMeshRecordList(body, size); break;
             case FourCC("glll"): RefuseList("glow layers cannot be read from project files yet", size); break;
             // 'dial', 'pall' and 'prfs' hold what the dialogs, palettes and preferences keep with a
@@ -347,7 +338,6 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
 }  // namespace
 
 bool Prj_ReadProjectStream(Strm_Stream& stream, const char* fileName, PrjReadKind kind, NodeHeader* mergeParent) {
-    (void)mergeParent;   // handed to the hierarchy readers
     Prj_FileVersion = 0;
     Prj_ClearReadPlace();
     Prj_SetLastReadError("");
@@ -362,7 +352,8 @@ bool Prj_ReadProjectStream(Strm_Stream& stream, const char* fileName, PrjReadKin
         NodeHeader* lastBefore = Scene_LastFull();
         // Only the models of this file may answer to the numbers it stores.
         for (NodeHeader* m = Scene_FirstOfKind(kKindModel); m; m = Scene_NextOfKind(m)) Model_SetFileNumber(m, 0);
-        ReadTopLevel(stream, kind);
+        Prj_BeginElementPositions();
+        ReadTopLevel(stream, kind, kind == PrjReadKind::Merge ? mergeParent : nullptr);
         // References stored as numbers become references once everything is read.
         Prj_RestoreModelLinks(lastBefore ? Scene_NextFull(lastBefore) : Scene_FirstFull());
         Prj_RestoreMeshModels();

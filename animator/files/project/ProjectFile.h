@@ -76,8 +76,6 @@ void Prj_WriteSoundList(Strm_Stream& stream);
 void Prj_WriteWorldList(Strm_Stream& stream);
 void Prj_WritePlugInList(Strm_Stream& stream);
 void Prj_WriteSmokeList(Strm_Stream& stream);
-// 'olst' is always written: empty while the scene holds no full element.
-void Prj_WriteObjectLinkList(Strm_Stream& stream);
 void Prj_WriteSelectionSetList(Strm_Stream& stream);
 void Prj_WriteGlowLayerList(Strm_Stream& stream);
 // The body of 'prfs' (the caller opens and closes the FORM): no preference is stored with projects yet.
