@@ -15,6 +15,7 @@
 #include "animator/files/project/ModelChunks.h"
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/RenderSettingsChunks.h"
+#include "animator/files/project/SoundChunks.h"
 #include "animator/files/project/TimeSettingsChunks.h"
 #include "animator/render/FileTable.h"
 #include "animator/render/GlowLayers.h"
@@ -74,7 +75,6 @@ constexpr Family kFamilies[] = {
     {FourCC("grpl"), kKindGroup, "groups cannot be stored in project files yet"},
     {FourCC("afcl"), kKindEffector, "effectors cannot be stored in project files yet"},
     {FourCC("ikhl"), kKindIKHandle, "IK handles cannot be stored in project files yet"},
-    {FourCC("sndl"), kKindSound, "sounds cannot be stored in project files yet"},
     {FourCC("wrll"), kKindWorld, "worlds cannot be stored in project files yet"},
     {FourCC("pinl"), kKindPlugInInstance, "plug-in instances cannot be stored in project files yet"},
     {FourCC("smkl"), kKindSmoke, "smoke elements cannot be stored in project files yet"},
@@ -116,7 +116,6 @@ void Prj_WriteLightList(Strm_Stream&) { RefuseIfAny(kKindLight); }
 void Prj_WriteGroupList(Strm_Stream&) { RefuseIfAny(kKindGroup); }
 void Prj_WriteEffectorList(Strm_Stream&) { RefuseIfAny(kKindEffector); }
 void Prj_WriteIKHandleList(Strm_Stream&) { RefuseIfAny(kKindIKHandle); }
-void Prj_WriteSoundList(Strm_Stream&) { RefuseIfAny(kKindSound); }
 void Prj_WriteWorldList(Strm_Stream&) { RefuseIfAny(kKindWorld); }
 void Prj_WritePlugInList(Strm_Stream&) { RefuseIfAny(kKindPlugInInstance); }
 void Prj_WriteSmokeList(Strm_Stream&) { RefuseIfAny(kKindSmoke); }
@@ -306,6 +305,8 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind, NodeHeader* mergeParent
             Prj_ReadModelList(body, size);
         } else if (header.type == FourCC("matl")) {
             Prj_ReadMaterialList(body, size);
+        } else if (header.type == FourCC("sndl")) {
+            Prj_ReadSoundList(body, size);
         } else if (const Family* family = FamilyOfList(header.type)) {
             RefuseList(family->what, size);
         } else {

@@ -72,7 +72,6 @@ void Prj_WriteLightList(Strm_Stream& stream);
 void Prj_WriteGroupList(Strm_Stream& stream);
 void Prj_WriteEffectorList(Strm_Stream& stream);
 void Prj_WriteIKHandleList(Strm_Stream& stream);
-void Prj_WriteSoundList(Strm_Stream& stream);
 void Prj_WriteWorldList(Strm_Stream& stream);
 void Prj_WritePlugInList(Strm_Stream& stream);
 void Prj_WriteSmokeList(Strm_Stream& stream);
