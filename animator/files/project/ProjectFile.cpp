@@ -11,9 +11,11 @@
 #include "animator/files/project/DisplayPolygonChunks.h"
 #include "animator/files/project/ElementPositions.h"
 #include "animator/files/project/HierarchyChunks.h"
+#include "animator/files/project/IKHandleChunks.h"
 #include "animator/files/project/MaterialChunks.h"
 #include "animator/files/project/ModelChunks.h"
 #include "animator/files/project/ProjectChunks.h"
+#include "animator/files/project/ReferenceRestore.h"
 #include "animator/files/project/RenderSettingsChunks.h"
 #include "animator/files/project/SoundChunks.h"
 #include "animator/files/project/TimeSettingsChunks.h"
@@ -74,7 +76,6 @@ constexpr Family kFamilies[] = {
     {FourCC("litl"), kKindLight, "lights cannot be stored in project files yet"},
     {FourCC("grpl"), kKindGroup, "groups cannot be stored in project files yet"},
     {FourCC("afcl"), kKindEffector, "effectors cannot be stored in project files yet"},
-    {FourCC("ikhl"), kKindIKHandle, "IK handles cannot be stored in project files yet"},
     {FourCC("wrll"), kKindWorld, "worlds cannot be stored in project files yet"},
     {FourCC("pinl"), kKindPlugInInstance, "plug-in instances cannot be stored in project files yet"},
     {FourCC("smkl"), kKindSmoke, "smoke elements cannot be stored in project files yet"},
@@ -115,7 +116,6 @@ void Prj_WriteCameraList(Strm_Stream&) { RefuseIfAny(kKindCamera); }
 void Prj_WriteLightList(Strm_Stream&) { RefuseIfAny(kKindLight); }
 void Prj_WriteGroupList(Strm_Stream&) { RefuseIfAny(kKindGroup); }
 void Prj_WriteEffectorList(Strm_Stream&) { RefuseIfAny(kKindEffector); }
-void Prj_WriteIKHandleList(Strm_Stream&) { RefuseIfAny(kKindIKHandle); }
 void Prj_WriteWorldList(Strm_Stream&) { RefuseIfAny(kKindWorld); }
 void Prj_WritePlugInList(Strm_Stream&) { RefuseIfAny(kKindPlugInInstance); }
 void Prj_WriteSmokeList(Strm_Stream&) { RefuseIfAny(kKindSmoke); }
@@ -307,6 +307,8 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind, NodeHeader* mergeParent
             Prj_ReadMaterialList(body, size);
         } else if (header.type == FourCC("sndl")) {
             Prj_ReadSoundList(body, size);
+        } else if (header.type == FourCC("ikhl")) {
+            Prj_ReadIKHandleList(body, size);
         } else if (const Family* family = FamilyOfList(header.type)) {
             RefuseList(family->what, size);
         } else {
@@ -356,8 +358,7 @@ bool Prj_ReadProjectStream(Strm_Stream& stream, const char* fileName, PrjReadKin
         Prj_BeginElementPositions();
         ReadTopLevel(stream, kind, kind == PrjReadKind::Merge ? mergeParent : nullptr);
         // References stored as numbers become references once everything is read.
-        Prj_RestoreModelLinks(lastBefore ? Scene_NextFull(lastBefore) : Scene_FirstFull());
-        Prj_RestoreMeshModels();
+        Prj_RestoreReferences(kind, lastBefore ? Scene_NextFull(lastBefore) : Scene_FirstFull());
         return true;
     } catch (const Prj_UnsupportedRecordsX& e) {
         Prj_SetLastReadError(std::string(fileName ? fileName : "") + ": " + e.what);
