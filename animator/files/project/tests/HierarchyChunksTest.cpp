@@ -190,6 +190,10 @@ TEST_F(HierarchyChunks, LinksAndIntervalsReadBackAndWriteTheSameBytes) {
     WriteFile(folder / "olst.bin", second);
     const std::string walked = Decode("top", folder / "olst.bin");
     EXPECT_NE(walked.find("FORM olst FORM oelm,FORM oelm,FORM oelm,FORM oelm"), std::string::npos) << walked;
+    const std::string links = Decode("elements", folder / "olst.bin");
+    for (const char* line : {"link 5:2 parent=5:1", "link 4:1 parent=5:2", "link 1:1 atch 5:1", "link 1:1 loka 4:1",
+                             "link 1:1 auro 1:1"})
+        EXPECT_NE(links.find(line), std::string::npos) << line << " in\n" << links;
 }
 
 TEST_F(HierarchyChunks, ListsWithOnlyTheirHeadAreNotWritten) {

@@ -111,6 +111,14 @@ TEST_F(IKHandleChunks, HandlesAndTheirEndsReadBackAndWriteTheSameBytes) {
     const std::string walked = Decode("top", folder / "ik.prj");
     EXPECT_NE(walked.find("FORM ikhl prim,FORM ikhd,FORM ikhd,FORM ikhd"), std::string::npos) << walked;
     EXPECT_NE(walked.find("FORM olst FORM oelm,FORM oelm,FORM oelm"), std::string::npos) << walked;
+    // The decoder names every element and its references from the file alone.
+    EXPECT_EQ(Decode("elements", folder / "ik.prj"),
+              "element 21:1 name=Arm root=21:3 leaf=21:2\n"
+              "element 21:2 name=Hand root=none leaf=none\n"
+              "element 21:3 name=Shoulder root=none leaf=none\n"
+              "link 21:1 parent=none\n"
+              "link 21:2 parent=21:3\n"
+              "link 21:3 parent=none\n");
 }
 
 TEST_F(IKHandleChunks, MergedFileHangsUnderItsParentAndRefersToItsOwnElements) {
