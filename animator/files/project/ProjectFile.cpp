@@ -19,6 +19,7 @@
 #include "animator/files/project/RenderSettingsChunks.h"
 #include "animator/files/project/SoundChunks.h"
 #include "animator/files/project/TimeSettingsChunks.h"
+#include "animator/files/project/WorldChunks.h"
 #include "animator/render/FileTable.h"
 #include "animator/render/GlowLayers.h"
 #include "animator/render/RenderSettings.h"
@@ -76,7 +77,6 @@ constexpr Family kFamilies[] = {
     {FourCC("litl"), kKindLight, "lights cannot be stored in project files yet"},
     {FourCC("grpl"), kKindGroup, "groups cannot be stored in project files yet"},
     {FourCC("afcl"), kKindEffector, "effectors cannot be stored in project files yet"},
-    {FourCC("wrll"), kKindWorld, "worlds cannot be stored in project files yet"},
     {FourCC("pinl"), kKindPlugInInstance, "plug-in instances cannot be stored in project files yet"},
     {FourCC("smkl"), kKindSmoke, "smoke elements cannot be stored in project files yet"},
     {FourCC("slsl"), kKindSelectionSet, "selection sets cannot be stored in project files yet"},
@@ -116,7 +116,6 @@ void Prj_WriteCameraList(Strm_Stream&) { RefuseIfAny(kKindCamera); }
 void Prj_WriteLightList(Strm_Stream&) { RefuseIfAny(kKindLight); }
 void Prj_WriteGroupList(Strm_Stream&) { RefuseIfAny(kKindGroup); }
 void Prj_WriteEffectorList(Strm_Stream&) { RefuseIfAny(kKindEffector); }
-void Prj_WriteWorldList(Strm_Stream&) { RefuseIfAny(kKindWorld); }
 void Prj_WritePlugInList(Strm_Stream&) { RefuseIfAny(kKindPlugInInstance); }
 void Prj_WriteSmokeList(Strm_Stream&) { RefuseIfAny(kKindSmoke); }
 void Prj_WriteSelectionSetList(Strm_Stream&) { RefuseIfAny(kKindSelectionSet); }
@@ -309,6 +308,8 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind, NodeHeader* mergeParent
             Prj_ReadSoundList(body, size);
         } else if (header.type == FourCC("ikhl")) {
             Prj_ReadIKHandleList(body, size);
+        } else if (header.type == FourCC("wrll")) {
+            Prj_ReadWorldList(body, size);
         } else if (const Family* family = FamilyOfList(header.type)) {
             RefuseList(family->what, size);
         } else {

@@ -71,7 +71,6 @@ void Prj_WriteCameraList(Strm_Stream& stream);
 void Prj_WriteLightList(Strm_Stream& stream);
 void Prj_WriteGroupList(Strm_Stream& stream);
 void Prj_WriteEffectorList(Strm_Stream& stream);
-void Prj_WriteWorldList(Strm_Stream& stream);
 void Prj_WritePlugInList(Strm_Stream& stream);
 void Prj_WriteSmokeList(Strm_Stream& stream);
 void Prj_WriteSelectionSetList(Strm_Stream& stream);
