@@ -17,6 +17,7 @@
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/ReferenceRestore.h"
 #include "animator/files/project/RenderSettingsChunks.h"
+#include "animator/files/project/SmokeChunks.h"
 #include "animator/files/project/SoundChunks.h"
 #include "animator/files/project/TimeSettingsChunks.h"
 #include "animator/files/project/WorldChunks.h"
@@ -78,7 +79,6 @@ constexpr Family kFamilies[] = {
     {FourCC("grpl"), kKindGroup, "groups cannot be stored in project files yet"},
     {FourCC("afcl"), kKindEffector, "effectors cannot be stored in project files yet"},
     {FourCC("pinl"), kKindPlugInInstance, "plug-in instances cannot be stored in project files yet"},
-    {FourCC("smkl"), kKindSmoke, "smoke elements cannot be stored in project files yet"},
     {FourCC("slsl"), kKindSelectionSet, "selection sets cannot be stored in project files yet"},
 };
 
@@ -117,7 +117,6 @@ void Prj_WriteLightList(Strm_Stream&) { RefuseIfAny(kKindLight); }
 void Prj_WriteGroupList(Strm_Stream&) { RefuseIfAny(kKindGroup); }
 void Prj_WriteEffectorList(Strm_Stream&) { RefuseIfAny(kKindEffector); }
 void Prj_WritePlugInList(Strm_Stream&) { RefuseIfAny(kKindPlugInInstance); }
-void Prj_WriteSmokeList(Strm_Stream&) { RefuseIfAny(kKindSmoke); }
 void Prj_WriteSelectionSetList(Strm_Stream&) { RefuseIfAny(kKindSelectionSet); }
 
 void Prj_WriteGlowLayerList(Strm_Stream&) {
@@ -310,6 +309,8 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind, NodeHeader* mergeParent
             Prj_ReadIKHandleList(body, size);
         } else if (header.type == FourCC("wrll")) {
             Prj_ReadWorldList(body, size);
+        } else if (header.type == FourCC("smkl")) {
+            Prj_ReadSmokeList(body, size);
         } else if (const Family* family = FamilyOfList(header.type)) {
             RefuseList(family->what, size);
         } else {
