@@ -10,6 +10,7 @@
 #include "animator/files/ProgressTexts.h"
 #include "animator/files/project/DisplayPolygonChunks.h"
 #include "animator/files/project/ElementPositions.h"
+#include "animator/files/project/GlowLayerChunks.h"
 #include "animator/files/project/HierarchyChunks.h"
 #include "animator/files/project/IKHandleChunks.h"
 #include "animator/files/project/MaterialChunks.h"
@@ -118,10 +119,6 @@ void Prj_WriteGroupList(Strm_Stream&) { RefuseIfAny(kKindGroup); }
 void Prj_WriteEffectorList(Strm_Stream&) { RefuseIfAny(kKindEffector); }
 void Prj_WritePlugInList(Strm_Stream&) { RefuseIfAny(kKindPlugInInstance); }
 void Prj_WriteSelectionSetList(Strm_Stream&) { RefuseIfAny(kKindSelectionSet); }
-
-void Prj_WriteGlowLayerList(Strm_Stream&) {
-    if (Render_GlowLayers()) throw Prj_UnsupportedRecordsX("glow layers cannot be stored in project files yet");
-}
 
 void Prj_WritePreferences(Strm_Stream&) {}
 
@@ -331,7 +328,7 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind, NodeHeader* mergeParent
             case FourCC("olst"): Prj_ReadObjectLinkList(body, size, mergeParent); break;
             case FourCC("hlst"): Prj_ReadHierarchyList(body, size, mergeParent); break;
             case FourCC("dpll"): Prj_ReadMeshRecordList(body, size); break;
-            case FourCC("glll"): RefuseList("glow layers cannot be read from project files yet", size); break;
+            case FourCC("glll"): Prj_ReadGlowLayerList(body, size); break;
             // 'dial', 'pall' and 'prfs' hold what the dialogs, palettes and preferences keep with a
             // project; 'prol' is read only into an open layout window. None of them exists yet.
             default: break;
