@@ -9,12 +9,14 @@
 #include "animator/files/ModelElements.h"
 #include "animator/files/ProgressTexts.h"
 #include "animator/files/project/DisplayPolygonChunks.h"
+#include "animator/files/project/EffectorChunks.h"
 #include "animator/files/project/ElementPositions.h"
 #include "animator/files/project/GlowLayerChunks.h"
 #include "animator/files/project/HierarchyChunks.h"
 #include "animator/files/project/IKHandleChunks.h"
 #include "animator/files/project/MaterialChunks.h"
 #include "animator/files/project/ModelChunks.h"
+#include "animator/files/project/PlugInChunks.h"
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/ReferenceRestore.h"
 #include "animator/files/project/RenderSettingsChunks.h"
@@ -78,8 +80,6 @@ constexpr Family kFamilies[] = {
     {FourCC("caml"), kKindCamera, "cameras cannot be stored in project files yet"},
     {FourCC("litl"), kKindLight, "lights cannot be stored in project files yet"},
     {FourCC("grpl"), kKindGroup, "groups cannot be stored in project files yet"},
-    {FourCC("afcl"), kKindEffector, "effectors cannot be stored in project files yet"},
-    {FourCC("pinl"), kKindPlugInInstance, "plug-in instances cannot be stored in project files yet"},
     {FourCC("slsl"), kKindSelectionSet, "selection sets cannot be stored in project files yet"},
 };
 
@@ -116,8 +116,6 @@ void RefuseList(const char* what, int64_t size) {
 void Prj_WriteCameraList(Strm_Stream&) { RefuseIfAny(kKindCamera); }
 void Prj_WriteLightList(Strm_Stream&) { RefuseIfAny(kKindLight); }
 void Prj_WriteGroupList(Strm_Stream&) { RefuseIfAny(kKindGroup); }
-void Prj_WriteEffectorList(Strm_Stream&) { RefuseIfAny(kKindEffector); }
-void Prj_WritePlugInList(Strm_Stream&) { RefuseIfAny(kKindPlugInInstance); }
 void Prj_WriteSelectionSetList(Strm_Stream&) { RefuseIfAny(kKindSelectionSet); }
 
 void Prj_WritePreferences(Strm_Stream&) {}
@@ -308,6 +306,10 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind, NodeHeader* mergeParent
             Prj_ReadWorldList(body, size);
         } else if (header.type == FourCC("smkl")) {
             Prj_ReadSmokeList(body, size);
+        } else if (header.type == FourCC("afcl")) {
+            Prj_ReadEffectorList(body, size);
+        } else if (header.type == FourCC("pinl")) {
+            Prj_ReadPlugInList(body, size);
         } else if (const Family* family = FamilyOfList(header.type)) {
             RefuseList(family->what, size);
         } else {

@@ -4,14 +4,16 @@
 #include "animator/files/project/DisplayPolygonChunks.h"
 #include "animator/files/project/IKHandleChunks.h"
 #include "animator/files/project/ModelChunks.h"
+#include "animator/files/project/PlugInChunks.h"
 
 // Steps for records this program does not hold yet have nothing to act on and are left out here:
-// plug-in owners, light smoke, light sources and picture references, selection-set members and the
+// light smoke, light sources and picture references, selection-set members and the
 // selection-set references of cameras, lights, effectors and glow layers, group materials, morph
 // group links, and the open layout window's panels and the project window's channel tree.
 void Prj_RestoreReferences(PrjReadKind kind, NodeHeader* firstNewFull) {
     (void)kind;   // the window steps of an open join here with their windows
     Prj_RestoreModelLinks(firstNewFull);
     Prj_RestoreMeshModels();
+    Prj_RestorePlugInOwners();
     Prj_RestoreIKHandleEnds();
 }
