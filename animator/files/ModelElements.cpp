@@ -49,6 +49,11 @@ int32_t ObjectNumber(const NodeHeader* element) {
     return number;
 }
 
+// The model's one channel row: channel 40000, named by item 199 of the channel names.
+constexpr int32_t kModelLayoutRows[] = {40000};
+
+int32_t ModelChannelName(int32_t channelId) { return channelId == 40000 ? 199 : 0; }
+
 } // namespace
 
 void Model_RegisterKind() {
@@ -56,6 +61,10 @@ void Model_RegisterKind() {
     functions.create = CreateModel;
     functions.free = FreeModel;
     functions.copy = CopyModel;
+    functions.channelNameId = ModelChannelName;
+    functions.layoutRowNameId = ModelChannelName;
+    functions.layoutRows = kModelLayoutRows;
+    functions.layoutRowCount = 1;
     Elem_RegisterKindFunctions(kKindModel, functions);
 }
 

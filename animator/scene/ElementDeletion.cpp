@@ -13,6 +13,8 @@
 #include "animator/scene/IntervalsInForce.h"
 #include "animator/scene/Notifications.h"
 #include "animator/scene/SceneList.h"
+#include "animator/scene/SelectionList.h"
+#include "animator/scene/SelectionSets.h"
 #include "animator/scene/UndoChannelRecords.h"
 #include "animator/scene/UndoElementRecords.h"
 #include "animator/scene/UndoSettingsRecords.h"
@@ -90,8 +92,8 @@ void ReleaseChildren(NodeHeader* e, bool recordUndo) {
 void Remove(NodeHeader* e, Removal steps) {
     if (steps != Removal::NoProjectWindowNoFinal) Call(gServices.projWinForgetElement, e);
     Call(gServices.layoutForgetElement, e);
-    Call(gServices.selSetRemoveFromAll, e);
-    Call(gServices.selRemove, e, false);
+    SelSet_RemoveElementFromAll(e);
+    Sel_Remove(e, false);
     Scene_RemoveElement(e);
     Elem_Free(e);
     if (steps == Removal::Full) Hier_InvalidateBottomUpList();
@@ -280,7 +282,21 @@ void Elem_Delete(NodeHeader* e, bool recordUndo) {
         RecordAndLetGo(e, recordUndo);
         Remove(e, Removal::NoFinal);
         break;
-    default:   // worlds and every other kind: nothing
+    case kKindSelectionSet: {
+        // Whatever names the set lets it go first; the record then lets undo make it again.
+        SelectionSet* set = SelSet_AsSet(e);
+        Elem_ForgetSelectionSet(set, recordUndo);
+        if (recordUndo) Undo_RecordDeletion(e);
+        SelSet_Remove(set);
+        SelSet_Delete(&set);
+        Notify_Post(41, 0, 0x7FFFFFFF);
+        return;
+    }
+    case kKindWorld:
+        // The scene keeps its world, but the dialogs that show it let it go as for any deleted element.
+        Call(gServices.dialogsLetGo, e);
+        break;
+    default:   // every other kind: nothing
         break;
     }
     Find_ForgetElement(e);

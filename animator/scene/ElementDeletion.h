@@ -10,12 +10,10 @@
 // What deletion asks of the subsystems above the scene core. Every entry may be null: that step then
 // does nothing.
 struct ElementDeletionServices {
-    // The removal sequence: the project window, the layout window's rows, the selection sets, the
-    // selection list (without redrawing the layout window).
+    // The removal sequence: the project window, the layout window's rows (then the selection sets and
+    // the selection list, which the scene core keeps itself).
     void (*projWinForgetElement)(NodeHeader* element);
     void (*layoutForgetElement)(NodeHeader* element);
-    void (*selSetRemoveFromAll)(NodeHeader* element);
-    void (*selRemove)(NodeHeader* element, bool redraw);
     // Each object dialog (and the link dialog) that shows the element hides itself and forgets it.
     void (*dialogsLetGo)(NodeHeader* element);
     // The camera views' active camera.

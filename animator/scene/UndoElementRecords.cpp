@@ -9,7 +9,9 @@
 #include "animator/scene/GroupRecord.h"
 #include "animator/scene/Hierarchy.h"
 #include "animator/scene/IntervalsInForce.h"
+#include "animator/scene/Notifications.h"
 #include "animator/scene/SceneList.h"
+#include "animator/scene/SelectionSets.h"
 #include "animator/scene/UndoChannelRecords.h"
 #include "animator/scene/UndoSettingsRecords.h"
 #include "animator/scene/UndoSnapshots.h"
@@ -89,6 +91,27 @@ void ReplayDeletion(UndoStream& s, UndoChangeBits& bits) {
         bits |= Bit(29);
         return;
     }
+    if (kind == kKindSelectionSet) {
+        // Back at its old place in the project's set list, under its old serial id, so that later
+        // records that name it by id find it.
+        SelectionSet* set = SelSet_New(nullptr);
+        try {
+            body(s, &set->header, kXferRead);
+        } catch (...) {
+            SelSet_Delete(&set);
+            throw;
+        }
+        if (SelectionSet* before = position > 1 ? SelSet_GetNth(position - 1) : nullptr) {
+            SelSet_Insert(before, set);
+        } else {
+            std::vector<SelectionSet*> order{set};
+            for (SelectionSet* t = SelSet_First(); t; t = SelSet_Next(t)) order.push_back(t);
+            SelSet_SetOrder(order);
+        }
+        Node_SetId(&set->header, id);
+        Notify_Post(47, 145, 0x7FFFFFFF);
+        return;
+    }
     if (kind == kKindByteBlock) {
         if (!Group_AsRecord(owner)) return;
         ByteBlockRecord* block = ByteBlock_New(owner);
@@ -148,6 +171,14 @@ void ReplayCreation(UndoStream& s, UndoChangeBits& bits) {
     Xfer_Int16(s, &kind, kXferRead);
     Xfer_Int32(s, &index, kXferRead);
     if (kind < 1 || kind > 24) return;
+    if (kind == kKindSelectionSet) {
+        // Named by serial id: a set deleted since is simply not found, and no other set is touched.
+        if (SelectionSet* set = SelSet_FindById(index)) {
+            Elem_Delete(&set->header, false);
+            Notify_Post(47, 145, 0x7FFFFFFF);
+        }
+        return;
+    }
     if (HasOwner(kind)) XferOwner(s, &owner, kXferRead);
     if (kind == kKindByteBlock) {
         GroupElementRecord* g = Group_AsRecord(owner);
@@ -179,10 +210,15 @@ void ReplaySubRecordBody(UndoStream& s, UndoChangeBits& bits) {
     if (kind == kKindTextureMap || kind == kKindByteBlock) XferOwner(s, &owner, kXferRead);
     NodeHeader* record = nullptr;
     if (kind == kKindByteBlock && Group_AsRecord(owner)) record = NthOf(ByteBlockHead(owner), index);
+    else if (kind == kKindSelectionSet) record = SelSet_FindById(index) ? &SelSet_FindById(index)->header : nullptr;
     else if (kind == kKindTextureMap && Node_GetKind(owner) == kKindGroup) record = NthOf(Elem_GetTextureMaps(owner), index);
     if (kind != kKindTextureMap && kind != kKindByteBlock && kind != kKindSelectionSet) return;
     Undo_GetSnapshotBody(kind)(s, record, record ? int16_t(kXferRead) : int16_t(kXferSkip));
     if (!record) return;
+    if (kind == kKindSelectionSet) {
+        Notify_Post(15, 0, 0x7FFFFFFF);
+        return;
+    }
     bits |= kind == kKindByteBlock ? Bit(4) : Bit(1);
 }
 
@@ -326,6 +362,7 @@ void Undo_RecordCreation(NodeHeader* record) {
     Undo_WriteRecord(kUndoCreation, [&](UndoStream& s) {
         int16_t kind = Node_GetKind(record);
         int32_t index = HasOwner(kind) ? Node_GetIndex(record) : Scene_IndexInKind(record);
+        if (kind == kKindSelectionSet) index = Node_GetId(record);
         if (kind == kKindMorph || kind == kKindMorphTarget || kind == kKindMorphPart) index = 0;
         Xfer_Int16(s, &kind, kXferWrite);
         Xfer_Int32(s, &index, kXferWrite);
@@ -341,7 +378,8 @@ void Undo_RecordSubRecordBody(NodeHeader* record) {
     if (kind0 != kKindTextureMap && kind0 != kKindByteBlock && kind0 != kKindSelectionSet) return;
     Undo_WriteRecord(kUndoSubRecordBody, [&](UndoStream& s) {
         int16_t kind = kind0;
-        int32_t index = Node_GetIndex(record);
+        // A set is named by its serial id: its place in the list changes with sorting and deleting.
+        int32_t index = kind == kKindSelectionSet ? Node_GetId(record) : Node_GetIndex(record);
         Xfer_Int16(s, &kind, kXferWrite);
         Xfer_Int32(s, &index, kXferWrite);
         if (kind != kKindSelectionSet) {
@@ -377,6 +415,7 @@ void Undo_RecordDeformer(NodeHeader* element) {
 }
 
 void Undo_RegisterElementRecordHandlers() {
+    Undo_RegisterSelectionSetHandlers();
     Undo_RegisterHandler(kUndoDeletion, ReplayDeletion);
     Undo_RegisterHandler(kUndoCreation, ReplayCreation);
     Undo_RegisterHandler(kUndoSubRecordBody, ReplaySubRecordBody);

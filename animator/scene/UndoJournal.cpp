@@ -9,15 +9,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "animator/scene/DependencyOrder.h"
 #include "animator/scene/ElementHierarchy.h"
+#include "animator/scene/ElementSearch.h"
 #include "animator/scene/Notifications.h"
 #include "animator/scene/SceneList.h"
+#include "animator/scene/SelectionList.h"
 #include "animator/scene/UndoChannelRecords.h"
-#include "animator/scene/DependencyOrder.h"
 #include "animator/scene/UndoElementRecords.h"
 #include "animator/scene/UndoSettingsRecords.h"
 #include "animator/scene/UndoSnapshots.h"
-#include "animator/scene/ElementSearch.h"
 #include "util/UserFeedback.h"
 
 // ---- Stream -----------------------------------------------------------------------------------------
@@ -356,7 +357,7 @@ void Undo_ReplayStep(UndoStream& s, int64_t trailerOffset) {
     Notify_PostTimeChanged(0);
     if (gServices.resolveMorphLinks) gServices.resolveMorphLinks();
     ActOnChangeBits(bits);
-    if (gServices.rebuildSelection) gServices.rebuildSelection();
+    Sel_Rebuild();
     Post(7, 0, 0x7FFFF000);
 }
 

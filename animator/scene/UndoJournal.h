@@ -64,11 +64,11 @@ using UndoChangeBits = uint32_t;
 using UndoHandler = void (*)(UndoStream& stream, UndoChangeBits& bits);
 
 // What the replay asks of subsystems above the scene core; each entry may be null. (Bit 29 frees the
-// meshes no group uses with Mesh_FreeUnused.)
+// meshes no group uses with Mesh_FreeUnused; the selection list is rebuilt from the bits after every
+// replay.)
 struct UndoServices {
     void (*adjustChangeCount)(int32_t delta);   // the project's change counter
     void (*resolveMorphLinks)();                // every replay
-    void (*rebuildSelection)();                 // every replay
 };
 void Undo_SetServices(const UndoServices* services);   // null: none
 

@@ -14,6 +14,7 @@
 #include "animator/scene/GroupRecord.h"
 #include "animator/scene/Hierarchy.h"
 #include "animator/scene/SceneList.h"
+#include "animator/scene/SelectionSets.h"
 #include "animator/scene/UndoChannelRecords.h"
 #include "animator/scene/UndoElementRecords.h"
 
@@ -554,6 +555,7 @@ void Undo_RegisterStandardSnapshotBodies() {
     gBodies[kKindTextureMap] = EmptySubRecordBody;
     gBodies[kKindMorph] = EmptySubRecordBody;
     gBodies[kKindByteBlock] = ByteBlockBody;
+    gBodies[kKindSelectionSet] = Xfer_SelectionSetBody;
 }
 
 void Undo_SetSubRecordServices(int16_t kind, const SubRecordListServices* services) {

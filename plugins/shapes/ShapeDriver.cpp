@@ -58,7 +58,7 @@ void SetGridRowLengthForKind(uint8_t kind) {
     }
 }
 
-// 0, or 8 for a kind whose generator is not part of this library yet.
+// 0: every kind's generator reports its failures through the last host result.
 int32_t RunGenerators(uint8_t kind) {
     using namespace param;
     const bool faces = ParamByte(kFaces) != 0, textured = ParamByte(kTextured) != 0;
@@ -93,7 +93,7 @@ int32_t RunGenerators(uint8_t kind) {
         case kCapsule: GenerateCapsule(); break;
         case kRock: GenerateRock(); break;
         case kGeodesic: GenerateGeodesic(); break;
-        case kTeapot: return kPlugUnsupportedFeature;
+        case kTeapot: GenerateTeapot(); break;
         default: break;
     }
     return kPlugNoError;

@@ -16,5 +16,8 @@ void GenerateGeodesic();
 void GenerateRock();
 int64_t RockTableSize(int32_t detail);
 uint32_t RockProbeStep(uint32_t tableSize);
+// The teapot (faces only, whatever the form switches say) at the scale and detail of the current call.
+void GenerateTeapot();
+void TeapotFaces(double scale, int32_t detail);
 
 }  // namespace shape

@@ -226,7 +226,7 @@ int32_t UserWords(uint32_t size, void* record, bool store) {
     } else {
         r->word1 = g->userWord1;
         r->word2 = g->userWord2;
-        r->blockSize = Arena_BlockSize(reinterpret_cast<void*>(g->userWord1));
+        r->blockSize = Arena_OwnedBlockSize(reinterpret_cast<void*>(g->userWord1));
     }
     return kHostDone;
 }

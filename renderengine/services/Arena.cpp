@@ -370,6 +370,17 @@ uint64_t Arena_LargestFree() {
 
 uint64_t Arena_FreeBytes() { return gArena.stats.freeBytes; }
 uint64_t Arena_BlockSize(const void* p) { return p == nullptr ? 0 : HeaderOf(p)->size; }
+uint64_t Arena_OwnedBlockSize(const void* p) {
+    if (p == nullptr || gArena.systemBlock == nullptr) return 0;
+    // Only the addresses of the walk are ever read: a word from outside is compared, never followed.
+    Header* h = At(Bytes(gArena.startSentinel) + kArenaHeaderBytes);
+    while (h != gArena.endSentinel && Bytes(h) < Bytes(gArena.endSentinel)) {
+        const bool free = IsFree(h);
+        if (!free && Bytes(h) + kArenaHeaderBytes == static_cast<const char*>(p)) return h->size;
+        h = free ? FollowingFree(h) : FollowingAllocated(h);
+    }
+    return 0;
+}
 uint64_t Arena_GrossSize(uint64_t size) { return RoundUp(size) + kArenaHeaderBytes; }
 ArenaStatistics Arena_Statistics() { return gArena.stats; }
 uint64_t Arena_UsableBytes() { return gArena.systemBlock != nullptr ? gArena.usable : 0; }

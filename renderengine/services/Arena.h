@@ -60,6 +60,8 @@ void Arena_ReleasePlugInTo(void* mark);
 uint64_t Arena_LargestFree();
 uint64_t Arena_FreeBytes();
 uint64_t Arena_BlockSize(const void* p);      // size recorded for p; 0 for null
+// The size of the allocated block whose payload p is; 0 for any other address (a plug-in's word, say).
+uint64_t Arena_OwnedBlockSize(const void* p);
 uint64_t Arena_GrossSize(uint64_t size);      // size rounded up to the granule, plus the header
 
 ArenaStatistics Arena_Statistics();

@@ -99,6 +99,11 @@ bool MapFile_ReadPixels(EngineFile* file, EngineRect* rect, int32_t* depth, int3
 
 // --- IFF ---------------------------------------------------------------------------------------------------------
 
+namespace {
+// IFF writers follow a chunk of odd size with a pad byte that its size does not count.
+int64_t Padded(int64_t size) { return size + (size & 1); }
+}  // namespace
+
 int64_t Ilbm_ReadBitmapHeader(EngineFile* file, IlbmHeader* h) {
     int64_t size = int64_t(BFIO_ReadInt32(file));
     int64_t start = BFIO_Position(file);
@@ -117,8 +122,8 @@ int64_t Ilbm_ReadBitmapHeader(EngineFile* file, IlbmHeader* h) {
         h->pageWidth = int16_t(BFIO_ReadInt16(file));
         h->pageHeight = int16_t(BFIO_ReadInt16(file));
     }
-    BFIO_Seek(file, start + size);
-    return size + 4;
+    BFIO_Seek(file, start + Padded(size));
+    return Padded(size) + 4;
 }
 
 int64_t Ilbm_ReadColorMap(EngineFile* file, uint32_t palette[256]) {
@@ -131,8 +136,8 @@ int64_t Ilbm_ReadColorMap(EngineFile* file, uint32_t palette[256]) {
         palette[i] = Pixel_Make(255, r, g, b);
     }
     for (int64_t i = entries; i < 256; ++i) palette[i] = kOpaqueBlack;
-    BFIO_Seek(file, start + n);
-    return n + 4;
+    BFIO_Seek(file, start + Padded(n));
+    return Padded(n) + 4;
 }
 
 bool Ilbm_FindBody(EngineFile* file, IlbmHeader* h, uint32_t palette[256]) {
@@ -153,7 +158,7 @@ bool Ilbm_FindBody(EngineFile* file, IlbmHeader* h, uint32_t palette[256]) {
             return h->width != 0 && h->height != 0 && h->compression <= 1 &&
                    ((h->planes >= 1 && h->planes <= 8) || h->planes == 24) && h->masking <= 8;
         } else {
-            int64_t size = int64_t(BFIO_ReadInt32(file));
+            int64_t size = Padded(int64_t(BFIO_ReadInt32(file)));
             BFIO_Skip(file, size);
             remaining -= size + 4;
         }

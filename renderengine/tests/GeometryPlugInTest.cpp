@@ -182,6 +182,22 @@ TEST_F(GeometryPlugInTest, CallbackAnswersForMemoryBlocksAndAnAbortedJob) {
     HostDataBlocksRecord stale{&context, nullptr, 8, nullptr, 8};
     EXPECT_EQ(HOST_ModelCallback(FourCC("ALOC"), sizeof stale, &stale), 3);
 
+    // A user word that addresses a block of job memory reports its size; any other word reports 0 and is never
+    // read through (a plug-in may keep a count or its own pointer there).
+    void* block = Arena_Allocate(40);
+    int local = 0;
+    for (uint64_t word : {uint64_t(reinterpret_cast<uintptr_t>(block)), uint64_t(reinterpret_cast<uintptr_t>(&local)),
+                          uint64_t(0x1234), uint64_t(reinterpret_cast<uintptr_t>(block)) + 8}) {
+        HostUserWordsRecord words{&context, group, word, 7, 99};
+        ASSERT_EQ(HOST_ModelCallback(FourCC("SETD"), sizeof words, &words), 0);
+        HostUserWordsRecord read{&context, group, 0, 0, 99};
+        ASSERT_EQ(HOST_ModelCallback(FourCC("GETD"), sizeof read, &read), 0);
+        EXPECT_EQ(read.word1, word);
+        EXPECT_EQ(read.word2, 7u);
+        EXPECT_EQ(read.blockSize, word == uint64_t(reinterpret_cast<uintptr_t>(block)) ? 40u : 0u);
+    }
+    Arena_Free(block);
+
     HostCodeRecord check{&context, FourCC("GETV")};
     EXPECT_EQ(HOST_ModelCallback(FourCC("CHEK"), sizeof check, &check), 0);
     EXPECT_EQ(HOST_FlareCallback(FourCC("CHEK"), sizeof check, &check), 3);

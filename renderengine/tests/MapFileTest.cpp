@@ -473,6 +473,27 @@ TEST_F(MapFileTest, IffColourMapLongerThanThePaletteIsCutAtItsEnd) {
     ANIO_DisposeFile(f);
 }
 
+TEST_F(MapFileTest, IffChunkOfOddSizeIsFollowedByItsPadByte) {
+    // A 3-colour map is 9 bytes; writers put a pad byte after it that its size does not count.
+    Bytes file = DeepIff(0, false, 2);
+    Bytes cmap;
+    Put32(cmap, FourCC("CMAP"));
+    Put32(cmap, 9);
+    for (uint8_t v : {10, 20, 30, 40, 50, 60, 70, 80, 90, 0}) cmap.push_back(v);
+    file.insert(file.begin() + long(12 + 28), cmap.begin(), cmap.end());
+    uint32_t formSize = uint32_t(file.size() - 8);
+    for (int i = 0; i < 4; ++i) file[size_t(4 + i)] = uint8_t(formSize >> (24 - 8 * i));
+    EngineFile* f = Write("odd.iff", file);
+    EngineRect rect{};
+    int32_t depth = 0, count = 0;
+    ASSERT_TRUE(MapFile_ReadInfo(f, &rect, &depth, &count));
+    Bytes pixels(8);
+    ASSERT_TRUE(MapFile_ReadPixels(f, &rect, &depth, &count, pixels.data(), 8));
+    EXPECT_EQ(Bytes(pixels.begin(), pixels.begin() + 4), (Bytes{255, 0, 0, 0}));       // index 3: past the map
+    EXPECT_EQ(Bytes(pixels.begin() + 4, pixels.end()), (Bytes{255, 10, 20, 30}));     // index 0
+    ANIO_DisposeFile(f);
+}
+
 // --- Native images and the map cache -------------------------------------------------------------------------------
 
 TEST_F(MapFileTest, AnimatedAndCubicMapsPickTheirImagesOfAMultiImageFile) {

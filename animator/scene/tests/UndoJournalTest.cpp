@@ -62,7 +62,7 @@ void GroupFlags(UndoStream& s, NodeHeader* e, int16_t mode) {
     Xfer_ReplaceChannelList(s, e, mode);
 }
 
-const UndoServices kServices{[](int32_t delta) { gChangeCount += delta; }, nullptr, nullptr};
+const UndoServices kServices{[](int32_t delta) { gChangeCount += delta; }, nullptr};
 
 // A scene of full elements with channels, and the journal in a private folder.
 class Journal : public ::testing::Test {

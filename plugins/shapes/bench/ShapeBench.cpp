@@ -1,6 +1,6 @@
 // Generation time of the shape plug-in's costly kinds against their detail: geodesic spheres by frequency
-// (faces, sticks and balls, whose duplicate tests dominate) and rocks by detail, each run through the plug-in
-// test host in the render engine's role. A program to run by hand: shape_bench [path to the .plm].
+// (faces, sticks and balls, whose duplicate tests dominate), rocks and teapots by detail, each run through the
+// plug-in test host in the render engine's role. A program to run by hand: shape_bench [path to the .plm].
 #include "plugins/shapes/ShapeBlocks.h"
 #include "plugins/testhost/PlugTestHost.h"
 
@@ -52,6 +52,13 @@ int main(int argc, char** argv) {
         }, vertices);
         std::printf("rock       %6d   %8zu   %.2f\n", detail, vertices, ms);
     }
-    std::printf("teapot     (not built: the kind answers 8)\n");
+    for (int32_t detail : {4, 8, 16, 32, 64, 128}) {   // render detail: the quads, their smoothing and the emit
+        size_t vertices = 0;
+        double ms = Time(path, [&](uint8_t* p) {
+            p[shape::param::kKind] = shape::kTeapot;
+            shape::SetField<int32_t>(p, shape::param::kTeapotDetail + 4, detail);
+        }, vertices);
+        std::printf("teapot     %6d   %8zu   %.2f\n", detail, vertices, ms);
+    }
     return 0;
 }

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 using shapetest::LoadedShape;
@@ -171,3 +174,124 @@ TEST(ShapeGeodesic, EccentricityFlattensThePoles) {
 }
 
 }  // namespace
+
+// --- The teapot ---------------------------------------------------------------------------------------------
+
+namespace {
+
+void MakeTeapot(LoadedShape& s, int32_t detail, double scale, bool textured) {
+    s.host.Control()[param::kKind] = shape::kTeapot;
+    s.Set<int32_t>(param::kTeapotDetail, detail);
+    s.Set<double>(param::kTeapotScale, scale);
+    s.host.Control()[param::kTextured] = textured ? 1 : 0;
+    s.host.Control()[param::kFaces] = 0;   // the teapot is built whatever the form switches say
+}
+
+const TestVertex* VertexAt(const TestGroup& group, double x, double y, double z) {
+    for (const TestVertex& v : group.vertices)
+        if (std::fabs(v.position[0] - x) < 1e-5 && std::fabs(v.position[1] - y) < 1e-5 && std::fabs(v.position[2] - z) < 1e-5)
+            return &v;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(ShapeTeapot, QuadCountsDistinctVerticesAndProgress) {
+    struct Case {
+        int32_t detail;
+        size_t quads;
+    };
+    for (const Case& c : {Case{2, 32}, Case{3, 128}, Case{10, 2592}}) {
+        LoadedShape s;
+        MakeTeapot(s, c.detail, 1.0, false);
+        ASSERT_EQ(s.Generate(), 0) << c.detail;
+        EXPECT_EQ(s.host.model.name, "Teapot");
+        TestCounts n = s.host.Counts();
+        EXPECT_EQ(n.quads, c.quads) << c.detail;
+        EXPECT_EQ(n.triangles + n.points + n.lines, 0u);
+        // Every position is sent once: no two vertices of the group are at the same place.
+        const TestGroup& group = s.host.model.groups.at(0);
+        std::set<std::array<double, 3>> places;
+        for (const TestVertex& v : group.vertices) places.insert({v.position[0], v.position[1], v.position[2]});
+        EXPECT_EQ(places.size(), group.vertices.size()) << c.detail;
+        EXPECT_EQ(s.host.progressTitle, "Point");
+        ASSERT_FALSE(s.host.progress.empty());
+        EXPECT_EQ(s.host.progress.front(), 0);
+        EXPECT_EQ(s.host.progress.back(), 32 * c.detail * c.detail);
+        EXPECT_EQ(s.host.LiveAllocations(), 0u);
+    }
+}
+
+TEST(ShapeTeapot, PlacementScaleSharedPolesAndTextureValues) {
+    LoadedShape one, two;
+    MakeTeapot(one, 6, 1.0, false);
+    MakeTeapot(two, 6, 2.0, false);
+    ASSERT_EQ(one.Generate(), 0);
+    ASSERT_EQ(two.Generate(), 0);
+    const TestGroup& a = one.host.model.groups.at(0);
+    const TestGroup& b = two.host.model.groups.at(0);
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    double low[3] = {1e9, 1e9, 1e9}, high[3] = {-1e9, -1e9, -1e9};
+    for (size_t i = 0; i < a.vertices.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(b.vertices[i].position[k], 2.0 * a.vertices[i].position[k]);
+            low[k] = std::min(low[k], a.vertices[i].position[k]);
+            high[k] = std::max(high[k], a.vertices[i].position[k]);
+        }
+        // Untextured, a vertex's texture values are its own x and y.
+        EXPECT_EQ(a.vertices[i].texture[0], a.vertices[i].position[0]);
+        EXPECT_EQ(a.vertices[i].texture[1], a.vertices[i].position[1]);
+    }
+    // Spout along +X (its tip at 3.525 x 0.9 or so), handle along -X (3.0), the lid's knob on top along +Y.
+    EXPECT_GT(high[0], 3.2);
+    EXPECT_NEAR(low[0], -3.0, 0.05);
+    EXPECT_NEAR(high[1], 3.15, 1e-6);
+    EXPECT_NEAR(low[1], 0.0, 1e-6);
+    // The knob's top and the bottom's centre are single vertices where many quads meet, their normals the
+    // average of all of them: straight up or down.
+    for (double y : {3.15, 0.0}) {
+        const TestVertex* pole = VertexAt(a, 0.0, y, 0.0);
+        ASSERT_NE(pole, nullptr) << y;
+        EXPECT_NEAR(std::fabs(pole->normal[1]), 1.0, 1e-6) << y;
+        int around = 0;
+        const int32_t number = int32_t(pole - a.vertices.data()) + 1;
+        for (const TestFacet& f : a.facets)
+            for (int k = 0; k < f.count; ++k) around += f.vertices[k] == number ? 1 : 0;
+        EXPECT_GE(around, 4 * 5) << y;   // four patches, five quads of each touch the pole at detail 6
+    }
+
+    // Textured: the first point of the first patch carries (0, 1); every value lies in the unit square.
+    LoadedShape textured;
+    MakeTeapot(textured, 6, 1.0, true);
+    ASSERT_EQ(textured.Generate(), 0);
+    const TestGroup& t = textured.host.model.groups.at(0);
+    const TestVertex* first = VertexAt(t, 1.4, 2.4, 0.0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->texture[0], 0.0);
+    EXPECT_EQ(first->texture[1], 1.0);
+    for (const TestVertex& v : t.vertices) {
+        EXPECT_GE(v.texture[0], 0.0);
+        EXPECT_LE(v.texture[0], 1.0);
+        EXPECT_GE(v.texture[1], 0.0);
+        EXPECT_LE(v.texture[1], 1.0);
+    }
+}
+
+TEST(ShapeTeapot, RefusedMemoryOrACancelBuildsNothingAndFreesEverything) {
+    // The 4th allocation is the smoothing mesh's quads; a cancel answers the second progress report.
+    struct Case {
+        uint32_t code;
+        int nth;
+        int32_t answer;
+    };
+    for (const Case& c : {Case{PlugCode("MMAL"), 1, 1}, Case{PlugCode("MMAL"), 4, 1}, Case{PlugCode("MMAL"), 6, 1},
+                          Case{PlugCode("STAT"), 2, 4}}) {
+        LoadedShape s;
+        MakeTeapot(s, 5, 1.0, false);
+        s.host.Fail(c.code, c.nth, c.answer);
+        EXPECT_EQ(s.Generate(), 0);
+        EXPECT_EQ(s.host.Counts().quads, 0u) << PlugCodeText(c.code) << c.nth;
+        EXPECT_EQ(s.host.Counts().vertices, 0u) << PlugCodeText(c.code) << c.nth;
+        EXPECT_EQ(s.host.LiveAllocations(), 0u) << PlugCodeText(c.code) << c.nth;
+    }
+}
