@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "animator/scene/ElementRecord.h"
+#include "animator/scene/SelectionSets.h"
 
 struct EffectorElementRecord {
     ElementRecord full;
@@ -20,6 +21,7 @@ struct EffectorElementRecord {
     uint32_t colour2;          // the preferences' effector colour, 0xFFFFFFFF unless changed
     double bias[3];
     uint32_t modeWord;         // 1
+    SetList selectionSets;     // the sets the effector acts on
 };
 
 // Registers the record as kind 6's create, copy and free (after Elem_RegisterRecordKinds).

@@ -9,6 +9,7 @@
 #include "animator/files/project/ChannelChunks.h"
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/ProjectFile.h"
+#include "animator/files/project/SelectionSetChunks.h"
 #include "animator/scene/Channel.h"
 #include "animator/scene/ChannelDefinitions.h"
 #include "animator/scene/EffectorRecord.h"
@@ -131,6 +132,7 @@ void Prj_WriteEffector(Strm_Stream& s, NodeHeader* e) {
     WriteWord(s, FourCC("binm"), r.modeWord);
     Chunk_WriteHeader(s, FourCC("rord"), 2);
     Strm_WriteUInt16(s, uint16_t(Elem_GetRotationOrder(e)));
+    Prj_WriteSetRefList(s, FourCC("binc"), Prj_SetRefsOf(r.selectionSets));
     Prj_WriteChannelList(s, e);
     form.Close();
 }
@@ -150,10 +152,7 @@ void Prj_ReadEffector(Strm_Stream& stream, int64_t size, NodeHeader* e) {
             case FourCC("txtp"):
                 if (it.size > 0) throw Prj_UnsupportedRecordsX("texture maps of effectors cannot be read from project files yet");
                 break;
-            case FourCC("binc"):
-                if (it.size > 0)
-                    throw Prj_UnsupportedRecordsX("the selection sets of effectors cannot be read from project files yet");
-                break;
+            case FourCC("binc"): Prj_KeepSetRefs(&r.selectionSets, Prj_ReadSetRefList(body, it.size)); break;
             case FourCC("dfrm"):
                 if (it.size > 0) throw Prj_UnsupportedRecordsX("deformations of effectors cannot be read from project files yet");
                 break;

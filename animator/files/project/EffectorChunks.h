@@ -1,6 +1,6 @@
 // Effectors in project files: the list FORM 'afcl' (the program's icon settings, then one FORM 'afct'
-// per effector). Deformations, texture maps and selection-set references of effectors wait for their
-// own chunks: an effector holding one is refused on writing, and a group holding one on reading.
+// per effector, its selection-set references by position). Deformations and texture maps of effectors
+// wait for their own chunks: an effector holding one is refused on writing, and a group holding one on reading.
 #pragma once
 #include <cstdint>
 

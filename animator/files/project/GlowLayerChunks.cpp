@@ -6,6 +6,7 @@
 
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/ProjectFile.h"
+#include "animator/files/project/SelectionSetChunks.h"
 #include "util/ChunkFields.h"
 #include "util/ChunkFile.h"
 
@@ -16,8 +17,7 @@ constexpr double kDefaultIntensity = 1.0;
 }  // namespace
 
 void Prj_WriteGlowLayer(Strm_Stream& s, const GlowLayer* layer) {
-    if (!layer->members.empty())
-        throw Prj_UnsupportedRecordsX("the selection sets of glow layers cannot be stored in project files yet");
+    const std::vector<Prj_SetRef> refs = Prj_SetRefsOf(*layer);
     ChunkWriter form;
     form.OpenForm(s, FourCC("glay"));
     Chunk_WriteHeader(s, FourCC("flag"), 4);
@@ -32,14 +32,14 @@ void Prj_WriteGlowLayer(Strm_Stream& s, const GlowLayer* layer) {
     Strm_WriteFloat64(s, layer->radius);
     Chunk_WriteHeader(s, FourCC("inte"), 8);
     Strm_WriteFloat64(s, layer->strength);
+    Prj_WriteSetRefList(s, FourCC("datl"), refs);
     form.Close();
 }
 
 void Prj_ReadGlowLayer(Strm_Stream& stream, GlowLayer* layer, int64_t size) {
     Prj_WalkBody(stream, size, [&](const ChunkIterator& it, Prj_ChunkBody& body) {
         if (it.tag == kChunkForm) {
-            if (it.type == FourCC("datl") && it.size > 0)
-                throw Prj_UnsupportedRecordsX("the selection sets of glow layers cannot be read from project files yet");
+            if (it.type == FourCC("datl")) Prj_KeepSetRefs(layer, Prj_ReadSetRefList(body, it.size));
             return;
         }
         switch (it.tag) {

@@ -1,6 +1,5 @@
-// Glow layers in project files: the list FORM 'glll' with one FORM 'glay' per layer, in list order.
-// A layer's selection-set references ('datl') wait for the selection sets to be stored: a layer with
-// members is refused on writing, and a 'datl' with entries on reading.
+// Glow layers in project files: the list FORM 'glll' with one FORM 'glay' per layer, in list order,
+// with its selection sets ('datl') by position. A member that is not a selection set cannot be stored.
 #pragma once
 #include <cstdint>
 

@@ -20,6 +20,7 @@
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/ReferenceRestore.h"
 #include "animator/files/project/RenderSettingsChunks.h"
+#include "animator/files/project/SelectionSetChunks.h"
 #include "animator/files/project/SmokeChunks.h"
 #include "animator/files/project/SoundChunks.h"
 #include "animator/files/project/TimeSettingsChunks.h"
@@ -80,7 +81,6 @@ constexpr Family kFamilies[] = {
     {FourCC("caml"), kKindCamera, "cameras cannot be stored in project files yet"},
     {FourCC("litl"), kKindLight, "lights cannot be stored in project files yet"},
     {FourCC("grpl"), kKindGroup, "groups cannot be stored in project files yet"},
-    {FourCC("slsl"), kKindSelectionSet, "selection sets cannot be stored in project files yet"},
 };
 
 const Family* FamilyOfKind(int16_t kind) {
@@ -116,7 +116,6 @@ void RefuseList(const char* what, int64_t size) {
 void Prj_WriteCameraList(Strm_Stream&) { RefuseIfAny(kKindCamera); }
 void Prj_WriteLightList(Strm_Stream&) { RefuseIfAny(kKindLight); }
 void Prj_WriteGroupList(Strm_Stream&) { RefuseIfAny(kKindGroup); }
-void Prj_WriteSelectionSetList(Strm_Stream&) { RefuseIfAny(kKindSelectionSet); }
 
 void Prj_WritePreferences(Strm_Stream&) {}
 
@@ -310,6 +309,8 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind, NodeHeader* mergeParent
             Prj_ReadEffectorList(body, size);
         } else if (header.type == FourCC("pinl")) {
             Prj_ReadPlugInList(body, size);
+        } else if (header.type == FourCC("slsl")) {
+            Prj_ReadSelectionSetList(body, size);
         } else if (const Family* family = FamilyOfList(header.type)) {
             RefuseList(family->what, size);
         } else {
@@ -357,6 +358,7 @@ bool Prj_ReadProjectStream(Strm_Stream& stream, const char* fileName, PrjReadKin
         // Only the models of this file may answer to the numbers it stores.
         for (NodeHeader* m = Scene_FirstOfKind(kKindModel); m; m = Scene_NextOfKind(m)) Model_SetFileNumber(m, 0);
         Prj_BeginElementPositions();
+        Prj_BeginSetReferences();
         ReadTopLevel(stream, kind, kind == PrjReadKind::Merge ? mergeParent : nullptr);
         // References stored as numbers become references once everything is read.
         Prj_RestoreReferences(kind, lastBefore ? Scene_NextFull(lastBefore) : Scene_FirstFull());

@@ -70,6 +70,5 @@ void Prj_ReadDoubleQuad(Strm_Stream& stream, float quad[4]);
 void Prj_WriteCameraList(Strm_Stream& stream);
 void Prj_WriteLightList(Strm_Stream& stream);
 void Prj_WriteGroupList(Strm_Stream& stream);
-void Prj_WriteSelectionSetList(Strm_Stream& stream);
 // The body of 'prfs' (the caller opens and closes the FORM): no preference is stored with projects yet.
 void Prj_WritePreferences(Strm_Stream& stream);

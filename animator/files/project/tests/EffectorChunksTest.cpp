@@ -121,7 +121,7 @@ TEST_F(EffectorChunks, LinkBit14FromVersion3011AndPartsWithoutChunksRefused) {
     ASSERT_TRUE(ReadEffectors(bit5, 3011));
     EXPECT_EQ(Node_GetLinkFlags(Scene_NthOfKind(kKindEffector, 1)) & (1u << 14), 0u);
     EXPECT_NE(Node_GetLinkFlags(Scene_NthOfKind(kKindEffector, 2)) & (1u << 14), 0u);
-    for (const char* group : {"binc", "dfrm", "txtr"}) {
+    for (const char* group : {"dfrm", "txtr"}) {
         const Bytes list = Bytes().Form("afcl", Bytes().Form("afct", Bytes().Form(group, Bytes().Chunk("iset", Bytes().U32(1)))));
         EXPECT_FALSE(ReadEffectors(list, 3013)) << group;
     }

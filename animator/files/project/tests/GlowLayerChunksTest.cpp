@@ -1,6 +1,5 @@
 // Glow layers in a whole project: values read back and written the same, only the on bit of the flag
-// word stored, defaults for a layer without values, and layers with members refused until selection
-// sets are stored.
+// word stored, defaults for a layer without values, and members that are not selection sets refused.
 #include "animator/files/project/GlowLayerChunks.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +67,7 @@ TEST_F(GlowLayerChunks, LayerWithoutValuesGetsTheDefaultsAndIsAppended) {
     EXPECT_EQ(read->strength, 1.0);
 }
 
-TEST_F(GlowLayerChunks, MembersAreRefusedUntilSelectionSetsAreStored) {
+TEST_F(GlowLayerChunks, MembersThatAreNotSelectionSetsAreRefused) {
     GlowLayer* layer = Render_CreateGlowLayer(nullptr, 2.0, 1.0);
     layer->members.push_back({kGlowMemberOn, nullptr});
     Render_InsertGlowLayer(Render_GlowLayers(), layer, nullptr);
