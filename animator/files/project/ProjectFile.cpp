@@ -9,11 +9,22 @@
 #include "animator/files/ModelElements.h"
 #include "animator/files/ProgressTexts.h"
 #include "animator/files/project/DisplayPolygonChunks.h"
+#include "animator/files/project/EffectorChunks.h"
+#include "animator/files/project/ElementPositions.h"
+#include "animator/files/project/GlowLayerChunks.h"
+#include "animator/files/project/HierarchyChunks.h"
+#include "animator/files/project/IKHandleChunks.h"
 #include "animator/files/project/MaterialChunks.h"
 #include "animator/files/project/ModelChunks.h"
+#include "animator/files/project/PlugInChunks.h"
 #include "animator/files/project/ProjectChunks.h"
+#include "animator/files/project/ReferenceRestore.h"
 #include "animator/files/project/RenderSettingsChunks.h"
+#include "animator/files/project/SelectionSetChunks.h"
+#include "animator/files/project/SmokeChunks.h"
+#include "animator/files/project/SoundChunks.h"
 #include "animator/files/project/TimeSettingsChunks.h"
+#include "animator/files/project/WorldChunks.h"
 #include "animator/render/FileTable.h"
 #include "animator/render/GlowLayers.h"
 #include "animator/render/RenderSettings.h"
@@ -70,13 +81,6 @@ constexpr Family kFamilies[] = {
     {FourCC("caml"), kKindCamera, "cameras cannot be stored in project files yet"},
     {FourCC("litl"), kKindLight, "lights cannot be stored in project files yet"},
     {FourCC("grpl"), kKindGroup, "groups cannot be stored in project files yet"},
-    {FourCC("afcl"), kKindEffector, "effectors cannot be stored in project files yet"},
-    {FourCC("ikhl"), kKindIKHandle, "IK handles cannot be stored in project files yet"},
-    {FourCC("sndl"), kKindSound, "sounds cannot be stored in project files yet"},
-    {FourCC("wrll"), kKindWorld, "worlds cannot be stored in project files yet"},
-    {FourCC("pinl"), kKindPlugInInstance, "plug-in instances cannot be stored in project files yet"},
-    {FourCC("smkl"), kKindSmoke, "smoke elements cannot be stored in project files yet"},
-    {FourCC("slsl"), kKindSelectionSet, "selection sets cannot be stored in project files yet"},
 };
 
 const Family* FamilyOfKind(int16_t kind) {
@@ -102,12 +106,6 @@ void RefuseIfAny(int16_t kind) {
     if (SceneHasKind(kind)) throw Prj_UnsupportedRecordsX(FamilyOfKind(kind)->what);
 }
 
-bool HasFullElement() {
-    for (NodeHeader* e = Scene_GetFirst(); e; e = Scene_GetNext(e))
-        if (Elem_AsFull(e)) return true;
-    return false;
-}
-
 // A list group of a family not read yet: an empty one is harmless, anything else is refused so that
 // an open never answers true for elements it left out.
 void RefuseList(const char* what, int64_t size) {
@@ -118,22 +116,6 @@ void RefuseList(const char* what, int64_t size) {
 void Prj_WriteCameraList(Strm_Stream&) { RefuseIfAny(kKindCamera); }
 void Prj_WriteLightList(Strm_Stream&) { RefuseIfAny(kKindLight); }
 void Prj_WriteGroupList(Strm_Stream&) { RefuseIfAny(kKindGroup); }
-void Prj_WriteEffectorList(Strm_Stream&) { RefuseIfAny(kKindEffector); }
-void Prj_WriteIKHandleList(Strm_Stream&) { RefuseIfAny(kKindIKHandle); }
-void Prj_WriteSoundList(Strm_Stream&) { RefuseIfAny(kKindSound); }
-void Prj_WriteWorldList(Strm_Stream&) { RefuseIfAny(kKindWorld); }
-void Prj_WritePlugInList(Strm_Stream&) { RefuseIfAny(kKindPlugInInstance); }
-void Prj_WriteSmokeList(Strm_Stream&) { RefuseIfAny(kKindSmoke); }
-void Prj_WriteSelectionSetList(Strm_Stream&) { RefuseIfAny(kKindSelectionSet); }
-
-void Prj_WriteObjectLinkList(Strm_Stream& stream) {
-    if (HasFullElement()) throw Prj_UnsupportedRecordsX("element hierarchies cannot be stored in project files yet");
-    Chunk_WriteFormHeader(stream, FourCC("olst"), 0);
-}
-
-void Prj_WriteGlowLayerList(Strm_Stream&) {
-    if (Render_GlowLayers()) throw Prj_UnsupportedRecordsX("glow layers cannot be stored in project files yet");
-}
 
 void Prj_WritePreferences(Strm_Stream&) {}
 
@@ -282,7 +264,7 @@ void ReadWindowList(Prj_ChunkBody& body, int64_t size) {
     });
 }
 
-void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
+void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind, NodeHeader* mergeParent) {
     const bool open = kind == PrjReadKind::Open;
     ChunkHeader header(stream.GetSize());
     while (header.Read(stream)) {
@@ -315,6 +297,20 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
             Prj_ReadModelList(body, size);
         } else if (header.type == FourCC("matl")) {
             Prj_ReadMaterialList(body, size);
+        } else if (header.type == FourCC("sndl")) {
+            Prj_ReadSoundList(body, size);
+        } else if (header.type == FourCC("ikhl")) {
+            Prj_ReadIKHandleList(body, size);
+        } else if (header.type == FourCC("wrll")) {
+            Prj_ReadWorldList(body, size);
+        } else if (header.type == FourCC("smkl")) {
+            Prj_ReadSmokeList(body, size);
+        } else if (header.type == FourCC("afcl")) {
+            Prj_ReadEffectorList(body, size);
+        } else if (header.type == FourCC("pinl")) {
+            Prj_ReadPlugInList(body, size);
+        } else if (header.type == FourCC("slsl")) {
+            Prj_ReadSelectionSetList(body, size);
         } else if (const Family* family = FamilyOfList(header.type)) {
             RefuseList(family->what, size);
         } else {
@@ -332,10 +328,10 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
             case FourCC("qtop"):
                 if (open) Prj_ReadQuickTimeChunk(body, Prj_QuickTimeOptions(), size);
                 break;
-            case FourCC("olst"):
-            case FourCC("hlst"): RefuseList("element hierarchies cannot be read from project files yet", size); break;
+            case FourCC("olst"): Prj_ReadObjectLinkList(body, size, mergeParent); break;
+            case FourCC("hlst"): Prj_ReadHierarchyList(body, size, mergeParent); break;
             case FourCC("dpll"): Prj_ReadMeshRecordList(body, size); break;
-            case FourCC("glll"): RefuseList("glow layers cannot be read from project files yet", size); break;
+            case FourCC("glll"): Prj_ReadGlowLayerList(body, size); break;
             // 'dial', 'pall' and 'prfs' hold what the dialogs, palettes and preferences keep with a
             // project; 'prol' is read only into an open layout window. None of them exists yet.
             default: break;
@@ -347,7 +343,6 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
 }  // namespace
 
 bool Prj_ReadProjectStream(Strm_Stream& stream, const char* fileName, PrjReadKind kind, NodeHeader* mergeParent) {
-    (void)mergeParent;   // handed to the hierarchy readers
     Prj_FileVersion = 0;
     Prj_ClearReadPlace();
     Prj_SetLastReadError("");
@@ -362,10 +357,11 @@ bool Prj_ReadProjectStream(Strm_Stream& stream, const char* fileName, PrjReadKin
         NodeHeader* lastBefore = Scene_LastFull();
         // Only the models of this file may answer to the numbers it stores.
         for (NodeHeader* m = Scene_FirstOfKind(kKindModel); m; m = Scene_NextOfKind(m)) Model_SetFileNumber(m, 0);
-        ReadTopLevel(stream, kind);
+        Prj_BeginElementPositions();
+        Prj_BeginSetReferences();
+        ReadTopLevel(stream, kind, kind == PrjReadKind::Merge ? mergeParent : nullptr);
         // References stored as numbers become references once everything is read.
-        Prj_RestoreModelLinks(lastBefore ? Scene_NextFull(lastBefore) : Scene_FirstFull());
-        Prj_RestoreMeshModels();
+        Prj_RestoreReferences(kind, lastBefore ? Scene_NextFull(lastBefore) : Scene_FirstFull());
         return true;
     } catch (const Prj_UnsupportedRecordsX& e) {
         Prj_SetLastReadError(std::string(fileName ? fileName : "") + ": " + e.what);

@@ -70,15 +70,5 @@ void Prj_ReadDoubleQuad(Strm_Stream& stream, float quad[4]);
 void Prj_WriteCameraList(Strm_Stream& stream);
 void Prj_WriteLightList(Strm_Stream& stream);
 void Prj_WriteGroupList(Strm_Stream& stream);
-void Prj_WriteEffectorList(Strm_Stream& stream);
-void Prj_WriteIKHandleList(Strm_Stream& stream);
-void Prj_WriteSoundList(Strm_Stream& stream);
-void Prj_WriteWorldList(Strm_Stream& stream);
-void Prj_WritePlugInList(Strm_Stream& stream);
-void Prj_WriteSmokeList(Strm_Stream& stream);
-// 'olst' is always written: empty while the scene holds no full element.
-void Prj_WriteObjectLinkList(Strm_Stream& stream);
-void Prj_WriteSelectionSetList(Strm_Stream& stream);
-void Prj_WriteGlowLayerList(Strm_Stream& stream);
 // The body of 'prfs' (the caller opens and closes the FORM): no preference is stored with projects yet.
 void Prj_WritePreferences(Strm_Stream& stream);

@@ -5,6 +5,10 @@
   walk_project.py chll FILE   decodes a file holding one FORM 'chll': channels, curves, and the
                               run-length key and frame-cache columns, expanded here
   walk_project.py ftbl FILE   lists the entries of the file table 'FTBL': file type, flags, path
+  walk_project.py elements FILE
+                              lists every element of the element lists by kind and position with its
+                              name, then its parent and the references it stores ('olst', IK ends,
+                              interval lists), as "kind:position"
 Exits 1 with a message on any size or count that does not fit.
 """
 import struct
@@ -178,11 +182,73 @@ def chll(data):
     return out
 
 
+# Element list FORM -> (element FORM, element kind).
+ELEMENT_LISTS = {"caml": ("cmra", 1), "litl": ("lite", 4), "fobl": ("fobj", 3), "grpl": ("grup", 5),
+                 "afcl": ("afct", 6), "ikhl": ("ikhd", 21), "sndl": ("sndt", 8), "wrll": ("wrld", 13),
+                 "matl": ("matr", 16), "smkl": ("smke", 10)}
+
+
+def ref(data, s):
+    kind, position = struct.unpack(">ii", data[s:s + 8])
+    return "%d:%d" % (kind, position) if position else "none"
+
+
+def counted(data, s, e):
+    n = min(data[s], e - s - 1)
+    return data[s + 1:s + 1 + n].decode("latin-1")
+
+
+def intervals(data, s, e, ftype, ref_tag, out, owner):
+    for tag, cs, ce, gtype in chunks(data, s, e):
+        if tag != "FORM":
+            continue
+        for mtag, ms, me, _ in chunks(data, cs, ce):
+            if mtag == ref_tag:
+                out.append("%s %s %s" % (owner, ftype, ref(data, ms)))
+
+
+def elements(data):
+    out, counts = [], {}
+    for tag, s, e, ftype in chunks(data, 0, len(data)):
+        if tag != "FORM":
+            continue
+        if ftype in ELEMENT_LISTS:
+            member, kind = ELEMENT_LISTS[ftype]
+            for mtag, ms, me, mtype in chunks(data, s, e):
+                if mtype != member:
+                    continue
+                counts[kind] = counts.get(kind, 0) + 1
+                line = "element %d:%d" % (kind, counts[kind])
+                for ctag, cs, ce, _ in chunks(data, ms, me):
+                    if ctag == "name":
+                        line += " name=%s" % counted(data, cs, ce)
+                    elif ctag in ("root", "leaf"):
+                        line += " %s=%s" % (ctag, ref(data, cs))
+                out.append(line)
+        elif ftype == "olst":
+            for mtag, ms, me, mtype in chunks(data, s, e):
+                if mtype != "oelm":
+                    continue
+                owner, parent = "none", "none"
+                for ctag, cs, ce, ctype in chunks(data, ms, me):
+                    if ctag == "type":
+                        owner = ref(data, cs)
+                    elif ctag == "prnt":
+                        parent = ref(data, cs)
+                out.append("link %s parent=%s" % (owner, parent))
+                for ctag, cs, ce, ctype in chunks(data, ms, me):
+                    if ctype in ("atch", "loka", "auro"):
+                        intervals(data, cs, ce, ctype, {"atch": "atpa", "loka": "lapa", "auro": "arpa"}[ctype], out,
+                                  "link " + owner)
+    return out
+
+
 def main():
     mode, path = sys.argv[1], sys.argv[2]
     data = open(path, "rb").read()
     try:
-        lines = top(data) if mode == "top" else ftbl(data) if mode == "ftbl" else chll(data)
+        modes = {"top": top, "ftbl": ftbl, "elements": elements, "chll": chll}
+        lines = modes[mode](data)
     except (Bad, struct.error, KeyError) as e:
         print("BAD", e)
         sys.exit(1)
