@@ -88,6 +88,9 @@ void UpdateNotEmpty(LightSetList* l) { l->notEmpty = l->entries.empty() ? 0 : 1;
 }  // namespace
 
 void LightSetList_SetMembershipTest(bool (*contains)(const NodeHeader*, const NodeHeader*)) { gContains = contains; }
+bool LightSetList_SetHolds(const NodeHeader* set, const NodeHeader* element) {
+    return set && gContains && gContains(set, element);
+}
 void LightSetList_SetFinder(NodeHeader* (*findSet)(int32_t)) { gFindSet = findSet; }
 
 void LightSetList_Init(LightSetList* l) {

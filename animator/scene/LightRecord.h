@@ -66,6 +66,8 @@ struct LightSetList {
 // Whether a selection set holds an element: the selection-set module installs it; without it no
 // element is a member of any set.
 void LightSetList_SetMembershipTest(bool (*contains)(const NodeHeader* set, const NodeHeader* element));
+// The installed membership test (false without one); cameras ask it for their map target set too.
+bool LightSetList_SetHolds(const NodeHeader* set, const NodeHeader* element);
 // How undo finds a set again by its serial id (default: none found, the entry is dropped).
 void LightSetList_SetFinder(NodeHeader* (*findSet)(int32_t serialId));
 
