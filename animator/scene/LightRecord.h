@@ -11,7 +11,9 @@
 #include "framework/util/FWRect.h"
 #include "util/RepeatMapping.h"
 
+namespace Engine3D {
 struct Zorv_Light;        // the interactive engines' render record (display layer), owned by the light kind
+}
 struct LightPrimitive;    // the light's display icon (none is made yet)
 
 // ---- Image reference ---------------------------------------------------------------------------------
@@ -136,7 +138,7 @@ struct LightElementRecord {
     int32_t flareOptions;
     int32_t renderIndex;           // transient (render hand-off)
     int32_t flareRenderRef;        // transient
-    Zorv_Light* renderLight;       // owned by the light kind
+    Engine3D::Zorv_Light* renderLight;   // owned by the light kind
     LightPrimitive* icon;          // none yet
 };
 
