@@ -7,6 +7,7 @@
 
 #include "animator/app/AppPreferences.h"
 #include "animator/kinds/camera/CameraLens.h"
+#include "animator/kinds/camera/CameraRenderSettings.h"
 #include "animator/media/ImageFile.h"
 #include "animator/scene/BakeServices.h"
 #include "animator/scene/ChannelKeys.h"
@@ -372,6 +373,7 @@ void Camera_RegisterKind() {
     f.layoutRows = kCameraFilter;
     f.layoutRowCount = kCameraFilterCount;
     Elem_RegisterKindFunctions(kKindCamera, f);
+    Camera_RegisterRenderSettingsUndo();
 }
 
 // ---- Rotoscope images at camera level ---------------------------------------------------------------------------

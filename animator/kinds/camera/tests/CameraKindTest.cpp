@@ -7,6 +7,7 @@
 
 #include "animator/kinds/camera/CameraKind.h"
 #include "animator/kinds/camera/CameraLens.h"
+#include "animator/kinds/camera/CameraRenderSettings.h"
 #include "animator/render/RenderSettings.h"
 #include "animator/scene/BakeServices.h"
 #include "animator/scene/Channel.h"
@@ -426,4 +427,101 @@ TEST(RotoImages, PlacementAndRenderMapping) {
     RotoImage_RenderMapping(image, nullptr, frame, nullptr, nullptr, offset, scale);
     EXPECT_TRUE(std::isfinite(scale[1]) && std::isfinite(offset[1]));
     RotoImage_Free(&image);
+}
+
+// ---- Render settings ------------------------------------------------------------------------------------
+
+TEST_F(CameraScene, SettingTheRenderSettingsThenUndoRestoresEveryField) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/render-undo-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    Undo_OpenLog(folder.c_str());
+    RenderSettings before;
+    Camera_GetRenderSettings(nullptr, before);
+    before.outputName.Set("shot.mov");
+    before.outputFolder.AppendCName("");
+    before.outputFolder.AppendCName("renders");
+    before.objectPanEnd = 180;
+    Camera_SetRenderSettings(nullptr, before);
+
+    RenderSettings changed;
+    Camera_GetRenderSettings(nullptr, changed);
+    changed.outputName.Set("other.mov");
+    changed.outputFolder.Clear();
+    changed.imageWidth = 320, changed.imageHeight = 200, changed.pixelAspect = 2, changed.gamma = 2.2f;
+    changed.imageOffsetH = 3, changed.imageOffsetV = -4;
+    changed.regionLeft = 0.1, changed.regionRight = 0.9, changed.regionTop = 0.2, changed.regionBottom = 0.8;
+    changed.options = 7, changed.blurOptions = 2, changed.vrKind = 2;
+    changed.antialiasMode = 1, changed.antialiasLevel = 4, changed.subdivisionLevel = 5;
+    changed.adaptiveLow = 6, changed.adaptiveHigh = 7;
+    changed.lineThickness = 1.5, changed.blurThreshold = 2.5, changed.shutterFraction = 0.25, changed.shutterOffset = 0.125;
+    changed.blurSamples = 9, changed.blurFrames = 10, changed.rayDepth = 11, changed.engineCode = 12;
+    changed.outputDepth = 3, changed.outputFormat = 2, changed.shadingMode = 1, changed.renderProjection = 2;
+    changed.filmPreset = 0, changed.filmWidth = 50, changed.filmHeight = 40, changed.filmUnits = 2;
+    changed.resolutionPreset = 3, changed.objectRows = 5, changed.objectTiltStart = 45, changed.objectTiltEnd = -45;
+    changed.objectColumns = 8, changed.objectPanStart = 10, changed.objectPanEnd = 350;
+    Undo_BeginStep();
+    Undo_RecordRenderSettings();
+    Camera_SetRenderSettings(nullptr, changed);
+    Undo_EndStep();
+    EXPECT_EQ(Render_GlobalSettings().rayDepth, 11);
+    Undo_UndoLastStep();
+
+    const RenderSettings& now = Render_GlobalSettings();
+    EXPECT_EQ(std::string(now.outputName.GetText(), now.outputName.GetLength()), "shot.mov");
+    EXPECT_TRUE(FS_Path::IsEqual(now.outputFolder, before.outputFolder));
+    EXPECT_EQ(now.imageWidth, before.imageWidth);
+    EXPECT_EQ(now.imageHeight, before.imageHeight);
+    EXPECT_EQ(now.pixelAspect, before.pixelAspect);
+    EXPECT_EQ(now.gamma, before.gamma);
+    EXPECT_EQ(now.imageOffsetH, before.imageOffsetH);
+    EXPECT_EQ(now.imageOffsetV, before.imageOffsetV);
+    EXPECT_EQ(now.regionLeft, before.regionLeft);
+    EXPECT_EQ(now.regionRight, before.regionRight);
+    EXPECT_EQ(now.regionTop, before.regionTop);
+    EXPECT_EQ(now.regionBottom, before.regionBottom);
+    EXPECT_EQ(now.options, before.options);
+    EXPECT_EQ(now.blurOptions, before.blurOptions);
+    EXPECT_EQ(now.vrKind, before.vrKind);
+    EXPECT_EQ(now.antialiasMode, before.antialiasMode);
+    EXPECT_EQ(now.antialiasLevel, before.antialiasLevel);
+    EXPECT_EQ(now.subdivisionLevel, before.subdivisionLevel);
+    EXPECT_EQ(now.adaptiveLow, before.adaptiveLow);
+    EXPECT_EQ(now.adaptiveHigh, before.adaptiveHigh);
+    EXPECT_EQ(now.lineThickness, before.lineThickness);
+    EXPECT_EQ(now.blurThreshold, before.blurThreshold);
+    EXPECT_EQ(now.shutterFraction, before.shutterFraction);
+    EXPECT_EQ(now.shutterOffset, before.shutterOffset);
+    EXPECT_EQ(now.blurSamples, before.blurSamples);
+    EXPECT_EQ(now.blurFrames, before.blurFrames);
+    EXPECT_EQ(now.rayDepth, before.rayDepth);
+    EXPECT_EQ(now.engineCode, before.engineCode);
+    EXPECT_EQ(now.outputDepth, before.outputDepth);
+    EXPECT_EQ(now.outputFormat, before.outputFormat);
+    EXPECT_EQ(now.shadingMode, before.shadingMode);
+    EXPECT_EQ(now.renderProjection, before.renderProjection);
+    EXPECT_EQ(now.filmPreset, before.filmPreset);
+    EXPECT_EQ(now.filmWidth, before.filmWidth);
+    EXPECT_EQ(now.filmHeight, before.filmHeight);
+    EXPECT_EQ(now.filmUnits, before.filmUnits);
+    EXPECT_EQ(now.resolutionPreset, before.resolutionPreset);
+    EXPECT_EQ(now.objectRows, before.objectRows);
+    EXPECT_EQ(now.objectTiltStart, before.objectTiltStart);
+    EXPECT_EQ(now.objectTiltEnd, before.objectTiltEnd);
+    EXPECT_EQ(now.objectColumns, before.objectColumns);
+    EXPECT_EQ(now.objectPanStart, before.objectPanStart);
+    EXPECT_EQ(now.objectPanEnd, 180);
+    Undo_CloseLog();
+    std::string command = "rm -rf '" + folder + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST_F(CameraScene, ACustomFilmWithoutASizeIsRefused) {
+    RenderSettings s;
+    Camera_GetRenderSettings(nullptr, s);
+    s.filmPreset = 0, s.filmWidth = 0, s.filmHeight = 24, s.rayDepth = 3;
+    Camera_SetRenderSettings(nullptr, s);
+    EXPECT_EQ(Render_GlobalSettings().rayDepth, 3);
+    EXPECT_EQ(Render_GlobalSettings().filmWidth, 36);
+    EXPECT_EQ(Render_GlobalSettings().filmHeight, 24);
 }
