@@ -8,6 +8,7 @@
 #include "animator/app/AppPreferences.h"
 #include "animator/kinds/camera/CameraLens.h"
 #include "animator/kinds/camera/CameraRenderSettings.h"
+#include "animator/kinds/camera/RotoImageChannels.h"
 #include "animator/media/ImageFile.h"
 #include "animator/scene/BakeServices.h"
 #include "animator/scene/ChannelKeys.h"
@@ -405,6 +406,8 @@ RotoImage* Camera_AddImage(NodeHeader* camera, int32_t type, const FS_Path& file
         return nullptr;
     }
     TakeFileInfo(image, file);
+    RotoImage_DefineChannels(image, false);
+    RotoImage_SortChannels(c->imageList);
     Notify_Post(37, 0, 0x7fffffff);
     Notify_Post(6, 4, 0x7ffff000);
     return image;

@@ -8,6 +8,7 @@
 #include "animator/kinds/camera/CameraKind.h"
 #include "animator/kinds/camera/CameraLens.h"
 #include "animator/kinds/camera/CameraRenderSettings.h"
+#include "animator/kinds/camera/RotoImageChannels.h"
 #include "animator/render/RenderSettings.h"
 #include "animator/scene/BakeServices.h"
 #include "animator/scene/Channel.h"
@@ -524,4 +525,37 @@ TEST_F(CameraScene, ACustomFilmWithoutASizeIsRefused) {
     EXPECT_EQ(Render_GlobalSettings().rayDepth, 3);
     EXPECT_EQ(Render_GlobalSettings().filmWidth, 36);
     EXPECT_EQ(Render_GlobalSettings().filmHeight, 24);
+}
+
+TEST_F(CameraScene, ImageChannelsFollowTheImageOrderAndGoWithTheirImages) {
+    NodeHeader* cam = AddCamera("c");
+    CameraElementRecord* c = Camera_AsRecord(cam);
+    FS_Path back, front;
+    back.AppendCName("");
+    back.AppendCName("plate.png");
+    front.AppendCName("");
+    front.AppendCName("mask.png");
+    RotoImage* b = Camera_AddImage(cam, 1, back);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->crop.right, 0);   // a file that cannot be read: empty bounds, no frames
+    EXPECT_EQ(b->sequence.count, 0);
+    ASSERT_NE(b->folderChannel, 0);
+    RotoImage* f = Camera_AddImage(cam, 2, front);
+    ASSERT_NE(f->folderChannel, 0);
+    EXPECT_EQ(c->imageList, f);
+    // Folder 3030, then the foreground's folder with its six channels, then the background's.
+    ChannelRecord* folder = Chan_Find(c->full.channels, 3030);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(Chan_GetId(Chan_GetNext(folder)), f->folderChannel);
+    ChannelRecord* afterFront = Chan_GetNext(folder);
+    for (int k = 0; k < 7; ++k) afterFront = Chan_GetNext(afterFront);
+    EXPECT_EQ(Chan_GetId(afterFront), b->folderChannel);
+    double scale = 0;
+    Chan_GetCurrentValue(Chan_Find(c->full.channels, f->scaleXChannel), kValueDouble, &scale);
+    EXPECT_EQ(scale, 1.0);
+    RotoImage_RemoveChannels(f, false);
+    RotoImage_RemoveChannels(b, false);
+    EXPECT_EQ(Chan_Find(c->full.channels, 3030), nullptr);
+    EXPECT_EQ(f->folderChannel, 0);
+    EXPECT_FALSE(Camera_SetImageFile(cam, b, back));
 }
