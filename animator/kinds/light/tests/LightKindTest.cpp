@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,11 @@
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementKinds.h"
 #include "animator/scene/Notifications.h"
+#include "animator/scene/ElementDeletion.h"
 #include "animator/scene/SceneList.h"
+#include "animator/scene/UndoJournal.h"
+#include "animator/scene/UndoSettingsRecords.h"
+#include "animator/scene/UndoSnapshots.h"
 #include "util/ResourceData.h"
 
 using Engine3D::kZorvPointLight;
@@ -44,6 +49,7 @@ protected:
         Rsrc_SetSource(&resources);
     }
     void TearDown() override {
+        if (Undo_IsOpen()) Undo_CloseLog();
         Scene_FreeAll();
         Scene_Reset();
         Elem_ClearKindFunctions();
@@ -235,4 +241,70 @@ TEST(LightSubRecords, SetListOperationsAndTheMembershipTest) {
     ref = ref;
     EXPECT_EQ(ref.sequence.count, 7);
     EXPECT_EQ(ImageRef_ImageFrameAt(nullptr, 3), 1);
+}
+
+TEST_F(LightScene, DeletingALightThenUndoRestoresItsFieldsAndFieldEditsUndo) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/light-undo-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    Undo_OpenLog(folder.c_str());
+    Undo_RegisterStandardSnapshotBodies();
+    NodeHeader* set = AddLight("stand-in set");   // any element serves as a set found by serial id
+    LightSetList_SetFinder([](int32_t id) { return Scene_FindById(id); });
+    NodeHeader* light = AddLight("Fill");
+    LightElementRecord* l = Light_AsRecord(light);
+    Light_SetType(light, 5);
+    l->shadow.method = 1;
+    l->shadow.count = 20;
+    l->shadow.shadowFile.AppendCName("maps");
+    l->image.enabled = 1;
+    l->image.file.AppendCName("gobo.png");
+    l->image.sequence.count = 9;
+    l->linkSource = set;
+    l->linkMask = 0x14;
+    l->relativeConeEdge = 1;
+    l->flareOptions = 3;
+    LightSetList_Add(&l->setList, set);
+    LightSetList_SetMode(&l->setList, 1);
+    const int32_t id = Node_GetId(light);
+
+    Undo_BeginStep();
+    Elem_Delete(light, true);
+    Undo_EndStep();
+    ASSERT_EQ(Scene_FindById(id), nullptr);
+    Undo_UndoLastStep();
+    NodeHeader* back = Scene_FindById(id);
+    const LightElementRecord* b = Light_AsRecord(back);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->lightType, 5);
+    EXPECT_EQ(b->shadow.method, 1);
+    EXPECT_EQ(b->shadow.count, 20);
+    EXPECT_EQ(b->shadow.shadowFile.GetNumNames(), 1u);
+    EXPECT_EQ(b->image.enabled, 1);
+    EXPECT_EQ(b->image.sequence.count, 9);
+    EXPECT_EQ(b->linkSource, set);
+    EXPECT_EQ(b->linkMask, 0x14);
+    EXPECT_EQ(b->relativeConeEdge, 1);
+    EXPECT_EQ(b->flareOptions, 3);
+    EXPECT_EQ(LightSetList_GetSet(&b->setList, 1), set);
+    EXPECT_EQ(LightSetList_GetMode(&b->setList), 1);
+    EXPECT_EQ(LightSetList_IsActive(&b->setList), 1);
+
+    // The list mode comes back from its 2 bytes; the set list from serial ids.
+    LightElementRecord* lb = Light_AsRecord(back);
+    Undo_BeginStep();
+    const int16_t mode = LightSetList_GetMode(&lb->setList);
+    Undo_RecordElementField(back, kFieldLightListMode, 2, &mode);
+    Light_RecordSetList(back);
+    LightSetList_SetMode(&lb->setList, 0);
+    LightSetList_Clear(&lb->setList);
+    Undo_EndStep();
+    Undo_UndoLastStep();
+    EXPECT_EQ(LightSetList_GetMode(&lb->setList), 1);
+    EXPECT_EQ(LightSetList_Count(&lb->setList), 1);
+    EXPECT_EQ(LightSetList_IsActive(&lb->setList), 1);
+    LightSetList_SetFinder(nullptr);
+    Undo_CloseLog();
+    std::string command = "rm -rf '" + folder + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
 }
