@@ -462,6 +462,14 @@ bool Light_FitImageToCone(NodeHeader* light, int32_t mode) {
     return true;
 }
 
+void ImageRef_UpdateFrameCount(ImageRef* ref) {
+    if (!ref) return;
+    int32_t frames = 0;
+    if (ref->file.GetNumNames() == 0 || !Image_GetFileInfo(ref->file, nullptr, nullptr, nullptr, nullptr, &frames))
+        frames = 0;
+    ref->sequence.count = frames;
+}
+
 // ---- Orientation and render record -------------------------------------------------------------------------------------
 
 void Light_GetAimChannels(NodeHeader* light, double position[3], double target[3], double* roll) {

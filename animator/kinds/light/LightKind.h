@@ -49,6 +49,8 @@ void Light_SetImageFile(NodeHeader* light, const FS_Path& file);
 bool Light_SwapImageFile(NodeHeader* light, const FS_Path& file);
 bool Light_ClearImage(NodeHeader* light);
 bool Light_FitImageToCone(NodeHeader* light, int32_t mode);
+// The sequence's frame count from the image file: 0 when the file is missing or cannot be read.
+void ImageRef_UpdateFrameCount(ImageRef* ref);
 
 void Light_GetAimChannels(NodeHeader* light, double position[3], double target[3], double* roll);
 void Light_UpdateOrientation(NodeHeader* light, const double position[3], const double target[3], double roll);

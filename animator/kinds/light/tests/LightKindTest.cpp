@@ -204,6 +204,13 @@ TEST_F(LightScene, CopyTakesTheFieldsAndTheType) {
     EXPECT_EQ(lb->image.flags, 9);
     EXPECT_EQ(LightSetList_Count(&lb->setList), 1);
     Elem_Free(b);
+    // A projected image whose file is missing counts no frames.
+    la->image.file.AppendCName("");
+    la->image.file.AppendCName("no-such-folder");
+    la->image.file.AppendCName("gobo.png");
+    la->image.sequence.count = 5;
+    ImageRef_UpdateFrameCount(&la->image);
+    EXPECT_EQ(la->image.sequence.count, 0);
 }
 
 TEST(LightSubRecords, SetListOperationsAndTheMembershipTest) {
