@@ -9,6 +9,7 @@
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementChannelValue.h"
 #include "animator/scene/Hierarchy.h"
+#include "animator/scene/LightRecord.h"
 #include "animator/scene/UndoSettingsRecords.h"
 #include "animator/scene/UndoSnapshots.h"
 
@@ -325,7 +326,9 @@ void RotoImage_RenderMapping(const RotoImage* image, const EvalRequest* request,
                              const float* regionSize, const float* regionOrigin, float offset[2], float scale[2]) {
     if (!image) return;
     const double W = frameSize[0], H = frameSize[1];
-    double cw = double(image->crop.right) - image->crop.left, ch = double(image->crop.bottom) - image->crop.top;
+    FWRect crop = image->crop;
+    ImageRef_OrderCrop(&crop);   // crossed edges count by their distance
+    double cw = double(crop.right) - crop.left, ch = double(crop.bottom) - crop.top;
     if (cw == 0) cw = 1.0;
     if (ch == 0) ch = 1.0;
     double ox = 0, oy = 0, scX = 1, scY = 1;
@@ -423,8 +426,9 @@ void Camera_XferFields(UndoStream& s, NodeHeader* camera, int16_t mode) {
     int32_t count = 0;
     if (mode == kXferWrite)
         for (RotoImage* i = c->imageList; i; i = NextImage(i)) ++count;
-    Xfer_Int32(s, &count, mode);
-    if (mode == kXferRead) Undo_CheckCount(s, count, 4);
+    // The count is read even when skipping, so the images after it are passed over too.
+    Xfer_Int32(s, &count, mode == kXferSkip ? int16_t(kXferRead) : mode);
+    if (mode != kXferWrite) Undo_CheckCount(s, count, 4);
     if (mode == kXferWrite) {
         for (RotoImage* i = c->imageList; i; i = NextImage(i)) XferImage(s, i, mode);
         return;

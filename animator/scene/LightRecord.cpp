@@ -357,7 +357,7 @@ void LightFieldHandler(FieldReplay& r) {
         }
     switch (r.field) {
     case kFieldLightType: {
-        // The type goes back through the light kind's setter when it registered one (render record).
+        // The render record takes the type back at its next refresh.
         int16_t type = 0;
         if (Field_Take(r, &type, 2)) {
             l->lightType = type;
@@ -500,7 +500,9 @@ void Light_XferFields(UndoStream& s, NodeHeader* light, int16_t mode) {
     uint32_t listMode = t->setList.mode;
     Xfer_UInt32(s, &listMode, mode);
     int32_t count = int32_t(t->setList.entries.size());
-    Xfer_Int32(s, &count, mode);
+    // The count is read even when skipping, so the entries after it are passed over too.
+    Xfer_Int32(s, &count, mode == kXferSkip ? int16_t(kXferRead) : mode);
+    if (mode == kXferSkip) Undo_CheckCount(s, count, 8);
     if (mode == kXferRead) {
         Undo_CheckCount(s, count, 8);
         LightSetList_Init(&t->setList);

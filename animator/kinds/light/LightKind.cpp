@@ -521,6 +521,7 @@ void Light_RefreshRenderRecord(NodeHeader* light) {
     LightElementRecord* l = Light_AsRecord(light);
     if (!l || !l->renderLight) return;
     Zorv_Light& z = *l->renderLight;
+    if (const int32_t renderType = RenderTypeOf(l->lightType); renderType >= 0) z.type = renderType;
     uint8_t argb[4] = {255, 255, 255, 255};
     Chan_GetCurrentValue(Chan_Find(Elem_GetChannels(Light_ParameterSource(light, 3)), 2050), kValueColourAlpha, argb);
     z.color = Zorv_Color(argb[1], argb[2], argb[3]);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
 
@@ -327,6 +329,48 @@ TEST(CameraAim, AimMatrixTurnsTheViewOntoPlusZAndMatchesElementaryRotations) {
     Camera_AimMatrix(eye, target, &roll, m);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(m[i][j], expected[i][j], 1e-12) << i << j;
+}
+
+TEST(CameraAim, AimMatricesEqualScipyRotationsOfTheSameAngles) {
+    // Our matrices take row vectors: the aim matrix is scipy's extrinsic y, x, z rotation, transposed.
+    const double cases[][7] = {{0, 0, 0, 1, 2, 3, 0},     {1, 1, 1, -4, 2, 9, 30},  {0, 0, 0, 0, 5, 0, -45},
+                               {2, -1, 0, 2, -1, -7, 90}, {0, 0, 0, 3, -3, 0.5, 170}, {5, 5, 5, 5, 5, 5, 10}};
+    std::string input;
+    char number[64];
+    for (const auto& c : cases) {
+        const double eye[3] = {c[0], c[1], c[2]}, target[3] = {c[3], c[4], c[5]}, roll = c[6];
+        double a[3], m[4][4];
+        Camera_AimAnglesRad(eye, target, &roll, a);
+        Camera_AimMatrix(eye, target, &roll, m);
+        for (double v : {a[1], a[0], a[2]}) std::snprintf(number, sizeof number, "%.17g ", v), input += number;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) std::snprintf(number, sizeof number, "%.17g ", m[i][j]), input += number;
+        input += "\n";
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/aim-cases-XXXXXX";
+    const int fd = mkstemp(path.data());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, input.data(), input.size()), ssize_t(input.size()));
+    close(fd);
+    const std::string script =
+        "import sys, numpy as np\n"
+        "from scipy.spatial.transform import Rotation\n"
+        "ok = True\n"
+        "for line in open(sys.argv[1]):\n"
+        "    v = [float(x) for x in line.split()]\n"
+        "    m = np.array(v[3:12]).reshape(3, 3)\n"
+        "    ok = ok and np.allclose(m, Rotation.from_euler('yxz', v[0:3]).as_matrix().T, atol=1e-6)\n"
+        "print('agree' if ok else 'differ')\n";
+    const std::string command = "/usr/bin/python3 -c \"" + script + "\" " + path;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[64] = {};
+    const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    std::remove(path.c_str());
+    ASSERT_TRUE(got);
+    EXPECT_EQ(std::string(line), "agree\n");
 }
 
 TEST(CameraAim, TilesStereoEyesAndFaces) {
