@@ -1,6 +1,7 @@
 // Mapping times and frames outside a range back into it by cycling, oscillating or holding.
 #include "util/RepeatMapping.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "util/NumericCore.h"
@@ -36,11 +37,14 @@ void Seq_SetSettings(SequenceSettings* settings, const int32_t* start, const int
 
 int32_t Seq_FrameAt(const SequenceSettings* settings, double t) {
     if (!settings || settings->count < 2) return 0;
+    const int64_t n = settings->count;
+    // A first frame outside the file (a stored value, or a file swapped for a shorter one) is held to
+    // 1..n, so the span is at least 1 and every answer lies inside the file.
+    const int64_t first = std::clamp<int64_t>(settings->start, 1, n);
     int64_t used = settings->length;
-    if (used == 0 || used > settings->count) used = settings->count;
-    const int64_t limit = int64_t(settings->count) - settings->start + 1;
-    if (used > limit) used = limit;
-    return Seq_MapFrame(t, settings->start - 1, static_cast<int32_t>(used), settings->rate, settings->mode);
+    if (used <= 0 || used > n) used = n;
+    used = std::min<int64_t>(used, n + 1 - first);
+    return Seq_MapFrame(t, static_cast<int32_t>(first - 1), static_cast<int32_t>(used), settings->rate, settings->mode);
 }
 
 int32_t Seq_MapFrame(double t, int32_t first, int32_t used, double rate, int32_t mode) {

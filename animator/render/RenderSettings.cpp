@@ -53,7 +53,15 @@ FWStr<255>& Render_FarmJobName() {
 }
 
 void Camera_GetRenderSettings(const void*, RenderSettings& out) { out = Render_GlobalSettings(); }
-void Camera_SetRenderSettings(const void*, const RenderSettings& settings) { Render_GlobalSettings() = settings; }
+void Camera_SetRenderSettings(const void*, const RenderSettings& settings) {
+    RenderSettings& project = Render_GlobalSettings();
+    const double width = project.filmWidth, height = project.filmHeight;
+    project = settings;
+    // A custom film must have a size: the lens conversions divide by its shorter side.
+    const bool usable = std::isfinite(settings.filmWidth) && std::isfinite(settings.filmHeight) &&
+                        settings.filmWidth > 0 && settings.filmHeight > 0;
+    if (settings.filmPreset == 0 && !usable) project.filmWidth = width, project.filmHeight = height;
+}
 
 void Render_ResetSettings(RenderSettings& s) {
     s.outputName.SetLength(0);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "animator/scene/CameraAim.h"
 #include "animator/scene/ChannelKeys.h"
 #include "animator/scene/ChannelValue.h"
 #include "animator/scene/ElementRecord.h"
@@ -10,8 +11,6 @@
 #include "util/M3D.h"
 
 namespace {
-
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 bool BlockExtent(NodeHeader* element, double out[3], int16_t mode) {
     const ElementRecord* f = Elem_AsFull(element);
@@ -22,24 +21,8 @@ bool BlockExtent(NodeHeader* element, double out[3], int16_t mode) {
 
 bool NotDeformed(NodeHeader*, double[3], double[4][4]) { return false; }
 
-void AimFromLook(const double eye[3], const double target[3], const double* roll, double out[4][4]) {
-    M3D_MatLookRotation(out, target[0] - eye[0], target[1] - eye[1], target[2] - eye[2], 0, 1, 0);
-    if (roll) {
-        double r[4][4];
-        M3D_MatIdentity(r);
-        M3D_MatRotateZ(r, *roll * kRadiansPerDegree);
-        M3D_MatMultiply(r, out, out);
-    }
-}
-
 double RollOfRotation(const double rotation[4][4], const double position[3], const double target[3]) {
-    double aim[4][4], m[4][4];
-    Camera_AimMatrix(position, target, nullptr, aim);
-    M3D_MatTranspose(aim, aim);
-    M3D_MatMultiply(rotation, aim, m);
-    double x, y, z;
-    M3D_MatToEuler(m, 5, &x, &y, &z);
-    return z;
+    return Camera_AimEuler(rotation, position, target);
 }
 
 void StoreAsKey(ChannelRecord* channel, int32_t frame, int16_t valueType, const void* value) {
@@ -54,7 +37,7 @@ void StoreAsKey(ChannelRecord* channel, int32_t frame, int16_t valueType, const 
     Chan_AddKey(channel, t, valueType, value);
 }
 
-const BakeServices kDefaults{BlockExtent, NotDeformed, AimFromLook, RollOfRotation, StoreAsKey};
+const BakeServices kDefaults{BlockExtent, NotDeformed, Camera_AimRotation, RollOfRotation, StoreAsKey};
 BakeServices gServices = kDefaults;
 
 template <typename F>

@@ -15,8 +15,8 @@ struct BakeServices {
     // the local deformation matrix. Default: never deformed.
     bool (*deformPoint)(NodeHeader* element, double point[3], double matrix[4][4]);
     // Cameras: the rotation that turns the view from eye to target with the roll (null: none), and
-    // the roll of a rotation seen from position towards target. Defaults from the look rotation with
-    // the world Y axis up.
+    // the roll of a rotation seen from position towards target. Defaults: the camera's aim math
+    // (Camera_AimRotation and Camera_AimEuler).
     void (*aimMatrix)(const double eye[3], const double target[3], const double* roll, double out[4][4]);
     double (*rollFromMatrix)(const double rotation[4][4], const double position[3], const double target[3]);
     // Motion bake: stores the value at the frame as a key and rebuilds the curves when keys changed.

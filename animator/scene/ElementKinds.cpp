@@ -130,28 +130,36 @@ int32_t Elem_LayoutRowNameId(int16_t kind, int32_t rowId) {
     return f && f->layoutRowNameId ? f->layoutRowNameId(rowId) : 0;
 }
 
+namespace {
+int32_t RowBit(int16_t kind, int32_t index) {
+    const ElementKindFunctions* f = For(kind, kRowKinds);
+    return f && f->layoutRowBits ? f->layoutRowBits[index] : index;
+}
+}  // namespace
+
 int32_t Elem_LayoutRowsShownCount(int16_t kind, const uint8_t* rowSet) {
     int32_t shown = 0;
-    for (int32_t i = 0; i < Elem_LayoutRowCount(kind); ++i) shown += BitSet(rowSet, i) ? 1 : 0;
+    for (int32_t i = 0; i < Elem_LayoutRowCount(kind); ++i) shown += BitSet(rowSet, RowBit(kind, i)) ? 1 : 0;
     return shown;
 }
 
 int32_t Elem_LayoutFirstShownRow(int16_t kind, const uint8_t* rowSet) {
     for (int32_t i = 0; i < Elem_LayoutRowCount(kind); ++i)
-        if (BitSet(rowSet, i)) return Elem_LayoutRowAt(kind, i + 1);
+        if (BitSet(rowSet, RowBit(kind, i))) return Elem_LayoutRowAt(kind, i + 1);
     return 0;
 }
 
 bool Elem_LayoutRowShown(int16_t kind, const uint8_t* rowSet, int32_t rowId) {
     const int32_t index = RowIndex(For(kind, kRowKinds), rowId);
-    return index >= 0 && BitSet(rowSet, index);
+    return index >= 0 && BitSet(rowSet, RowBit(kind, index));
 }
 
 void Elem_SetLayoutRowShown(int16_t kind, uint8_t* rowSet, int32_t rowId, bool shown) {
     const int32_t index = RowIndex(For(kind, kRowKinds), rowId);
     if (index < 0 || !rowSet) return;
-    const uint8_t bit = uint8_t(1u << (index % 8));
-    rowSet[index / 8] = shown ? uint8_t(rowSet[index / 8] | bit) : uint8_t(rowSet[index / 8] & ~bit);
+    const int32_t b = RowBit(kind, index);
+    const uint8_t bit = uint8_t(1u << (b % 8));
+    rowSet[b / 8] = shown ? uint8_t(rowSet[b / 8] | bit) : uint8_t(rowSet[b / 8] & ~bit);
 }
 
 bool Elem_IsLayoutSpecialRow(int16_t kind, int32_t rowId) {

@@ -47,6 +47,7 @@ struct ElementKindFunctions {
     int32_t (*layoutRowNameId)(int32_t rowId);                          // channel rows only
     const int32_t* layoutRows;                                          // the kind's row ids, in order
     int32_t layoutRowCount;
+    const int32_t* layoutRowBits;   // the bit of each row in a row set; null: a row's bit is its index
     // IK handles: whether the chain can be solved and whether the dialog option flag is set.
     bool (*isSolvable)(const NodeHeader* handle);
     bool (*dialogOption)(const NodeHeader* handle);
@@ -101,7 +102,8 @@ int32_t Light_GetType(const NodeHeader* light);
 // from (-0.5, -0.5, -0.5) to (0.5, 0.5, 0.5); false for other kinds and kinds without one.
 bool Elem_GetExtentBox(const NodeHeader* element, double first[3], double last[3]);
 
-// Channel names and layout rows; a row set holds bit n of row index n at byte n / 8, bit n % 8.
+// Channel names and layout rows; a row set holds bit b of a row at byte b / 8, bit b % 8, where b is the
+// row's index unless the kind gives its rows their own bits.
 int32_t Elem_ChannelNameId(int16_t kind, int32_t channelId);
 int32_t Elem_LayoutRowCount(int16_t kind);
 int32_t Elem_LayoutRowAt(int16_t kind, int32_t n);   // 1-based; 0 outside 1..count
@@ -112,5 +114,3 @@ bool Elem_LayoutRowShown(int16_t kind, const uint8_t* rowSet, int32_t rowId);
 void Elem_SetLayoutRowShown(int16_t kind, uint8_t* rowSet, int32_t rowId, bool shown);
 bool Elem_IsLayoutSpecialRow(int16_t kind, int32_t rowId);
 
-// The camera's layout rows: the three element rows, then its channels.
-inline constexpr int32_t kCameraLayoutRows[] = {12, 13, 14, 1000, 1010, 1100, 1110, 2000, 2010, 2020, 2030, 2040};

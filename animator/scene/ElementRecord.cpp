@@ -4,9 +4,11 @@
 #include <cstring>
 #include <utility>
 
+#include "animator/scene/CameraRecord.h"
 #include "animator/scene/ChannelDefinitions.h"
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementServices.h"
+#include "animator/scene/LightRecord.h"
 #include "util/StringLists.h"
 
 namespace {
@@ -222,8 +224,10 @@ void Elem_CopyCommon(const NodeHeader* source, NodeHeader* destination) {
 }
 
 void Elem_RegisterRecordKinds() {
-    RegisterKinds(std::integer_sequence<int16_t, kKindCamera, kKindModel, kKindLight, kKindGroup, kKindEffector,
-                                        kKindSound, kKindSmoke, kKindWorld, kKindMaterial, kKindIKHandle>{});
+    RegisterKinds(std::integer_sequence<int16_t, kKindModel, kKindGroup, kKindEffector, kKindSound, kKindSmoke,
+                                        kKindWorld, kKindMaterial, kKindIKHandle>{});
+    Camera_RegisterRecordKind();
+    Light_RegisterRecordKind();
 }
 
 int16_t Elem_CategoryOfKind(int16_t kind) {
@@ -252,6 +256,9 @@ NodeHeader* Elem_CreateRecord(int16_t kind) {
         return &e->header;
     }
     case kCategoryFull: {
+        // Cameras and lights carry fields of their own after the full element.
+        if (kind == kKindCamera) return &Camera_NewRecord()->full.head.header;
+        if (kind == kKindLight) return &Light_NewRecord()->full.head.header;
         auto* e = new ElementRecord{};
         AttachmentMap_Construct(&e->head.hierarchy.attachments);
         Elem_InitFull(e, kind);
@@ -278,6 +285,12 @@ NodeHeader* Elem_CopyRecord(const NodeHeader* source) {
 void Elem_FreeRecord(NodeHeader** element) {
     if (!element || !*element) return;
     NodeHeader* e = *element;
+    if (Camera_AsRecord(e) || Light_AsRecord(e)) {
+        if (Camera_AsRecord(e)) Camera_FreeRecord(e);
+        else Light_FreeRecord(e);
+        *element = nullptr;
+        return;
+    }
     Elem_FreeLists(e);
     if (PlainElementRecord* plain = Elem_AsPlain(e)) delete plain;
     else if (SmallElementRecord* small = Elem_AsSmall(e)) delete small;

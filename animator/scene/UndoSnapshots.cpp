@@ -7,12 +7,14 @@
 #include <cstring>
 #include <new>
 
+#include "animator/scene/CameraRecord.h"
 #include "animator/scene/ChannelDefinitions.h"
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementKinds.h"
 #include "animator/scene/ElementServices.h"
 #include "animator/scene/GroupRecord.h"
 #include "animator/scene/Hierarchy.h"
+#include "animator/scene/LightRecord.h"
 #include "animator/scene/SceneList.h"
 #include "animator/scene/SelectionSets.h"
 #include "animator/scene/UndoChannelRecords.h"
@@ -419,7 +421,21 @@ void FullBody(UndoStream& s, NodeHeader* e, int16_t mode) {
 
 // Effectors keep their maps before their deformer.
 void EffectorBody(UndoStream& s, NodeHeader* e, int16_t mode) { FullBody<true, true>(s, e, mode); }
-void CameraBody(UndoStream& s, NodeHeader* e, int16_t mode) { FullBody<true, false>(s, e, mode); }
+void CameraBody(UndoStream& s, NodeHeader* e, int16_t mode) {
+    if (!Xfer_BeginSection(s, mode, e != nullptr)) return;
+    Xfer_FullElementCommon(s, e, mode);
+    Xfer_TexMapList(s, e, mode);
+    Camera_XferFields(s, e, mode);
+    KindFields(s, e, mode);
+    Xfer_EndSection(s, mode);
+}
+void LightBody(UndoStream& s, NodeHeader* e, int16_t mode) {
+    if (!Xfer_BeginSection(s, mode, e != nullptr)) return;
+    Xfer_FullElementCommon(s, e, mode);
+    Light_XferFields(s, e, mode);
+    KindFields(s, e, mode);
+    Xfer_EndSection(s, mode);
+}
 void PlainFullBody(UndoStream& s, NodeHeader* e, int16_t mode) { FullBody<false, false>(s, e, mode); }
 
 void ImageSequence(UndoStream& s, ImageSequenceSettings* q, int16_t mode) {
@@ -543,7 +559,7 @@ void Undo_RegisterStandardSnapshotBodies() {
     for (SnapshotBody& b : gBodies) b = nullptr;
     for (SnapshotBody& b : gKindFields) b = nullptr;
     gBodies[kKindCamera] = CameraBody;
-    gBodies[kKindLight] = PlainFullBody;
+    gBodies[kKindLight] = LightBody;
     gBodies[kKindGroup] = GroupBody;
     gBodies[kKindEffector] = EffectorBody;
     gBodies[kKindSmoke] = PlainFullBody;

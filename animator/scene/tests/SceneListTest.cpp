@@ -217,7 +217,8 @@ TEST_F(SceneTest, DispatcherGivesNeutralAnswersOutsideItsKinds) {
 TEST_F(SceneTest, LayoutRowSets) {
     Elem_ClearKindFunctions();
     ElementKindFunctions camera{};
-    camera.layoutRows = kCameraLayoutRows;
+    static constexpr int32_t kRows[] = {12, 13, 14, 1000, 1010, 1100, 1110, 2000, 2010, 2020, 2030, 2040};
+    camera.layoutRows = kRows;
     camera.layoutRowCount = 12;
     Elem_RegisterKindFunctions(1, camera);
     uint8_t set[2] = {0, 0};
