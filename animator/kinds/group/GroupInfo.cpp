@@ -70,7 +70,7 @@ uint32_t GroupInfo_Flags(NodeHeader* group, bool shown, int32_t level) {
     return flags;
 }
 
-void GroupInfo_Build(GroupInfoRecord* r, NodeHeader* group, bool shown, bool useAxis, const float* minimum,
+void GroupInfo_Build(GroupInfo* r, NodeHeader* group, bool shown, bool useAxis, const float* minimum,
                      const float* maximum, int32_t count1, int32_t value2, int32_t level) {
     GroupElementRecord* g = Group_AsRecord(group);
     if (!r || !g) return;
@@ -118,7 +118,7 @@ void GroupInfo_Build(GroupInfoRecord* r, NodeHeader* group, bool shown, bool use
     ToMat(l, r->matrices[3]);
 }
 
-void GroupInfo_ApplyModelFields(const GroupInfoRecord* r, NodeHeader* group) {
+void GroupInfo_ApplyModelFields(const GroupInfo* r, NodeHeader* group) {
     GroupElementRecord* g = Group_AsRecord(group);
     if (!r || !g) return;
     g->model.infoWordA = int32_t(r->words[0]);
@@ -136,7 +136,7 @@ void GroupInfo_ApplyModelFields(const GroupInfoRecord* r, NodeHeader* group) {
     std::memcpy(g->model.modelGroupName + 1, r->name, n);
 }
 
-void GroupInfo_Apply(const GroupInfoRecord* r, NodeHeader* group) {
+void GroupInfo_Apply(const GroupInfo* r, NodeHeader* group) {
     GroupElementRecord* g = Group_AsRecord(group);
     if (!r || !g) return;
     GroupInfo_ApplyModelFields(r, group);

@@ -13,13 +13,13 @@
 // bits, render option bits and the attribute source's surface bits.
 uint32_t GroupInfo_Flags(NodeHeader* group, bool shown, int32_t level);
 // The whole record from the group: box from the given points when either is given, else the extent.
-void GroupInfo_Build(GroupInfoRecord* record, NodeHeader* group, bool shown, bool useAxis, const float* minimum,
+void GroupInfo_Build(GroupInfo* record, NodeHeader* group, bool shown, bool useAxis, const float* minimum,
                      const float* maximum, int32_t count1, int32_t value2, int32_t level);
 // Words A and B, the extent, group id, model group word and model group name into the group.
-void GroupInfo_ApplyModelFields(const GroupInfoRecord* record, NodeHeader* group);
+void GroupInfo_ApplyModelFields(const GroupInfo* record, NodeHeader* group);
 // The model fields, then flags, name (made a compound name by flag bit 27), active bit, render option
 // bit 2 and samples.
-void GroupInfo_Apply(const GroupInfoRecord* record, NodeHeader* group);
+void GroupInfo_Apply(const GroupInfo* record, NodeHeader* group);
 
 // Blur: bit 31 on, bit 28 mode 2, bit 30 a length; enable bits: 0 lets mode 1 on, 1 lets mode 2 on.
 // A length limit that is a number, not negative and below the length replaces it.

@@ -14,6 +14,7 @@
 #include "animator/display/geometry/DLPolygonArray.h"
 #include "animator/files/MaterialElements.h"
 #include "animator/files/MeshRecords.h"
+#include "animator/files/MorphTargets.h"
 #include "animator/kinds/group/GroupCaches.h"
 #include "animator/kinds/material/MaterialKind.h"
 #include "animator/scene/Channel.h"
@@ -546,6 +547,7 @@ bool ExtentBox(const NodeHeader* group, double first[3], double last[3]) {
 void Group_RegisterKind() {
     Group_RegisterRecordKind();
     Deform_InstallSceneServices();
+    Morph_InstallServices();
     ElementKindFunctions f = Elem_GetKindFunctions(kKindGroup);
     f.create = Group_Create;
     f.free = Group_Free;

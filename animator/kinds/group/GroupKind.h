@@ -8,7 +8,7 @@
 struct MeshRecord;
 
 // Installs the group's kind functions (after the scene's record kinds are registered). Also installs the
-// deformation services, since every group owns a deformation.
+// deformation and morph services, since every group owns a deformation and may be morphed.
 void Group_RegisterKind();
 
 // ---- Kind functions -----------------------------------------------------------------------------------

@@ -51,7 +51,7 @@ TEST_F(GroupRecords, LevelBitsFollowTheSamples) {
 }
 
 TEST_F(GroupRecords, ApplyingARecordSetsSamplesActiveBitAndCompoundName) {
-    GroupInfoRecord r;
+    GroupInfo r;
     Lib_InitGINF(&r);
     std::strcpy(r.name, "Wheel");
     r.word4 = 7u | (1u << 27) | (1u << 31) | (1u << 19);
