@@ -18,6 +18,7 @@
 #include "animator/kinds/group/GroupCaches.h"
 #include "animator/kinds/material/MaterialKind.h"
 #include "animator/scene/Channel.h"
+#include "animator/scene/BakeServices.h"
 #include "animator/scene/ChannelValue.h"
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementKinds.h"
@@ -542,12 +543,35 @@ bool ExtentBox(const NodeHeader* group, double first[3], double last[3]) {
     return true;
 }
 
+// The extent service before the group's: it answers for every other kind.
+bool (*gOtherExtent)(NodeHeader*, double[3], int16_t) = nullptr;
+
+// Mode 1 of a group is its geometry: the centre of its extent box placed in the world.
+bool GeometryExtent(NodeHeader* element, double out[3], int16_t mode) {
+    const GroupElementRecord* g = Group_AsRecord(element);
+    if (!g || mode != 1 || g->model.extent.dimension < 0) return gOtherExtent && gOtherExtent(element, out, mode);
+    for (int i = 0; i < 3; ++i) out[i] = 0.5 * (double(g->model.extent.corners[0][i]) + g->model.extent.corners[7][i]);
+    M3D_Matrix m;
+    Xform_GetTransformMatrix(&g->full.transform, m);
+    M3D_TransformXYZ(m, &out[0], &out[1], &out[2]);
+    return true;
+}
+
+void InstallBakeExtent() {
+    BakeServices services = Bake_Services();
+    if (services.getExtent == GeometryExtent) return;
+    gOtherExtent = services.getExtent;
+    services.getExtent = GeometryExtent;
+    Bake_SetServices(&services);
+}
+
 }  // namespace
 
 void Group_RegisterKind() {
     Group_RegisterRecordKind();
     Deform_InstallSceneServices();
     Morph_InstallServices();
+    InstallBakeExtent();
     ElementKindFunctions f = Elem_GetKindFunctions(kKindGroup);
     f.create = Group_Create;
     f.free = Group_Free;

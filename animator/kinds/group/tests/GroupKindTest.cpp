@@ -11,6 +11,7 @@
 #include "animator/kinds/group/GroupCaches.h"
 #include "animator/kinds/group/GroupKind.h"
 #include "animator/kinds/material/MaterialKind.h"
+#include "animator/scene/BakeServices.h"
 #include "animator/scene/Channel.h"
 #include "animator/scene/ChannelValue.h"
 #include "animator/scene/ElementAccess.h"
@@ -262,6 +263,25 @@ TEST_F(GroupKind, CopyDuplicatesTheCaches) {
     ASSERT_NE(d->pointsCache.array, nullptr);
     EXPECT_NE(d->pointsCache.array, s->pointsCache.array);
     EXPECT_EQ(d->pointsCache.morphFlag, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GroupKind, BakeExtentModeOneIsTheCentreOfTheGeometry) {
+    NodeHeader* g = Make();
+    GroupExtent& e = Group_AsRecord(g)->model.extent;
+    e.dimension = 3;
+    for (int c = 0; c < 8; ++c)
+        for (int i = 0; i < 3; ++i) e.corners[c][i] = (c >> i) & 1 ? 2.0f : 0.0f;
+    double p[3] = {};
+    ASSERT_TRUE(Elem_GetExtent(g, p, 1));
+    EXPECT_EQ(p[0], 1.0);
+    EXPECT_EQ(p[2], 1.0);
+    Elem_AsFull(g)->transformParams.loff[0] = 7;
+    ASSERT_TRUE(Elem_GetExtent(g, p, 2));   // the block's position, as before
+    EXPECT_EQ(p[0], 7.0);
 }
 
 }  // namespace
