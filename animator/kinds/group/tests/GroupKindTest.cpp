@@ -146,6 +146,7 @@ TEST_F(GroupKind, PlainCopySharesTheMeshPlugInCopyOwnsOne) {
     EXPECT_EQ(Group_GetModelPlugIn(generated)->owner, generated);
 
     PlugInstance* copied = Group_GetModelPlugIn(generated);
+    Plug_UnlinkInstance(copied);   // copies join the host's live list
     Plug_FreeInstance(&copied, false);
     Group_SetModelPlugIn(generated, nullptr);
     Plug_FreeInstance(&instance, false);
