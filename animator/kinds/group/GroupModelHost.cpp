@@ -468,6 +468,63 @@ bool Group_FinishGeneration(NodeHeader* group, bool failed) {
     return generated;
 }
 
+// ---- Generation ---------------------------------------------------------------------------------------------
+
+bool Group_GenerateModel(NodeHeader* group, int32_t frame, double time, double duration, int32_t* changed) {
+    if (changed) *changed = 0;
+    GroupElementRecord* g = Group_AsRecord(group);
+    PlugInstance* instance = g ? g->plugIns : nullptr;
+    if (!instance || (uint32_t(instance->flags) & kModelSwitchedOff) || !(g->full.head.flags & 1u)) return false;
+    bool failed = false;
+    if (instance->flags & kModelRebuild) {
+        Plug_ScratchReset(instance);
+        HostInstanceRecord reset{instance};
+        Group_ModelHostCallback(PlugCode("RSET"), int32_t(sizeof reset), &reset);
+        Plug_ScratchReset(instance);
+        instance->flags &= ~int32_t(kModelRebuild);
+        instance->flags |= kModelSetupDue;
+    }
+    bool accepted = true;
+    if (instance->flags & kModelSetupDue) {
+        instance->flags &= ~int32_t(kModelSetupDue);
+        PlugSetmRecord values{};
+        values.frameNumber = frame;
+        values.frameTime = time;
+        values.frameDuration = duration;
+        M3D_Matrix m;
+        TransformOf(group, m);
+        std::memcpy(values.transform, m, sizeof values.transform);
+        std::memcpy(values.blurTransform, m, sizeof values.blurTransform);
+        M3D_MatNormalMatrix(m, m);
+        std::memcpy(values.normalMatrix, m, sizeof values.normalMatrix);
+        M3D_MatIdentity(m);
+        std::memcpy(values.viewMatrix, m, sizeof values.viewMatrix);
+        std::memcpy(values.viewRotation, m, sizeof values.viewRotation);
+        std::memcpy(values.blurViewMatrix, m, sizeof values.blurViewMatrix);
+        accepted = Plug_SetupModel(instance, values);
+        failed = !accepted;
+    }
+    bool generated = false;
+    if (accepted && (instance->flags & kModelGenerating)) {
+        Plug_ApplyInfoFlags(instance);
+        if (Plug_CanDo(instance, PlugCode("GENM"))) {
+            for (NodeHeader* e = Scene_GetFirst(); e; e = Scene_GetNext(e))
+                if (GroupElementRecord* r = Group_AsRecord(e)) r->cachedMatricesWord = 0;
+            const int32_t below = Node_GetHierarchy(group) ? Node_GetChildCount(group) : 0;
+            failed = !Plug_GenerateModel(instance, uint32_t(below));
+        }
+        generated = true;
+    }
+    if (generated) {
+        const bool hadEdges = Group_GetMesh(group) && Group_GetMesh(group)->edges;
+        generated = Group_FinishGeneration(group, failed);
+        if (changed && generated && !hadEdges && Group_GetMesh(group)->edges) *changed = 1;
+    } else if (failed) {
+        instance->flags |= kModelFailed;
+    }
+    return failed;
+}
+
 // ---- Marking ----------------------------------------------------------------------------------------------------
 
 void Group_MarkPlugInDirty(NodeHeader* element, int32_t reason) {

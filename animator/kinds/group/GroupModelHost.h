@@ -37,6 +37,12 @@ int32_t Group_ModelHostCallback(uint32_t request, int32_t size, void* block);
 // recomputed. The generation flags become 0 and state bit 4 tells the outcome. True when generated.
 bool Group_FinishGeneration(NodeHeader* group, bool failed);
 
+// Generates the group's geometry for a frame through its model plug-in: the host's own 'RSET' when a
+// rebuild is marked, 'SETM' when due, 'GENM' while a generation is open, then the end of the generation.
+// Nothing unless the group has a plug-in that is not switched off and the group is active. Returns
+// whether the plug-in failed; `changed` (may be null) tells whether the edge list was built anew.
+bool Group_GenerateModel(NodeHeader* group, int32_t frame, double time, double duration, int32_t* changed);
+
 // Regeneration marking: the reason's state bit for the instance's capabilities.
 void Group_MarkPlugInDirty(NodeHeader* element, int32_t reason);
 void Group_MarkParentsPlugInsDirty(NodeHeader* element, int32_t reason);

@@ -17,6 +17,7 @@
 #include "animator/scene/TimeBase.h"
 #include "animator/scene/TransformRecord.h"
 #include "framework/plugin_api/PlugInABI.h"
+#include "framework/tarvik/FS_Path.h"
 
 namespace {
 
@@ -189,5 +190,45 @@ TEST_F(ModelHost, DeclaringDataSetsOnlyClearBitsAndHiddenGroupsComeBack) {
     ASSERT_EQ(Send("RSET", reset), 0);
     EXPECT_TRUE(Group_IsDrawable(other));
 }
+
+}  // namespace
+
+namespace {
+
+#ifdef CUBE_MODEL_PLUGIN
+// The cube plug-in loaded through the plug-in host, generating for a frame.
+TEST_F(ModelHost, PlugInGeneratesTheCubeAndARefusalLeavesTheMeshEmpty) {
+    FS_Path path;
+    FS_SetFromNativePath(path, CUBE_MODEL_PLUGIN);
+    const int32_t library = Plug_AddLibrary(kPlugKindModel, path);
+    ASSERT_GT(library, 0);
+    instance->libraryIndex = library;
+    instance->flags |= kModelRebuild;
+    int32_t changed = -1;
+    EXPECT_FALSE(Group_GenerateModel(group, 1, 0.0, 1.0 / 30, &changed));
+    const MeshRecord* mesh = Group_GetMesh(group);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(DL_Count(mesh->points), 8);
+    EXPECT_EQ(DL_PolygonCount(mesh->polygons), 6);
+    EXPECT_EQ(changed, 1);
+    GroupExtent before;
+    Group_GetExtent(group, &before);
+    EXPECT_EQ(before.corners[0][1], -1.0f);
+    EXPECT_EQ(before.corners[7][1], 1.0f);
+
+    // Settings byte 1: the plug-in refuses 'GENM'.
+    const uint8_t refuse = 1;
+    ASSERT_TRUE(instance->controlData.Resize(1));
+    std::memcpy(instance->controlData.data, &refuse, 1);
+    Group_MarkPlugInDirty(group, 1);
+    EXPECT_TRUE(Group_GenerateModel(group, 2, 0.0, 1.0 / 30, nullptr));
+    EXPECT_EQ(Group_GetMesh(group)->points, nullptr);
+    GroupExtent after;
+    Group_GetExtent(group, &after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_NE(instance->flags & int32_t(kModelFailed), 0);
+    Plug_FreeLibraries();
+}
+#endif
 
 }  // namespace
