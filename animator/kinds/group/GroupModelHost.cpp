@@ -18,6 +18,7 @@
 #include "animator/kinds/group/GroupKind.h"
 #include "animator/kinds/material/MaterialConversions.h"
 #include "animator/scene/Channel.h"
+#include "animator/scene/ChannelDefinitions.h"
 #include "animator/scene/ChannelValue.h"
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/Hierarchy.h"
@@ -25,7 +26,9 @@
 #include "animator/scene/SceneList.h"
 #include "animator/scene/TransformRecord.h"
 #include "framework/plugin_api/PlugInABI.h"
+#include "util/CountedStrings.h"
 #include "util/M3D.h"
+#include "util/StringLists.h"
 
 // ---- Checks and helpers -------------------------------------------------------------------------------------
 namespace {
@@ -327,14 +330,14 @@ int32_t GetVertex(PlugInstance* instance, HostGetVertexRecord* r) {
 
 int32_t HandRecord(PlugInstance* instance, uint32_t request, HostGroupRecordRequest* r) {
     NodeHeader* g = GroupOf(r->group);
-    Plug_ScratchReset(instance);
+    // Answers come from the instance's answer buffer and stay valid until later answers reuse the space.
     switch (request) {
     case PlugCode("GINF"): {
         auto* info = static_cast<GroupInfo*>(Plug_ScratchAlloc(instance, int32_t(sizeof(GroupInfo))));
         if (!info) return kModelNoMemory;
         Lib_InitGINF(info);
         // Outside a generation there is no enumeration: both counts are 0.
-        if (g) GroupInfo_Build(info, g, (Group_AsRecord(g)->model.infoFlags >> 29) & 1u, true, nullptr, nullptr, 0, 0, -1);
+        if (g) GroupInfo_Build(info, g, (Group_AsRecord(g)->full.head.flags >> 29) & 1u, true, nullptr, nullptr, 0, 0, -1);
         r->record = info;
         return kModelOk;
     }
@@ -523,6 +526,103 @@ bool Group_GenerateModel(NodeHeader* group, int32_t frame, double time, double d
         instance->flags |= kModelFailed;
     }
     return failed;
+}
+
+// ---- Creation and channels -----------------------------------------------------------------------------------
+namespace {
+
+constexpr int32_t kPlugInFolder = 3010;
+
+void BeginPlugInChannels(NodeHeader* group) { Elem_BeginChannelDefinition(group, 11, 1, kPlugInFolder, 135, 20000); }
+
+ChannelRecord* DetachPlugInFolder(NodeHeader* group) {
+    ChannelRecord* list = Elem_GetChannels(group);
+    ChannelRecord* folder = Chan_Find(list, kPlugInFolder);
+    if (!folder) return nullptr;
+    ChannelRecord* chain = Chan_DetachFolder(&list, folder);
+    Elem_SetChannels(group, list);
+    Chan_RebuildFolderCounts(list);
+    return chain;
+}
+
+}  // namespace
+
+void Group_AttachPlugIn(NodeHeader* group, PlugInstance* instance) {
+    if (!Group_AsRecord(group) || !instance) return;
+    instance->owner = group;
+    instance->callback = Group_ModelHostCallback;
+    Group_SetModelPlugIn(group, instance);
+}
+
+void Group_RebuildPlugInChannels(NodeHeader* group) {
+    PlugInstance* instance = Group_GetModelPlugIn(group);
+    if (!instance || !(instance->flags & kModelChannelRebuild)) return;
+    ChannelRecord* old = DetachPlugInFolder(group);
+    BeginPlugInChannels(group);
+    const bool rebuilt = Plug_InitChannels(instance);
+    Elem_EndChannelDefinition();
+    instance->flags &= ~int32_t(kModelLayoutChanged);
+    ChannelRecord* fresh = Chan_Find(Elem_GetChannels(group), kPlugInFolder);
+    const bool same = (!old && !fresh) || (old && fresh && Chan_SameSubtreeShape(old, fresh));
+    if (rebuilt && !same) {
+        Chan_DestroyList(&old);
+        instance->flags |= kModelLayoutChanged;
+    } else if (old) {
+        ChannelRecord* chain = DetachPlugInFolder(group);
+        Chan_DestroyList(&chain);
+        ChannelRecord* list = Elem_GetChannels(group);
+        ChannelRecord* last = list;
+        while (last && Chan_GetNext(last)) last = Chan_GetNext(last);
+        Chan_InsertChain(&list, old, last);
+        Elem_SetChannels(group, list);
+        Chan_RebuildFolderCounts(list);
+    }
+    instance->flags &= ~int32_t(kModelChannelRebuild);
+}
+
+bool Group_HasPlugInChannels(const NodeHeader* group) {
+    const ChannelRecord* folder = Chan_Find(Elem_GetChannels(group), kPlugInFolder);
+    return folder && folder->descendantCount > 0;
+}
+
+NodeHeader* Group_CreateFromPlugIn(int32_t n) {
+    NodeHeader* group = Elem_Create(kKindGroup);
+    if (!group) return nullptr;
+    PlugInstance* instance = nullptr;
+    bool success = false;
+    try {
+        instance = Plug_CreateInstance(Plug_ModelGallery(), n, Group_ModelHostCallback, group);
+        if (instance) {
+            BeginPlugInChannels(group);
+            if (Plug_Init(instance)) {
+                Plug_ApplyInfoFlags(instance);
+                if (Plug_InitChannels(instance) && Plug_RunInterface(instance)) {
+                    Plug_ApplyInfoFlags(instance);
+                    Group_SetModelPlugIn(group, instance);
+                    success = Plug_UpdateChannels(instance);
+                }
+            }
+            Elem_EndChannelDefinition();
+        }
+        if (success) {
+            Group_RebuildPlugInChannels(group);
+            instance->flags |= kModelSetupDue;
+            FWStr<255> name;
+            MacRes_GetString(name, 30009, 8);
+            if (instance->path.GetNumNames() > 0) Str_ReplaceParam(name, instance->path.LastName(), 0);
+            Elem_SetName(group, name);
+            return group;
+        }
+    } catch (...) {
+        success = false;
+    }
+    Group_SetModelPlugIn(group, nullptr);
+    Elem_Free(group);
+    if (instance) {
+        Plug_UnlinkInstance(instance);
+        Plug_FreeInstance(&instance, false);
+    }
+    return nullptr;
 }
 
 // ---- Marking ----------------------------------------------------------------------------------------------------

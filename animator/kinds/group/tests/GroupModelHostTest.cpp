@@ -17,7 +17,11 @@
 #include "animator/scene/TimeBase.h"
 #include "animator/scene/TransformRecord.h"
 #include "framework/plugin_api/PlugInABI.h"
+#include "framework/tarvik/FS_FileSystem.h"
 #include "framework/tarvik/FS_Path.h"
+#include "util/CountedStrings.h"
+#include "util/StringLists.h"
+#include "animator/scene/ElementAccess.h"
 
 namespace {
 
@@ -227,6 +231,41 @@ TEST_F(ModelHost, PlugInGeneratesTheCubeAndARefusalLeavesTheMeshEmpty) {
     Group_GetExtent(group, &after);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     EXPECT_NE(instance->flags & int32_t(kModelFailed), 0);
+    Plug_FreeLibraries();
+}
+#endif
+
+}  // namespace
+
+namespace {
+
+#ifdef CUBE_MODEL_PLUGIN
+TEST_F(ModelHost, GalleryEntryMakesANamedGroupThatGenerates) {
+    FS_RegisterFileType(PlugCode("OVPM"), FWDynamicString("plm"), PlugCode("OVAM"));
+    FS_Path path;
+    FS_SetFromNativePath(path, CUBE_MODEL_PLUGIN);
+    const int32_t entry = Gallery_AddFile(Plug_ModelGallery(), FWDynamicString("Cube"), path);
+    NodeHeader* made = Group_CreateFromPlugIn(entry);
+    ASSERT_NE(made, nullptr);
+    Scene_AddElement(made);
+    PlugInstance* plugIn = Group_GetModelPlugIn(made);
+    ASSERT_NE(plugIn, nullptr);
+    EXPECT_EQ(plugIn->owner, made);
+    FWStr<255> expected, name;
+    MacRes_GetString(expected, 30009, 8);
+    Str_ReplaceParam(expected, path.LastName(), 0);
+    Elem_GetName(made, name);
+    EXPECT_TRUE(name.IsEqual(expected));
+    EXPECT_NE(plugIn->flags & int32_t(kModelSetupDue), 0);
+
+    EXPECT_FALSE(Group_GenerateModel(made, 1, 0.0, 1.0 / 30, nullptr));
+    EXPECT_EQ(DL_Count(Group_GetMesh(made)->points), 8);
+    EXPECT_EQ(Group_GetMesh(made)->polygonStats[3], 6);
+
+    Group_SetModelPlugIn(made, nullptr);
+    Plug_UnlinkInstance(plugIn);
+    Plug_FreeInstance(&plugIn, false);
+    Plug_ClearGalleries();
     Plug_FreeLibraries();
 }
 #endif

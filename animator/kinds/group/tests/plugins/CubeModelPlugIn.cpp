@@ -1,5 +1,6 @@
-// A model plug-in for the group tests: 'GENM' sends 'RSET', the eight corners of the cube (-1..1)^3 and
-// its six faces. The first byte of its settings block set to 1 makes it refuse 'GENM' after 'RSET'.
+// A model plug-in for the group tests: 'SETM' opens the generation with 'RSET'; 'GENM' sends 'RSET', the
+// eight corners of the cube (-1..1)^3 and its six faces. The first byte of its settings block set to 1
+// makes it refuse 'GENM' after 'RSET'.
 #include <cstring>
 
 #include "framework/plugin_api/PlugInABI.h"
@@ -36,7 +37,12 @@ extern "C" __attribute__((visibility("default"))) int32_t MAIN(uint32_t selector
     auto& header = *static_cast<PluginInfoRec*>(record);
     switch (selector) {
     case PlugCode("CHEK"): return 0;
-    case PlugCode("SETM"): return size == int32_t(sizeof(PlugSetmRecord)) ? 0 : kPlugBadParameters;
+    case PlugCode("SETM"): {
+        // A new geometry for every frame: the generation opens here.
+        if (size != int32_t(sizeof(PlugSetmRecord))) return kPlugBadParameters;
+        HostInstanceRecord reset{header.instance};
+        return header.callback(PlugCode("RSET"), int32_t(sizeof reset), &reset);
+    }
     case PlugCode("GENM"): return size == int32_t(sizeof(PlugGenmRecord)) ? Generate(header) : kPlugBadParameters;
     default: return 0;
     }
