@@ -40,7 +40,7 @@ void Lib_InitFINF(FileInfoRecord* record) {
     for (uint32_t& w : record->words) w = 0;
 }
 
-void Lib_InitGINF(GroupInfoRecord* g) {
+void Lib_InitGINF(GroupInfo* g) {
     g->words[0] = g->words[1] = 0;
     for (uint8_t& b : g->block) b = 0;
     g->word4 = 0x40000000;

@@ -16,8 +16,9 @@ using RecordText = char[32];     // zero-terminated; the initialisers set only t
 // Payload of "FINF": counts and, from the writer, the model's bounding box as six floats.
 struct FileInfoRecord { uint32_t words[13]; };
 
-// Payload of "GINF".
-struct GroupInfoRecord {
+// The group-information record in memory and to plug-ins (608 bytes, native byte order); the model
+// file's form of "GINF" is the file layer's.
+struct GroupInfo {
     uint32_t words[2];
     uint8_t block[28];
     uint32_t word4;               // 0x40000000
@@ -27,6 +28,8 @@ struct GroupInfoRecord {
     Mat44d matrices[4];
     uint32_t words12[3];
 };
+
+static_assert(sizeof(GroupInfo) == 608, "the group-information record is 608 bytes");
 
 // Payload of "GLNK".
 struct GroupLinkRecord {
@@ -45,6 +48,8 @@ struct GroupGBLRRecord {
     uint32_t word3;
     Mat44d matrix;
 };
+static_assert(sizeof(GroupGBLRRecord) == 144, "the blur record is 144 bytes");
+static_assert(sizeof(GroupGSTRRecord) == 96, "the transform-values record is 96 bytes");
 
 struct GroupGOUTRecord {
     uint32_t word;
@@ -103,7 +108,7 @@ struct MapExtraRecord {
 
 void Lib_InitSurface(SurfaceAttributes* record);
 void Lib_InitFINF(FileInfoRecord* record);
-void Lib_InitGINF(GroupInfoRecord* record);   // takes the current time as its time stamp
+void Lib_InitGINF(GroupInfo* record);   // takes the current time as its time stamp
 void Lib_InitGLNK(GroupLinkRecord* record);
 void Lib_InitGSTR(GroupGSTRRecord* record);
 void Lib_InitGBLR(GroupGBLRRecord* record);

@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 void Plug_RecordAllocation(int32_t freeMemory, int32_t growth, int32_t failedBlock);
 
@@ -131,15 +132,26 @@ int32_t AnswerAllocate(void* record) {
 }
 
 // A negative size is refused; the block at 8 stays as it was when memory runs out.
+// The memory blocks the host gave plug-ins: only these may be resized or freed through a request, so a
+// stale or foreign address is refused instead of reaching the allocator.
+std::unordered_set<void*>& GivenBlocks() {
+    static std::unordered_set<void*> blocks;
+    return blocks;
+}
+
 int32_t AnswerMemAlloc(void* record) {
     auto* r = Checked<HostAllocateRecord>(record);
     if (r == nullptr || r->size < 0) return 3;
+    if (r->block != nullptr && !GivenBlocks().count(r->block)) return 3;
     try {
         if (r->block == nullptr) {
             r->block = Mem_Alloc(r->size);
+            GivenBlocks().insert(r->block);
         } else {
             void* block = r->block;
             Mem_Resize(&block, r->size);
+            GivenBlocks().erase(r->block);
+            GivenBlocks().insert(block);
             r->block = block;
         }
     } catch (const AllocException&) {
@@ -150,7 +162,8 @@ int32_t AnswerMemAlloc(void* record) {
 
 int32_t AnswerMemFree(void* record) {
     auto* r = Checked<HostFreeRecord>(record);
-    if (r == nullptr || r->block == nullptr) return 3;
+    if (r == nullptr || r->block == nullptr || !GivenBlocks().count(r->block)) return 3;
+    GivenBlocks().erase(r->block);
     Mem_Free(&r->block);
     return 0;
 }

@@ -80,6 +80,10 @@ bool Plug_RunInterface(PlugInstance* instance);
 bool Plug_InitChannels(PlugInstance* instance);
 bool Plug_LoadChannels(PlugInstance* instance);
 bool Plug_UpdateChannels(PlugInstance* instance);
+// 'SETM' with the frame, times and matrices of `values` (its header is the instance's), and 'GENM' with the
+// number of groups below; a plug-in that does not take 'SETM' counts as accepting it, one without 'GENM' not.
+bool Plug_SetupModel(PlugInstance* instance, const PlugSetmRecord& values);
+bool Plug_GenerateModel(PlugInstance* instance, uint32_t childrenDone);
 
 // The text of a result code: the built-in text, else the plug-in's own ('DESC'), else a fixed text.
 void Plug_DescribeError(int32_t code, const PluginInfoRec* header, PlugEntryPoint entry, const FS_Path* folder,

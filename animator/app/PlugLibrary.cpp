@@ -271,6 +271,24 @@ bool Plug_UpdateChannels(PlugInstance* instance) {
                 true, [](PluginUpdateChannelRec& r) { r.frameDuration = Time_GetFrameDuration(); });
 }
 
+// The generating group reports a refusal itself (its plug-in's state), so these send without a message.
+bool Plug_SetupModel(PlugInstance* instance, const PlugSetmRecord& values) {
+    PlugSetmRecord record{};
+    return Send(instance, PlugCode("SETM"), record, {0, 0, false, false}, true, [&](PlugSetmRecord& r) {
+        const PluginInfoRec header = r.header;
+        r = values;
+        r.header = header;
+    });
+}
+
+bool Plug_GenerateModel(PlugInstance* instance, uint32_t childrenDone) {
+    PlugGenmRecord record{};
+    return Send(instance, PlugCode("GENM"), record, {0, 0, false, false}, false, [&](PlugGenmRecord& r) {
+        r.childrenDone = childrenDone;
+        r.flags = 0xF0000000u;
+    });
+}
+
 // --- Texts --------------------------------------------------------------------------------------------------------
 
 void Plug_DescribeError(int32_t code, const PluginInfoRec* header, PlugEntryPoint entry, const FS_Path* folder,

@@ -1,8 +1,9 @@
 // Morphs and deformers run over whole geometry arrays (a group's points and normals, or copies made
-// for drawing, exporting or previewing). The morph evaluator and the deformer evaluation belong to the
-// deformation core; until it is installed, every loop with real work to do (a morph list with weight,
-// a host with deformation data, a deformer stack) fails instead of handing the arrays back unchanged
-// as if they had been deformed. Null inputs return at once (true).
+// for drawing, exporting or previewing). Morphs blend with the morph records of MorphTargets.h (a list
+// still holding bare records fails). The deformer evaluation belongs to the deformation core; until it
+// is installed, every loop with real work to do (a host with deformation data, a deformer stack) fails
+// instead of handing the arrays back unchanged as if they had been deformed. Null inputs return at
+// once (true).
 #pragma once
 #include <cstdint>
 

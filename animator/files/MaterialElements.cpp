@@ -41,7 +41,11 @@ void CopyMaterial(const NodeHeader* source, NodeHeader* target) {
 
 } // namespace
 
-void Material_RegisterKind() {
+NodeHeader* Material_NewRecord(const char* name) { return CreateMaterial(name); }
+void Material_FreeRecord(NodeHeader* material) { FreeMaterial(material); }
+void Material_CopyRecord(const NodeHeader* source, NodeHeader* target) { CopyMaterial(source, target); }
+
+void Material_RegisterRecordKind() {
     ElementKindFunctions functions{};
     functions.create = CreateMaterial;
     functions.free = FreeMaterial;

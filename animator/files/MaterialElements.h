@@ -21,8 +21,12 @@ struct MaterialElementRecord {
     uint32_t words[kMaterialWordCount];
 };
 
-// Installs kind 16's create, copy and free functions (call after Elem_RegisterRecordKinds).
-void Material_RegisterKind();
+// Installs kind 16's bare create, copy and free functions (call after Elem_RegisterRecordKinds); the material
+// kind builds its full functions on the three below.
+void Material_RegisterRecordKind();
+NodeHeader* Material_NewRecord(const char* name);   // the record with its words 0 and no channels
+void Material_FreeRecord(NodeHeader* material);     // lists and record; nothing for other elements
+void Material_CopyRecord(const NodeHeader* source, NodeHeader* target);   // common part and words
 MaterialElementRecord* Material_AsRecord(NodeHeader* element);   // null for anything else
 uint32_t Material_GetWord(const NodeHeader* material, int32_t word);   // 0 outside the words
 void Material_SetWord(NodeHeader* material, int32_t word, uint32_t value);

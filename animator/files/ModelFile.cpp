@@ -285,39 +285,3 @@ void Morph_ReadChunk(Strm_Stream& stream, MorphChunkRef& descriptor) {
     descriptor.array = ReadPoints(stream, descriptor.tag, descriptor.size);
 }
 
-namespace {
-void LoadTarget(MorphTargetFile& target, bool points, bool normals) {
-    if (!points && !normals) return;
-    Strm_FileStream stream(target.path, kStrm_Read);
-    User_SpinCursor();
-    for (MorphTargetFile::Group& g : target.groups) {
-        if (points) Morph_ReadChunk(stream, g.points);
-        if (normals) Morph_ReadChunk(stream, g.normals);
-    }
-}
-} // namespace
-
-void Morph_LoadTargetGeometry(std::vector<MorphTargetFile*>& targets) {
-    for (MorphTargetFile* target : targets)
-        if (target && !target->groups.empty()) LoadTarget(*target, true, true);
-}
-
-void Morph_LoadMissingTargetGeometry(std::vector<MorphTargetFile*>& targets) {
-    for (MorphTargetFile* target : targets) {
-        if (!target) continue;
-        bool reload = (target->flags & kMorphReloadBit) != 0, points = reload, normals = reload;
-        for (const MorphTargetFile::Group& g : target->groups) {
-            points = points || (!g.points.array && g.points.position > 0);
-            normals = normals || (!g.normals.array && g.normals.position > 0);
-        }
-        LoadTarget(*target, points, normals);
-        target->flags &= ~kMorphReloadBit;
-    }
-}
-
-void Morph_FreeTargetGeometry(MorphTargetFile& target) {
-    for (MorphTargetFile::Group& g : target.groups) {
-        DL_FreeVectorArray(&g.points.array);
-        DL_FreeVectorArray(&g.normals.array);
-    }
-}

@@ -133,23 +133,5 @@ struct MorphChunkRef {
 // one by the tag ('CORD', 'DCOR', 'XCOR' points, 'NVRT' normals; any other tag leaves it null).
 void Morph_ReadChunk(Strm_Stream& stream, MorphChunkRef& descriptor);
 
-// What the morph-target loaders need of a morph target: its model file, its flag word (bit 30 asks
-// for its geometry to be read again) and, per group, the point and normal chunks. The morph records
-// that own these belong to the deformation code.
+// Target records asking for their geometry to be read again carry this flag (MorphTargets.h reads them).
 inline constexpr uint32_t kMorphReloadBit = 1u << 30;
-struct MorphTargetFile {
-    FS_Path path;
-    uint32_t flags = 0;
-    struct Group {
-        MorphChunkRef points;
-        MorphChunkRef normals;
-    };
-    std::vector<Group> groups;
-};
-// Reads the point and normal chunks of every group of every target. The files are opened read-only:
-// a missing file is never created. A missing file, a read error or a damaged chunk passes to the
-// caller; targets not reached yet keep their arrays.
-void Morph_LoadTargetGeometry(std::vector<MorphTargetFile*>& targets);
-// Reads only what is missing or marked for reading again; the reload mark is cleared once read.
-void Morph_LoadMissingTargetGeometry(std::vector<MorphTargetFile*>& targets);
-void Morph_FreeTargetGeometry(MorphTargetFile& target);

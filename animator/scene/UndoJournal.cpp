@@ -215,6 +215,7 @@ void ActOnChangeBits(UndoChangeBits bits) {
 }  // namespace
 
 void Undo_SetServices(const UndoServices* services) { gServices = services ? *services : UndoServices{}; }
+UndoServices Undo_GetServices() { return gServices; }
 
 void Undo_OpenLog(const char* folder) {
     if (gJournal.stream) return;

@@ -71,6 +71,7 @@ struct UndoServices {
     void (*resolveMorphLinks)();                // every replay
 };
 void Undo_SetServices(const UndoServices* services);   // null: none
+UndoServices Undo_GetServices();   // what is set, so one entry can be replaced
 
 // Makes the journal as a new private file (created exclusively, mode 0600, unique to this process)
 // in folder, or in $TMPDIR (else /tmp) when folder is null. Throws UndoIOError when it cannot.

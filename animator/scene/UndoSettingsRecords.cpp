@@ -46,16 +46,12 @@ void GroupHandler(FieldReplay& r) {
     UndoStream& s = r.stream;
     switch (r.field) {
     case kFieldGroupFirstBlock:
-        if (r.length != 176) break;
-        Xfer_Int32(s, &g->extent.flatAxes, kXferRead);
-        Xfer_Int32(s, &g->extent.dimension, kXferRead);
-        Xfer_Int32(s, &g->extent.kind, kXferRead);
-        for (int i = 0; i < 24; ++i) Xfer_Float(s, &g->extent.corners[i / 3][i % 3], kXferRead);
-        for (int32_t& w : g->words) Xfer_Int32(s, &w, kXferRead);
+        if (r.length != kGroupModelFieldsBytes) break;
+        Xfer_GroupModelFields(s, &g->model, kXferRead);
         r.bits |= Bit(4);
         return;
     case kFieldGroupOwnShape:
-        if (Field_Take(r, &g->ownShape, 1)) r.bits |= Bit(4) | Bit(22) | Bit(23);
+        if (Field_Take(r, &g->extentVisible, 1)) r.bits |= Bit(4) | Bit(22) | Bit(23);
         return;
     case kFieldGroupRotationOrder:
         if (Field_Take(r, &g->full.rotationOrder, 4)) {
@@ -64,20 +60,17 @@ void GroupHandler(FieldReplay& r) {
         }
         return;
     case kFieldGroupSetting23:
+        if (Field_Take(r, &g->model.renderOptions, 4)) r.bits |= Bit(4);
+        return;
     case kFieldGroupSetting24:
-    case kFieldGroupSetting28: {
-        const int word = r.field == 23 ? 8 : r.field == 24 ? 9 : 10;
-        if (Field_Take(r, &g->words[word], 4)) r.bits |= Bit(4);
+        if (Field_Take(r, &g->model.infoFlags, 4)) r.bits |= Bit(4);
         return;
-    }
-    case kFieldGroupSetting26: {
-        int16_t v = 0;
-        if (Field_Take(r, &v, 2)) {
-            g->words[11] = v;
-            r.bits |= Bit(4);
-        }
+    case kFieldGroupSetting28:
+        if (Field_Take(r, &g->undoWord28, 4)) r.bits |= Bit(4);
         return;
-    }
+    case kFieldGroupSetting26:
+        if (Field_Take(r, &g->model.samples, 2)) r.bits |= Bit(4);
+        return;
     case kFieldGroupAxisMatrix: {
         if (r.length != 128) break;
         M3D_Matrix m;
@@ -96,14 +89,14 @@ void GroupHandler(FieldReplay& r) {
         return;
     }
     case kFieldGroupSettingWord:
-        if (Field_Take(r, &g->words[0], 4)) r.bits |= Bit(13) | Bit(1) | Bit(4) | Bit(22) | Bit(23);
+        if (Field_Take(r, &g->surface[kGroupSflg], 4)) r.bits |= Bit(13) | Bit(1) | Bit(4) | Bit(22) | Bit(23);
         return;
     case kFieldGroupSetting2130:
-        if (Field_Take(r, &g->words[1], 4)) r.bits |= Bit(4);
+        if (Field_Take(r, &g->undoWord2130, 4)) r.bits |= Bit(4);
         return;
     default:
         if (r.field >= 2140 && r.field <= 2190 && r.field % 10 == 0) {
-            if (Field_Take(r, &g->words[2 + (r.field - 2140) / 10], 4)) r.bits |= Bit(13);
+            if (Field_Take(r, &g->surface[1 + (r.field - 2140) / 10], 4)) r.bits |= Bit(13);
             return;
         }
         break;

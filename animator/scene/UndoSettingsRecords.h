@@ -20,18 +20,18 @@ enum ElementFieldId : int32_t {
 
 // Group fields (kind 5) the scene's group record keeps.
 enum GroupFieldId : int32_t {
-    kFieldGroupFirstBlock = 20,      // the 176-byte run: extent record and the 17 setting words
-    kFieldGroupOwnShape = 21,        // one byte
+    kFieldGroupFirstBlock = 20,      // the 176-byte run from the model group id through 'smpl'
+    kFieldGroupOwnShape = 21,        // one byte: 'evis'
     kFieldGroupRotationOrder = 22,   // int32
-    kFieldGroupSetting23 = 23,       // int32, setting word 8
-    kFieldGroupSetting24 = 24,       // int32, setting word 9
+    kFieldGroupSetting23 = 23,       // int32: render options 'cflg'
+    kFieldGroupSetting24 = 24,       // int32: information flags 'flag'
     kFieldGroupAxisMatrix = 25,      // 16 doubles
-    kFieldGroupSetting26 = 26,       // 16 bits, setting word 11
-    kFieldGroupSetting28 = 28,       // int32, setting word 10
+    kFieldGroupSetting26 = 26,       // 16 bits: samples 'smpl'
+    kFieldGroupSetting28 = 28,       // int32, kept as recorded
     kFieldGroupMaterial = 27,        // the linked material by serial id (int32)
-    kFieldGroupSettingWord = 2120,   // setting word 0 (bit 7: a material channel was edited)
-    kFieldGroupSetting2130 = 2130,   // setting word 1
-    kFieldGroupMaterialWord1 = 2140, // 2140-2190: setting words 2-7
+    kFieldGroupSettingWord = 2120,   // 'sflg' (bit 7: a material channel was edited)
+    kFieldGroupSetting2130 = 2130,   // int32, kept as recorded
+    kFieldGroupMaterialWord1 = 2140, // 2140-2190: 'oflg' through 'lmmd'
 };
 
 // Light fields that name another element by serial id (int32); the light kind restores them.

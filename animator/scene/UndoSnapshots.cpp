@@ -447,6 +447,31 @@ void ImageSequence(UndoStream& s, ImageSequenceSettings* q, int16_t mode) {
     Xfer_Int32(s, q ? &q->endMode : nullptr, m);
 }
 
+}  // namespace
+
+void Xfer_GroupModelFields(UndoStream& s, GroupModelFields* f, int16_t mode) {
+    const int16_t m = f ? mode : int16_t(kXferSkip);
+    Xfer_Int32(s, f ? &f->modelGroupId : nullptr, m);
+    Xfer_Int16(s, f ? &f->modelGroupWord : nullptr, m);
+    Xfer_Bytes(s, f ? f->modelGroupName : nullptr, 32, m);
+    int16_t reserved = 0;
+    Xfer_Int16(s, &reserved, m == kXferWrite ? m : int16_t(kXferSkip));
+    Xfer_Int32(s, f ? &f->extent.flatAxes : nullptr, m);
+    Xfer_Int32(s, f ? &f->extent.dimension : nullptr, m);
+    Xfer_Int32(s, f ? &f->extent.kind : nullptr, m);
+    for (int i = 0; i < 24; ++i) Xfer_Float(s, f ? &f->extent.corners[i / 3][i % 3] : nullptr, m);
+    Xfer_UInt32(s, f ? &f->infoFlags : nullptr, m);
+    Xfer_Int32(s, f ? &f->infoWordA : nullptr, m);
+    Xfer_Int32(s, f ? &f->infoWordB : nullptr, m);
+    Xfer_UInt32(s, f ? &f->renderOptions : nullptr, m);
+    Xfer_Float(s, f ? &f->blurLength : nullptr, m);
+    Xfer_Int32(s, f ? &f->blurLayers : nullptr, m);
+    Xfer_Int16(s, f ? &f->blurMode : nullptr, m);
+    Xfer_Int16(s, f ? &f->samples : nullptr, m);
+}
+
+namespace {
+
 void GroupBody(UndoStream& s, NodeHeader* e, int16_t mode) {
     if (!Xfer_BeginSection(s, mode, e != nullptr)) return;
     GroupElementRecord* g = Group_AsRecord(e);
@@ -456,16 +481,20 @@ void GroupBody(UndoStream& s, NodeHeader* e, int16_t mode) {
     Xfer_TexMapList(s, e, mode);
     Xfer_MorphList(s, e, mode);
     Xfer_ByteBlockList(s, g ? &g->byteBlocks : nullptr, e, m);
-    Xfer_Int32(s, g ? &g->extent.flatAxes : nullptr, m);
-    Xfer_Int32(s, g ? &g->extent.dimension : nullptr, m);
-    Xfer_Int32(s, g ? &g->extent.kind : nullptr, m);
-    for (int i = 0; i < 24; ++i) Xfer_Float(s, g ? &g->extent.corners[i / 3][i % 3] : nullptr, m);
-    for (int i = 0; i < 17; ++i) Xfer_Int32(s, g ? &g->words[i] : nullptr, m);
-    for (int i = 0; i < 9; ++i) Xfer_Int32(s, g ? &g->moreWords[i] : nullptr, m);
-    Xfer_UInt8(s, g ? &g->ownShape : nullptr, m);
-    Xfer_Int32(s, g ? &g->displaySize : nullptr, m);
-    Xfer_Int32(s, g ? &g->displayPrecision : nullptr, m);
-    for (int i = 0; i < 6; ++i) Xfer_UInt8(s, g ? &g->displaySwitches[i] : nullptr, m);
+    Xfer_GroupModelFields(s, g ? &g->model : nullptr, m);
+    for (int i = 0; i < 7; ++i) Xfer_UInt32(s, g ? &g->surface[i] : nullptr, m);
+    Xfer_Float(s, g ? &g->lineWidth : nullptr, m);
+    Xfer_Int16(s, g ? &g->smps : nullptr, m);
+    Xfer_UInt8(s, g ? &g->extentVisible : nullptr, m);
+    Xfer_Int32(s, g ? &g->displayStyle : nullptr, m);
+    Xfer_Int32(s, g ? &g->displayParam : nullptr, m);
+    Xfer_UInt8(s, g ? &g->displayParamOn : nullptr, m);
+    Xfer_UInt8(s, g ? &g->previewTextureOn : nullptr, m);
+    Xfer_UInt8(s, g ? &g->modelTexCoords : nullptr, m);
+    Xfer_UInt8(s, g ? &g->texFlipX : nullptr, m);
+    Xfer_UInt8(s, g ? &g->texFlipY : nullptr, m);
+    Xfer_Int32(s, g ? &g->undoWord28 : nullptr, m);
+    Xfer_UInt8(s, g ? &g->sequenceFlag : nullptr, m);
     ImageSequence(s, g ? &g->imageSequence : nullptr, m);
     // The mesh by serial id in the mesh list; taking it again raises its use count.
     int32_t meshId = m == kXferWrite ? Node_GetId(Node_GetAttachment(e, kAttachMesh)) : 0;

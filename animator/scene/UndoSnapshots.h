@@ -34,6 +34,9 @@ void Undo_CheckCount(UndoStream& s, int64_t n, int64_t itemBytes);
 
 // ---- Fixed blocks, field by field in record order ---------------------------------------------------
 void Xfer_Doubles(UndoStream& s, double* values, int32_t n, int16_t mode);
+struct GroupModelFields;
+// A group's run from the model group id through 'smpl' (undo field 20), field by field: 176 bytes.
+void Xfer_GroupModelFields(UndoStream& s, GroupModelFields* fields, int16_t mode);
 void Xfer_TransformParams(UndoStream& s, TransformParams* block, int16_t mode);   // 248 bytes
 void Xfer_LinkConstraint(UndoStream& s, LinkConstraint* block, int16_t mode);     // 200 bytes
 void Xfer_TransformRecord(UndoStream& s, TransformRecord* record, int16_t mode);  // 1328 bytes

@@ -59,7 +59,7 @@ TEST(RecordDefaults, MapRecordAndProjectionKinds) {
 }
 
 TEST(RecordDefaults, GroupInfoTakesTheCurrentTime) {
-    GroupInfoRecord a, b;
+    GroupInfo a, b;
     std::memset(&a, 0, sizeof a);
     std::memset(&b, 0, sizeof b);
     Lib_InitGINF(&a);

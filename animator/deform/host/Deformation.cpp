@@ -388,7 +388,7 @@ const DeformServices kServices{FreeInstance, CopyInstance, HasData};
 
 void Deform_InstallSceneServices() {
     Deform_SetServices(&kServices);
-    BakeServices bake{};
+    BakeServices bake = Bake_Services();   // the other entries stay as their owners set them
     bake.deformPoint = Deform_DeformPointOfElement;
     Bake_SetServices(&bake);
 }

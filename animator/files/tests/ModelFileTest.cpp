@@ -1,6 +1,7 @@
 // The model file: an independently written cube, the object directory, byte identity of everything
 // written here, the extended reals against a sox-made AIFF file, file information, and damaged files.
 #include "animator/files/ModelFile.h"
+#include "animator/files/MorphTargets.h"
 
 #include <gtest/gtest.h>
 
@@ -472,34 +473,38 @@ TEST(ModelFile, MorphTargetsLoadTheirChunksAndNeverCreateMissingFiles) {
     WriteFile(fac, SampleModel(false));
     std::vector<FactObjectEntry> entries;
     ASSERT_EQ(Fact_ListObjects(PathOf(fac), entries), 2);
-    MorphTargetFile target;
-    target.path = PathOf(fac);
+    MorphTarget* target = MorphTarget_New(nullptr, nullptr);
+    target->file = PathOf(fac);
+    std::vector<MorphShape*> shapes;
     for (const FactObjectEntry& e : entries) {
-        MorphTargetFile::Group g;
-        g.points = {int64_t(e.points.position), e.points.size, nullptr, e.points.tag};
-        g.normals = {int64_t(e.normals.position), e.normals.size, nullptr, e.normals.tag};
-        target.groups.push_back(g);
+        MorphShape* s = MorphTarget_AddEmptyShape(target);
+        s->coordinates = {int64_t(e.points.position), e.points.size, nullptr, e.points.tag};
+        s->normals = {int64_t(e.normals.position), e.normals.size, nullptr, e.normals.tag};
+        shapes.push_back(s);
     }
-    std::vector<MorphTargetFile*> targets = {&target};
+    std::vector<MorphTarget*> targets = {target};
     Morph_LoadTargetGeometry(targets);
-    EXPECT_EQ(DL_Count(target.groups[0].points.array), 6);
-    EXPECT_EQ(DL_Count(target.groups[0].normals.array), 6);
-    EXPECT_EQ(target.groups[1].points.array, nullptr);   // the effector has no chunks
+    EXPECT_EQ(DL_Count(shapes[0]->coordinates.array), 6);
+    EXPECT_EQ(DL_Count(shapes[0]->normals.array), 6);
+    EXPECT_EQ(shapes[1]->coordinates.array, nullptr);   // the effector has no chunks
 
-    DLVectorArray* kept = target.groups[0].points.array;
+    DLVectorArray* kept = shapes[0]->coordinates.array;
     Morph_LoadMissingTargetGeometry(targets);   // nothing missing, nothing marked: kept as is
-    EXPECT_EQ(target.groups[0].points.array, kept);
-    target.flags |= kMorphReloadBit;
+    EXPECT_EQ(shapes[0]->coordinates.array, kept);
+    target->flags |= kMorphReloadBit;
     Morph_LoadMissingTargetGeometry(targets);
-    EXPECT_EQ(target.flags & kMorphReloadBit, 0u);
-    EXPECT_EQ(DL_Count(target.groups[0].points.array), 6);
-    Morph_FreeTargetGeometry(target);
+    EXPECT_EQ(target->flags & kMorphReloadBit, 0u);
+    EXPECT_EQ(DL_Count(shapes[0]->coordinates.array), 6);
+    Morph_FreeTargetGeometry(*target);
+    EXPECT_EQ(shapes[0]->coordinates.array, nullptr);
+    MorphTarget_Free(&target);
 
-    MorphTargetFile missing;
-    missing.path = PathOf(dir.File("gone.fac"));
-    missing.groups.push_back({{12, 12, nullptr, kFactPoints}, {}});
-    std::vector<MorphTargetFile*> gone = {&missing};
+    MorphTarget* missing = MorphTarget_New(nullptr, nullptr);
+    missing->file = PathOf(dir.File("gone.fac"));
+    MorphTarget_AddEmptyShape(missing)->coordinates = {12, 12, nullptr, kFactPoints};
+    std::vector<MorphTarget*> gone = {missing};
     EXPECT_THROW(Morph_LoadTargetGeometry(gone), FS_Exception);
+    MorphTarget_Free(&missing);
     EXPECT_FALSE(std::ifstream(dir.File("gone.fac")).good());
 }
 

@@ -73,7 +73,7 @@ std::string DeepDump() {
         }
         if (const GroupElementRecord* g = Group_AsRecord(e)) {
             out << " mesh " << IdOf(Node_GetAttachment(e, kAttachMesh)) << " material " << IdOf(g->material)
-                << " mode " << g->linkMode << " g " << Bytes(g->extent) << Bytes(g->words) << Bytes(g->moreWords)
+                << " mode " << g->linkMode << " g " << Bytes(g->model.extent) << Bytes(g->model.samples) << Bytes(g->surface)
                 << " blocks[";
             for (const ByteBlockRecord* b = g->byteBlocks; b; b = StrRec_Next(b))
                 out << std::string(reinterpret_cast<const char*>(b->name + 1), b->name[0]) << '/' << b->colour << '/'
@@ -189,9 +189,9 @@ protected:
         GroupElementRecord* a = Group_AsRecord(groupA);
         a->byteBlocks = Block(groupA, "notes", "first block", 0x11223344);
         StrRec_Append(&a->byteBlocks, Block(groupA, "tags", "second", 0xAABBCCDD));
-        a->words[0] = 0x55;
-        a->extent.dimension = 3;
-        a->extent.corners[6][2] = 2.5f;
+        a->surface[kGroupSflg] = 0x55;
+        a->model.extent.dimension = 3;
+        a->model.extent.corners[6][2] = 2.5f;
         Group_SetLinkedGroup(groupA, material);
         Elem_AsFull(light)->transformParams.loff[1] = 3.25;
         Elem_AsFull(smoke)->constraints.rmax[2] = 45;

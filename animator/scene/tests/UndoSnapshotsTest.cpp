@@ -112,7 +112,7 @@ TEST_F(Snapshots, EveryBodyWrittenReadAndWrittenAgainGivesTheSameBytes) {
     Ivl_Add(&f->autoRollList, kAutoRollList, group, 0, 4);
     GroupElementRecord* g = Group_AsRecord(group);
     g->byteBlocks = ByteBlock_NewFilled(group, reinterpret_cast<const uint8_t*>("\3abc"), nullptr, 3);
-    g->words[3] = 42;
+    g->model.blurLayers = 42;
     for (NodeHeader* e : {camera, light, group, material}) {
         SCOPED_TRACE(Node_GetKind(e));
         UndoStream& s = *Undo_Stream();
@@ -209,7 +209,7 @@ TEST_F(Snapshots, FieldRecordsRestoreEachFieldAndSetTheKindsBits) {
     EXPECT_EQ(Node_GetLinkFlags(group), 0x41u);
     EXPECT_EQ(Elem_GetRotationOrder(group), 7);
     EXPECT_EQ(Group_GetSettingWord(group), 0x80);
-    EXPECT_EQ(Group_AsRecord(group)->words[4], 0x80);
+    EXPECT_EQ(Group_AsRecord(group)->surface[kGroupTpmd], 0x80u);
     EXPECT_EQ(Elem_AsFull(light)->transformParams.pres[0], 2);
 }
 

@@ -151,7 +151,7 @@ protected:
         Scene_RegisterStandardKinds();
         Elem_RegisterRecordKinds();
         Model_RegisterKind();
-        Material_RegisterKind();
+        Material_RegisterRecordKind();
         FS_RegisterFolder(kBackupFolderNumber, PathOf(folder.path / "backups"));
         std::filesystem::create_directories(folder.path / "backups");
     }
