@@ -36,7 +36,7 @@ void Lib_InitSurface(SurfaceAttributes* s) {
     s->memoryFactors[0] = s->memoryFactors[1] = 1.0f;
 }
 
-void Lib_InitFINF(FileInfoRecord* record) {
+void Lib_InitFINF(FileInfoWords* record) {
     for (uint32_t& w : record->words) w = 0;
 }
 

@@ -13,8 +13,9 @@
 
 using RecordText = char[32];     // zero-terminated; the initialisers set only the first byte
 
-// Payload of "FINF": counts and, from the writer, the model's bounding box as six floats.
-struct FileInfoRecord { uint32_t words[13]; };
+// Payload of "FINF" as words: counts and, from the writer, the model's bounding box as six floats (the
+// model files' field-by-field record of it is the file layer's FileInfoRecord).
+struct FileInfoWords { uint32_t words[13]; };
 
 // The group-information record in memory and to plug-ins (608 bytes, native byte order); the model
 // file's form of "GINF" is the file layer's.
@@ -107,7 +108,7 @@ struct MapExtraRecord {
 };
 
 void Lib_InitSurface(SurfaceAttributes* record);
-void Lib_InitFINF(FileInfoRecord* record);
+void Lib_InitFINF(FileInfoWords* record);
 void Lib_InitGINF(GroupInfo* record);   // takes the current time as its time stamp
 void Lib_InitGLNK(GroupLinkRecord* record);
 void Lib_InitGSTR(GroupGSTRRecord* record);
