@@ -11,6 +11,7 @@
 
 #include "animator/scene/ElementHierarchy.h"
 #include "animator/scene/Notifications.h"
+#include "animator/scene/ProjectModified.h"
 #include "animator/scene/SceneList.h"
 #include "animator/scene/UndoChannelRecords.h"
 #include "animator/scene/DependencyOrder.h"
@@ -308,7 +309,7 @@ void Undo_UndoLastStep() {
     s.Write(&zero, sizeof zero);
     gLastLength = 0;
     gBackLink = 0;
-    if (gServices.adjustChangeCount) gServices.adjustChangeCount(-1);
+    --Prj_ModifiedCount;
     gCanUndo = false;
     Post(41, 0, 0x7FFFFFFF);
 }

@@ -66,7 +66,6 @@ using UndoHandler = void (*)(UndoStream& stream, UndoChangeBits& bits);
 // What the replay asks of subsystems above the scene core; each entry may be null. (Bit 29 frees the
 // meshes no group uses with Mesh_FreeUnused.)
 struct UndoServices {
-    void (*adjustChangeCount)(int32_t delta);   // the project's change counter
     void (*resolveMorphLinks)();                // every replay
     void (*rebuildSelection)();                 // every replay
 };
@@ -83,8 +82,8 @@ UndoStream* Undo_Stream();   // null when closed
 void Undo_BeginStep();
 void Undo_EndStep();
 void Undo_ContinueStep();
-// Replays the kept step, newest record first. A journal with nothing to undo changes nothing (the
-// project's change count included) and posts nothing.
+// Replays the kept step, newest record first, and takes one from Prj_ModifiedCount. A journal with
+// nothing to undo changes nothing (the project's change count included) and posts nothing.
 void Undo_UndoLastStep();
 bool Undo_CanUndo();
 void Undo_ClearCanUndo();

@@ -11,6 +11,7 @@
 #include "animator/files/project/DisplayPolygonChunks.h"
 #include "animator/files/project/MaterialChunks.h"
 #include "animator/files/project/ModelChunks.h"
+#include "animator/files/project/PreferenceChunks.h"
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/RenderSettingsChunks.h"
 #include "animator/files/project/TimeSettingsChunks.h"
@@ -38,6 +39,7 @@ FWRect Prj_SavedDesktopBounds;
 
 namespace {
 std::string gLastWriteError;
+Prj_WindowGroups gWindowGroups{};
 
 constexpr int16_t kAlertList = 25102;
 constexpr int32_t kAlertNewerVersion = 19;
@@ -135,9 +137,9 @@ void Prj_WriteGlowLayerList(Strm_Stream&) {
     if (Render_GlowLayers()) throw Prj_UnsupportedRecordsX("glow layers cannot be stored in project files yet");
 }
 
-void Prj_WritePreferences(Strm_Stream&) {}
-
 // ---- Writing ---------------------------------------------------------------------------------------
+void Prj_SetWindowGroups(const Prj_WindowGroups* groups) { gWindowGroups = groups ? *groups : Prj_WindowGroups{}; }
+
 const std::string& Prj_LastWriteError() { return gLastWriteError; }
 
 bool Prj_GetFileNote(const FS_Path&, FWString&) { return false; }
@@ -172,11 +174,17 @@ void WriteWindowList(Strm_Stream& s) {
     Strm_WriteUInt16(s, uint16_t(screen.v));
     Chunk_WriteHeader(s, FourCC("dktp"), 8);
     Chunk_WriteRect(s, DesktopBounds());
-    // The window groups of the project windows follow here once those windows exist.
+    if (gWindowGroups.writeWindow)
+        for (int32_t id : {1, 2, 3, 4, 101, 102}) gWindowGroups.writeWindow(s, id);
     form.Close();
 }
 
-void WriteEmptyForm(Strm_Stream& s, uint32_t type) { Chunk_WriteFormHeader(s, type, 0); }
+void WriteGroup(Strm_Stream& s, uint32_t type, void (*members)(Strm_Stream&)) {
+    ChunkWriter form;
+    form.OpenForm(s, type);
+    if (members) members(s);
+    form.Close();
+}
 
 void WriteProject(Strm_Stream& s, const FWString& annotation) {
     Chunk_WriteHeader(s, FourCC("vrsn"), 2);
@@ -193,9 +201,9 @@ void WriteProject(Strm_Stream& s, const FWString& annotation) {
     User_StepProgress();
     WriteWindowList(s);
     User_StepProgress();
-    WriteEmptyForm(s, FourCC("dial"));   // one group per object dialog, once those dialogs exist
+    WriteGroup(s, FourCC("dial"), gWindowGroups.writeDialogs);
     User_StepProgress();
-    WriteEmptyForm(s, FourCC("pall"));   // one group per palette, once palettes exist
+    WriteGroup(s, FourCC("pall"), gWindowGroups.writePalettes);
     User_StepProgress();
     Prj_PollCancel();
     {
@@ -277,8 +285,9 @@ void ReadWindowList(Prj_ChunkBody& body, int64_t size) {
             Prj_SavedScreenSize.v = int16_t(Strm_ReadUInt16(b));
         } else if (it.tag == FourCC("dktp")) {
             Chunk_ReadRect(b, Prj_SavedDesktopBounds);
+        } else if (it.tag == kChunkForm && it.type == FourCC("wndw") && gWindowGroups.readWindow) {
+            gWindowGroups.readWindow(b, it.size);
         }
-        // The window groups are taken once the project windows exist; until then they are skipped.
     });
 }
 
@@ -336,8 +345,16 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
             case FourCC("hlst"): RefuseList("element hierarchies cannot be read from project files yet", size); break;
             case FourCC("dpll"): Prj_ReadMeshRecordList(body, size); break;
             case FourCC("glll"): RefuseList("glow layers cannot be read from project files yet", size); break;
-            // 'dial', 'pall' and 'prfs' hold what the dialogs, palettes and preferences keep with a
-            // project; 'prol' is read only into an open layout window. None of them exists yet.
+            case FourCC("dial"):
+                if (open && gWindowGroups.readDialogs) gWindowGroups.readDialogs(body, size);
+                break;
+            case FourCC("pall"):
+                if (open && gWindowGroups.readPalettes) gWindowGroups.readPalettes(body, size);
+                break;
+            case FourCC("prfs"):
+                if (open) Prj_ReadPreferences(body, size);
+                break;
+            // 'prol' is read only into an open layout window, which holds no panels yet.
             default: break;
             }
         }
