@@ -21,6 +21,7 @@ namespace {
 std::vector<PrjDialogEntry> gDialogs;
 std::vector<PrjPaletteEntry> gPalettes;
 int32_t gViewCameraKind = 0, gViewCameraPosition = 0;
+std::vector<int32_t> gRefreshPending;   // window ids
 
 constexpr int16_t kAlertList = 25102;
 constexpr int32_t kAlertUnknownPalette = 32;
@@ -72,6 +73,15 @@ PrjPaletteEntry* Pal_FindPalette(int32_t kindCode) {
 }
 
 // ---- Project windows ------------------------------------------------------------------------------------------
+void Prj_SetRefreshPending(int32_t windowId, bool on) {
+    std::erase(gRefreshPending, windowId);
+    if (on) gRefreshPending.push_back(windowId);
+}
+
+bool Prj_IsRefreshPending(int32_t windowId) {
+    return std::find(gRefreshPending.begin(), gRefreshPending.end(), windowId) != gRefreshPending.end();
+}
+
 void Prj_GetStoredViewCamera(int32_t& kind, int32_t& position) {
     kind = gViewCameraKind;
     position = gViewCameraPosition;
@@ -206,8 +216,7 @@ void Prj_ReadWindow(Strm_Stream& s, int64_t size) {
     }
     window->SetSize(width, height);
     window->MoveTo(x, y);
-    if (shown) window->Show();
-    else window->Hide();
+    Prj_SetRefreshPending(id, shown);   // shown by the refresh after loading
     window->Resized();
 }
 
@@ -300,6 +309,7 @@ const PaletteTag* PaletteOfTag(uint32_t tag) {
 
 void ReadPaletteChunk(Strm_Stream& s, int32_t version, PrjPaletteEntry& palette) {
     palette.showAtStart = Strm_ReadUInt8(s) != 0;
+    palette.refreshPending = palette.showAtStart;
     (void)Strm_ReadUInt8(s);
     palette.stateWord = ReadI16(s);
     const bool placed = Strm_ReadUInt8(s) != 0;

@@ -19,6 +19,10 @@ void Prj_WriteWindow(Strm_Stream& stream, int32_t windowId);
 // One 'wndw' body: placed on the open window it names (files of version 3002 or older stored the frame's
 // corner and size, which become the content's). A window that is not open takes nothing.
 void Prj_ReadWindow(Strm_Stream& stream, int64_t size);
+// The refresh-pending flag of a project window: set for a window the file stored as shown (or that the
+// default placement wants shown); the refresh after loading shows each flagged window once.
+void Prj_SetRefreshPending(int32_t windowId, bool on);
+bool Prj_IsRefreshPending(int32_t windowId);
 // The camera named by the last 'vwef' read: kind and 1-based position in kind (0, 0 for none).
 void Prj_GetStoredViewCamera(int32_t& kind, int32_t& position);
 
@@ -49,6 +53,7 @@ struct PrjPaletteEntry {
     bool showAtStart = false;
     bool takesStoredSize = false;            // the timing and tools palettes
     void (*afterPlacement)(FWAppWindow*) = nullptr;   // may be null
+    bool refreshPending = false;             // shown by the refresh after loading
 };
 void Pal_RegisterPalette(const PrjPaletteEntry& entry);   // in the application's window order
 void Pal_UnregisterPalette(FWAppWindow* window);

@@ -14,6 +14,7 @@
 #include "animator/files/project/ProjectFile.h"
 #include "animator/files/project/tests/ProjectTestSupport.h"
 #include "animator/files/session/PanelChunks.h"
+#include "animator/files/session/Refresh.h"
 #include "animator/layout/ChannelTree.h"
 #include "animator/scene/ElementLabels.h"
 #include "animator/scene/SceneList.h"
@@ -123,7 +124,13 @@ TEST_F(WindowGroups, OlderFilesStoredTheFramesCorner) {
         ASSERT_TRUE(Read(Bytes().Raw(Version(c.version)).Raw(window).data)) << Prj_LastReadError();
         EXPECT_EQ(PositionOf(*views[0]), c.position) << c.version;
         EXPECT_EQ(SizeOf(*views[0]), c.size) << c.version;
+        // Shown by the refresh after loading, once.
+        views[0]->Hide();
+        Prj_RefreshAfterLoad();
         EXPECT_TRUE(views[0]->IsShown());
+        views[0]->Hide();
+        Prj_RefreshAfterLoad();
+        EXPECT_FALSE(views[0]->IsShown());
     }
 }
 
@@ -235,6 +242,16 @@ TEST_F(WindowGroups, EveryGroupRoundTrips) {
 
     // The same project writes the same bytes again.
     EXPECT_EQ(FirstDifference(Write(), first), "");
+}
+
+TEST_F(WindowGroups, DefaultViewsShowTheViewsButNotTheLayoutOrProjectWindow) {
+    for (OVWindow* v : views) v->Hide();
+    OVWindowLayout_Current()->Hide();
+    OVWindowPath_Current()->Hide();
+    Prj_ResetViews(false, false);
+    for (OVWindow* v : views) EXPECT_TRUE(v->IsShown());
+    EXPECT_FALSE(OVWindowLayout_Current()->IsShown());
+    EXPECT_FALSE(OVWindowPath_Current()->IsShown());
 }
 
 TEST_F(WindowGroups, DialogRules) {
