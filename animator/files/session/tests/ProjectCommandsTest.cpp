@@ -34,6 +34,7 @@
 #include "animator/scene/TimeBase.h"
 #include "framework/tarvik/FS_Path.h"
 #include "framework/tarvik/Rsrc_Resources.h"
+#include "util/ResourceData.h"
 #include "util/UserFeedback.h"
 
 using namespace prj_test;
