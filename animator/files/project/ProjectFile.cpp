@@ -241,7 +241,7 @@ void WriteProject(Strm_Stream& s, const FWString& annotation) {
     Prj_WriteMeshRecordList(s);
     Prj_WriteSelectionSetList(s);
     Prj_WriteGlowLayerList(s);
-    // 'prol' follows only with a layout window holding panels, which this program has none of yet.
+    if (gWindowGroups.writeLayoutPanels) gWindowGroups.writeLayoutPanels(s);
 }
 }  // namespace
 
@@ -354,7 +354,9 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind) {
             case FourCC("prfs"):
                 if (open) Prj_ReadPreferences(body, size);
                 break;
-            // 'prol' is read only into an open layout window, which holds no panels yet.
+            case FourCC("prol"):
+                if (open && Prj_FileVersion > 2807 && gWindowGroups.readLayoutPanels) gWindowGroups.readLayoutPanels(body, size);
+                break;
             default: break;
             }
         }

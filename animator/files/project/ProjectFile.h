@@ -41,6 +41,8 @@ struct Prj_WindowGroups {
     void (*readDialogs)(Strm_Stream& body, int64_t size);
     void (*writePalettes)(Strm_Stream& stream);                    // the members of 'pall'
     void (*readPalettes)(Strm_Stream& body, int64_t size);
+    void (*writeLayoutPanels)(Strm_Stream& stream);                // 'prol' when the layout window keeps its panels
+    bool (*readLayoutPanels)(Strm_Stream& body, int64_t size);     // 'prol' of files above version 2807
 };
 void Prj_SetWindowGroups(const Prj_WindowGroups* groups);   // null: none
 

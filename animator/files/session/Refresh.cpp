@@ -3,6 +3,7 @@
 
 #include "animator/files/ProgressTexts.h"
 #include "animator/files/project/PreferenceChunks.h"
+#include "animator/files/session/LayoutPanelChunks.h"
 #include "animator/files/session/WindowChunks.h"
 #include "animator/scene/CurrentTime.h"
 #include "animator/scene/Notifications.h"
@@ -32,9 +33,12 @@ void Prj_RefreshAfterLoad() {
         User_Progress section(ListString(25107, 9), 60);
         User_ProgressStep step(ListString(25109, 15), ListString(25108, 11), 1, 9);
         User_Cursor cursor(kBusyCursor, 0);
-        // The layout window's rows and panels are rebuilt by the layout window once it keeps them.
         User_SpinCursor();
         User_StepProgress();
+        // Panels read from the file are arranged as stored, and only once; otherwise the layout
+        // window builds its rows itself once it keeps them.
+        if (LayoutPanelsData* panels = Prj_LayoutPanelsData(); panels && panels->panelsRestored)
+            panels->panelsRestored = false;
         Post(47, 140, 0x7fffffff);
         Post(47, 145, 0x7fffffff);
         Time_ClampCurrentTime();

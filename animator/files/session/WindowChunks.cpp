@@ -10,6 +10,7 @@
 #include "animator/files/ProgressTexts.h"
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/ProjectFile.h"
+#include "animator/files/session/LayoutPanelChunks.h"
 #include "animator/files/session/PanelChunks.h"
 #include "animator/windows/OVWindow.h"
 #include "framework/app/FWApp.h"
@@ -376,8 +377,20 @@ void WriteDialogs(Strm_Stream& s) {
 void WritePalettes(Strm_Stream& s) {
     for (const PrjPaletteEntry& p : gPalettes) Prj_WritePaletteChunk(s, p);
 }
-const Prj_WindowGroups kGroups{Prj_WriteWindow,      Prj_ReadWindow, WriteDialogs, Prj_ReadDialogPositionList,
-                               WritePalettes, Prj_ReadPaletteList};
+// The layout window's panels go with the project only while a layout window is open and keeps them.
+void WriteLayoutPanels(Strm_Stream& s) {
+    LayoutPanelsData* data = Prj_LayoutPanelsData();
+    if (data && data->keepWithProject && FW_FindApp() && OVWindowLayout_Current()) Prj_WriteLayoutPanels(s, *data);
+}
+bool ReadLayoutPanels(Strm_Stream& s, int64_t size) {
+    LayoutPanelsData* data = Prj_LayoutPanelsData();
+    if (!data || !FW_FindApp() || !OVWindowLayout_Current()) return false;
+    data->panelsRestored = Prj_ReadLayoutPanels(s, *data, size);
+    return data->panelsRestored;
+}
+
+const Prj_WindowGroups kGroups{Prj_WriteWindow, Prj_ReadWindow,      WriteDialogs,      Prj_ReadDialogPositionList,
+                               WritePalettes,   Prj_ReadPaletteList, WriteLayoutPanels, ReadLayoutPanels};
 }  // namespace
 
 void Prj_InstallWindowGroups() { Prj_SetWindowGroups(&kGroups); }

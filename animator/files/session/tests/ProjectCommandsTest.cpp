@@ -211,7 +211,9 @@ TEST_F(ProjectCommands, SceneSurvivesSaveAndOpenAndSavesAgainByteForByte) {
     EmptyProject();
     const bool hasCamera = before.find("kind 1 ") != std::string::npos;
     EXPECT_EQ(Prj_Open(), hasCamera);
-    if (!hasCamera) EXPECT_EQ(alerts.Count(), 1u);   // the project has no camera: what was read stays
+    if (!hasCamera) {
+        EXPECT_EQ(alerts.Count(), 1u);   // the project has no camera: what was read stays
+    }
     EXPECT_EQ(Dump(), before);
 
     ASSERT_TRUE(Prj_SaveIfModified(true)) << Prj_LastSaveError();
