@@ -195,6 +195,23 @@ MeshRecord* Mesh_Next(const MeshRecord* mesh) { return mesh ? AsMesh(mesh->heade
 
 int32_t Mesh_Count() { return gFirstMesh ? Node_Count(&gFirstMesh->header) : 0; }
 
+MeshRecord* Mesh_TakeList() {
+    MeshRecord* list = gFirstMesh;
+    gFirstMesh = nullptr;
+    return list;
+}
+
+void Mesh_AppendList(MeshRecord* list) {
+    if (!list) return;
+    if (!gFirstMesh) {
+        gFirstMesh = list;
+        return;
+    }
+    NodeHeader* last = Node_GetLast(&gFirstMesh->header);
+    last->next = &list->header;
+    list->header.previous = last;
+}
+
 void Mesh_DeleteAll() {
     while (gFirstMesh) Mesh_Delete(gFirstMesh);
 }

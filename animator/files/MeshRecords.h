@@ -79,6 +79,10 @@ MeshRecord* Mesh_First();                    // the program-wide list in creatio
 MeshRecord* Mesh_Next(const MeshRecord* mesh);
 int32_t Mesh_Count();
 void Mesh_DeleteAll();
+// The whole list taken out (the program's list is then empty), and a list taken so put back after the
+// program's own records, for work on a second scene (a merge).
+MeshRecord* Mesh_TakeList();
+void Mesh_AppendList(MeshRecord* list);
 // Deletes every mesh whose model is the given one.
 void Mesh_DeleteOfModel(const NodeHeader* model);
 

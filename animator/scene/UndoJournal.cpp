@@ -13,6 +13,7 @@
 #include "animator/scene/ElementHierarchy.h"
 #include "animator/scene/ElementSearch.h"
 #include "animator/scene/Notifications.h"
+#include "animator/scene/ProjectModified.h"
 #include "animator/scene/SceneList.h"
 #include "animator/scene/SelectionList.h"
 #include "animator/scene/UndoChannelRecords.h"
@@ -310,7 +311,7 @@ void Undo_UndoLastStep() {
     s.Write(&zero, sizeof zero);
     gLastLength = 0;
     gBackLink = 0;
-    if (gServices.adjustChangeCount) gServices.adjustChangeCount(-1);
+    --Prj_ModifiedCount;
     gCanUndo = false;
     Post(41, 0, 0x7FFFFFFF);
 }

@@ -67,7 +67,6 @@ using UndoHandler = void (*)(UndoStream& stream, UndoChangeBits& bits);
 // meshes no group uses with Mesh_FreeUnused; the selection list is rebuilt from the bits after every
 // replay.)
 struct UndoServices {
-    void (*adjustChangeCount)(int32_t delta);   // the project's change counter
     void (*resolveMorphLinks)();                // every replay
 };
 void Undo_SetServices(const UndoServices* services);   // null: none
@@ -84,8 +83,8 @@ UndoStream* Undo_Stream();   // null when closed
 void Undo_BeginStep();
 void Undo_EndStep();
 void Undo_ContinueStep();
-// Replays the kept step, newest record first. A journal with nothing to undo changes nothing (the
-// project's change count included) and posts nothing.
+// Replays the kept step, newest record first, and takes one from Prj_ModifiedCount. A journal with
+// nothing to undo changes nothing (the project's change count included) and posts nothing.
 void Undo_UndoLastStep();
 bool Undo_CanUndo();
 void Undo_ClearCanUndo();

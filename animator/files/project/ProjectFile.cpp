@@ -17,6 +17,7 @@
 #include "animator/files/project/MaterialChunks.h"
 #include "animator/files/project/ModelChunks.h"
 #include "animator/files/project/PlugInChunks.h"
+#include "animator/files/project/PreferenceChunks.h"
 #include "animator/files/project/ProjectChunks.h"
 #include "animator/files/project/ReferenceRestore.h"
 #include "animator/files/project/RenderSettingsChunks.h"
@@ -49,6 +50,7 @@ FWRect Prj_SavedDesktopBounds;
 
 namespace {
 std::string gLastWriteError;
+Prj_WindowGroups gWindowGroups{};
 
 constexpr int16_t kAlertList = 25102;
 constexpr int32_t kAlertNewerVersion = 19;
@@ -117,9 +119,9 @@ void Prj_WriteCameraList(Strm_Stream&) { RefuseIfAny(kKindCamera); }
 void Prj_WriteLightList(Strm_Stream&) { RefuseIfAny(kKindLight); }
 void Prj_WriteGroupList(Strm_Stream&) { RefuseIfAny(kKindGroup); }
 
-void Prj_WritePreferences(Strm_Stream&) {}
-
 // ---- Writing ---------------------------------------------------------------------------------------
+void Prj_SetWindowGroups(const Prj_WindowGroups* groups) { gWindowGroups = groups ? *groups : Prj_WindowGroups{}; }
+
 const std::string& Prj_LastWriteError() { return gLastWriteError; }
 
 bool Prj_GetFileNote(const FS_Path&, FWString&) { return false; }
@@ -154,11 +156,17 @@ void WriteWindowList(Strm_Stream& s) {
     Strm_WriteUInt16(s, uint16_t(screen.v));
     Chunk_WriteHeader(s, FourCC("dktp"), 8);
     Chunk_WriteRect(s, DesktopBounds());
-    // The window groups of the project windows follow here once those windows exist.
+    if (gWindowGroups.writeWindow)
+        for (int32_t id : {1, 2, 3, 4, 101, 102}) gWindowGroups.writeWindow(s, id);
     form.Close();
 }
 
-void WriteEmptyForm(Strm_Stream& s, uint32_t type) { Chunk_WriteFormHeader(s, type, 0); }
+void WriteGroup(Strm_Stream& s, uint32_t type, void (*members)(Strm_Stream&)) {
+    ChunkWriter form;
+    form.OpenForm(s, type);
+    if (members) members(s);
+    form.Close();
+}
 
 void WriteProject(Strm_Stream& s, const FWString& annotation) {
     Chunk_WriteHeader(s, FourCC("vrsn"), 2);
@@ -175,9 +183,9 @@ void WriteProject(Strm_Stream& s, const FWString& annotation) {
     User_StepProgress();
     WriteWindowList(s);
     User_StepProgress();
-    WriteEmptyForm(s, FourCC("dial"));   // one group per object dialog, once those dialogs exist
+    WriteGroup(s, FourCC("dial"), gWindowGroups.writeDialogs);
     User_StepProgress();
-    WriteEmptyForm(s, FourCC("pall"));   // one group per palette, once palettes exist
+    WriteGroup(s, FourCC("pall"), gWindowGroups.writePalettes);
     User_StepProgress();
     Prj_PollCancel();
     {
@@ -215,7 +223,7 @@ void WriteProject(Strm_Stream& s, const FWString& annotation) {
     Prj_WriteMeshRecordList(s);
     Prj_WriteSelectionSetList(s);
     Prj_WriteGlowLayerList(s);
-    // 'prol' follows only with a layout window holding panels, which this program has none of yet.
+    if (gWindowGroups.writeLayoutPanels) gWindowGroups.writeLayoutPanels(s);
 }
 }  // namespace
 
@@ -259,8 +267,9 @@ void ReadWindowList(Prj_ChunkBody& body, int64_t size) {
             Prj_SavedScreenSize.v = int16_t(Strm_ReadUInt16(b));
         } else if (it.tag == FourCC("dktp")) {
             Chunk_ReadRect(b, Prj_SavedDesktopBounds);
+        } else if (it.tag == kChunkForm && it.type == FourCC("wndw") && gWindowGroups.readWindow) {
+            gWindowGroups.readWindow(b, it.size);
         }
-        // The window groups are taken once the project windows exist; until then they are skipped.
     });
 }
 
@@ -332,8 +341,18 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind, NodeHeader* mergeParent
             case FourCC("hlst"): Prj_ReadHierarchyList(body, size, mergeParent); break;
             case FourCC("dpll"): Prj_ReadMeshRecordList(body, size); break;
             case FourCC("glll"): Prj_ReadGlowLayerList(body, size); break;
-            // 'dial', 'pall' and 'prfs' hold what the dialogs, palettes and preferences keep with a
-            // project; 'prol' is read only into an open layout window. None of them exists yet.
+            case FourCC("dial"):
+                if (open && gWindowGroups.readDialogs) gWindowGroups.readDialogs(body, size);
+                break;
+            case FourCC("pall"):
+                if (open && gWindowGroups.readPalettes) gWindowGroups.readPalettes(body, size);
+                break;
+            case FourCC("prfs"):
+                if (open) Prj_ReadPreferences(body, size);
+                break;
+            case FourCC("prol"):
+                if (open && Prj_FileVersion > 2807 && gWindowGroups.readLayoutPanels) gWindowGroups.readLayoutPanels(body, size);
+                break;
             default: break;
             }
         }

@@ -32,6 +32,20 @@ public:
     const char* what;
 };
 
+// The groups of the program's windows, installed by the module that has the windows. Every entry may
+// be null: nothing is written for it ('dial' and 'pall' stay empty) and what is read for it is skipped.
+struct Prj_WindowGroups {
+    void (*writeWindow)(Strm_Stream& stream, int32_t windowId);   // one 'wndw' FORM, or nothing
+    void (*readWindow)(Strm_Stream& body, int64_t size);           // the body of one 'wndw'
+    void (*writeDialogs)(Strm_Stream& stream);                     // the members of 'dial'
+    void (*readDialogs)(Strm_Stream& body, int64_t size);
+    void (*writePalettes)(Strm_Stream& stream);                    // the members of 'pall'
+    void (*readPalettes)(Strm_Stream& body, int64_t size);
+    void (*writeLayoutPanels)(Strm_Stream& stream);                // 'prol' when the layout window keeps its panels
+    bool (*readLayoutPanels)(Strm_Stream& body, int64_t size);     // 'prol' of files above version 2807
+};
+void Prj_SetWindowGroups(const Prj_WindowGroups* groups);   // null: none
+
 // ---- Writing ---------------------------------------------------------------------------------------
 // Writes the whole project at the stream's position. False when the user cancelled, a write failed
 // or the scene holds records whose family cannot be stored yet (Prj_LastWriteError says which).
@@ -70,5 +84,3 @@ void Prj_ReadDoubleQuad(Strm_Stream& stream, float quad[4]);
 void Prj_WriteCameraList(Strm_Stream& stream);
 void Prj_WriteLightList(Strm_Stream& stream);
 void Prj_WriteGroupList(Strm_Stream& stream);
-// The body of 'prfs' (the caller opens and closes the FORM): no preference is stored with projects yet.
-void Prj_WritePreferences(Strm_Stream& stream);

@@ -24,6 +24,7 @@
 #include "animator/scene/Hierarchy.h"
 #include "animator/scene/KeyCurve.h"
 #include "animator/scene/Notifications.h"
+#include "animator/scene/ProjectModified.h"
 #include "animator/scene/SceneList.h"
 #include "animator/scene/UndoChannelRecords.h"
 #include "animator/scene/UndoElementRecords.h"
@@ -32,7 +33,6 @@
 namespace {
 
 std::map<const NodeHeader*, ChannelRecord*> gChannels;
-int32_t gChangeCount = 0;
 
 const SceneElementAccess kAccess{
     [](const NodeHeader* e) { return reinterpret_cast<const FullElementHead*>(e)->flags; },
@@ -62,7 +62,7 @@ void GroupFlags(UndoStream& s, NodeHeader* e, int16_t mode) {
     Xfer_ReplaceChannelList(s, e, mode);
 }
 
-const UndoServices kServices{[](int32_t delta) { gChangeCount += delta; }, nullptr};
+const UndoServices kServices{nullptr};
 
 // A scene of full elements with channels, and the journal in a private folder.
 class Journal : public ::testing::Test {
@@ -72,7 +72,7 @@ protected:
         Scene_RegisterStandardKinds();
         Scene_SetElementAccess(&kAccess);
         Undo_SetServices(&kServices);
-        gChangeCount = 0;
+        Prj_ModifiedCount = 0;
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/undo-test-XXXXXX";
         folder = pattern;
@@ -190,7 +190,7 @@ TEST_F(Journal, EmptyStepAndSecondUndoChangeNothing) {
     Undo_EndStep();
     EXPECT_FALSE(Undo_CanUndo());
     Undo_UndoLastStep();
-    EXPECT_EQ(gChangeCount, 0);
+    EXPECT_EQ(Prj_ModifiedCount, 0);
 
     NodeHeader* e = Make(kKindGroup);
     Undo_BeginStep();
@@ -198,10 +198,10 @@ TEST_F(Journal, EmptyStepAndSecondUndoChangeNothing) {
     Undo_EndStep();
     EXPECT_TRUE(Undo_CanUndo());
     Undo_UndoLastStep();
-    EXPECT_EQ(gChangeCount, -1);
+    EXPECT_EQ(Prj_ModifiedCount, -1);
     EXPECT_FALSE(Undo_CanUndo());
     Undo_UndoLastStep();   // nothing left: the document's change count stays
-    EXPECT_EQ(gChangeCount, -1);
+    EXPECT_EQ(Prj_ModifiedCount, -1);
 }
 
 TEST_F(Journal, NothingIsWrittenOutsideAStep) {

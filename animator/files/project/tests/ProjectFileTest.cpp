@@ -226,7 +226,8 @@ TEST_F(ProjectFile, EmptyProjectIsWalkedExactlyByTheDecoder) {
     EXPECT_EQ(Prj_FileVersion, kPrjCurrentVersion);
     const std::string expected =
         "vrsn 3013\nmagc 4\nsysb 4\nanno 256 len=0\nFTBL 1002 entries=0\nFORM wndl scrn,dktp\nFORM dial \nFORM pall \n"
-        "FORM prfs \nFORM time gfrm,tfrm,sfrm,efrm,gkey,skip,stme,etme,unis,rrsl,nfsl,unit,cunt,rvrs,intl,cntl,gtme,gttl\n"
+        "FORM prfs FORM dopt,FORM grdd,FORM grdl,FORM fcht,FORM unit,FORM prvw,FORM rdvw,FORM rsvw,memo,wact,auto,modm,"
+        "tviw,labn\nFORM time gfrm,tfrm,sfrm,efrm,gkey,skip,stme,etme,unis,rrsl,nfsl,unit,cunt,rvrs,intl,cntl,gtme,gttl\n"
         "FORM rndr name,isze,ioff,mate,pxat,gama,flg0,flgb,flvr,volo,vooi,voox,vola,voai,voax,alse,lvaa,lvsp,admi,admx,"
         "lnth,rtrl,blth,shut,shus,blns,blfr,engn,rout,rfor,rshd,rprj,lens,flms,flmu,lsel,nete,netn\n"
         "FORM qtop vers,optn\nFORM olst \n";
