@@ -64,7 +64,7 @@ void Setup() {
     Scene_RegisterStandardKinds();
     Elem_RegisterRecordKinds();
     Model_RegisterKind();
-    Material_RegisterKind();
+    Material_RegisterRecordKind();
 }
 
 void BM_SaveAndOpen(benchmark::State& state) {

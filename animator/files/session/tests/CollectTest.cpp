@@ -63,7 +63,7 @@ protected:
         Scene_RegisterStandardKinds();
         Elem_RegisterRecordKinds();
         Model_RegisterKind();
-        Material_RegisterKind();
+        Material_RegisterRecordKind();
         User_SetFeedback(&answers);
         Dlg_SetAskCollect(ChooseFolder);
         Prj_SetFilePath(CollectPathOf(folder / "work" / "shot.prj"));

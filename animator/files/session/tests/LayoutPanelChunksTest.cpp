@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         Scene_RegisterStandardKinds();
         Elem_RegisterRecordKinds();
-        Material_RegisterKind();
+        Material_RegisterRecordKind();
         for (const char* name : {"a", "b"}) {
             materials.push_back(Elem_CreateNamed(kKindMaterial, name));
             Scene_AddElement(materials.back());

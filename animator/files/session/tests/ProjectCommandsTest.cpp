@@ -132,7 +132,7 @@ protected:
         Scene_RegisterStandardKinds();
         Elem_RegisterRecordKinds();
         Model_RegisterKind();
-        Material_RegisterKind();
+        Material_RegisterRecordKind();
         Time_InitDefaults();
         Render_ResetSettings(Render_GlobalSettings());
         Vid_ResetQuickTimeOptions(Prj_QuickTimeOptions());
