@@ -26,7 +26,8 @@ extern const message_module kernel_fileio_errmod;  // file reading and writing (
 extern const message_module kernel_heap_errmod;    // memory (message 7: out of memory)
 extern const message_module kernel_errmod;          // the layer's own API errors
 extern const message_module kernel_geom_errmod;     // geometry the layer cannot honour
-extern const message_module kernel_sweep_errmod;    // sweep, revolve and skin forms the layer cannot honour
+extern const message_module kernel_sweep_errmod;
+extern const message_module kernel_law_errmod;      // law text and geometry made from laws (Laws.h)    // sweep, revolve and skin forms the layer cannot honour
 
 // Numbers that the modelling program gives texts of its own for; produced by the operations that mean them.
 inline constexpr err_mess_type BLEND_EDGES_INCOMPLETE = 35006;
