@@ -1,4 +1,5 @@
 // Faces and edges from laws, space warps and bends, spline conversion and face preparation.
+#include "platform/kernel/BodyOps.h"
 #include "platform/kernel/Booleans.h"
 #include "platform/kernel/LawGeometry.h"
 #include "platform/kernel/Primitives.h"
@@ -24,7 +25,7 @@ law* ParseLaw(const char* text) {
 }
 
 // The length of a B-spline curve by Gauss-Legendre quadrature on fine uniform pieces.
-double CurveLength(bs3_curve c) {
+double LawCurveLength(bs3_curve c) {
     const interval r = bs3_curve_range(c);
     const double g[2] = {-0.5773502691896257, 0.5773502691896257};
     const int n = 20000;
@@ -61,7 +62,7 @@ TEST_F(LawGeometry, FaceAndEdgeFromLawsFollowTheLaw) {
     ASSERT_TRUE(api_edge_law(el, 0, 2 * M_PI, edge).ok());
     ASSERT_NE(edge, nullptr);
     ASSERT_TRUE(is_INTCURVE(edge->geometry()));
-    EXPECT_NEAR(CurveLength(static_cast<INTCURVE*>(edge->geometry())->def().cur()), 2 * M_PI * std::sqrt(2.0), 1e-6);
+    EXPECT_NEAR(LawCurveLength(static_cast<INTCURVE*>(edge->geometry())->def().cur()), 2 * M_PI * std::sqrt(2.0), 1e-6);
     el->remove();
 
     // Laws of the wrong sizes, empty ranges and values outside a function's domain are refused.
@@ -89,6 +90,129 @@ TEST_F(LawGeometry, FaceAndEdgeFromLawsFollowTheLaw) {
         EXPECT_EQ(e, nullptr);
         l->remove();
     }
+}
+
+double LawBodyVolume(BODY* b) {
+    double v = 0, acc = 0;
+    position c;
+    EXPECT_TRUE(api_body_mass_pr(b, position(0, 0, 0), unit_vector(0, 0, 1), 0, 1e-9, v, c, acc).ok());
+    return v;
+}
+
+struct LawBodyCounts {
+    int faces, edges, vertices;
+    bool operator==(const LawBodyCounts&) const = default;
+};
+LawBodyCounts LawCountsOf(BODY* b) {
+    ENTITY_LIST f, e, v;
+    api_get_faces(b, f);
+    api_get_edges(b, e);
+    api_get_vertices(b, v);
+    return {f.count(), e.count(), v.count()};
+}
+
+bool LawBodyValid(BODY* b) {
+    logical valid = FALSE;
+    shape_counts counts;
+    return api_check_body_shape(b, valid, counts).ok() && valid;
+}
+
+TEST_F(LawGeometry, SpaceWarpsMapBodies) {
+    // An affine law maps exactly.
+    BODY* cube = nullptr;
+    ASSERT_TRUE(api_solid_block(position(0, 0, 0), position(1, 1, 1), cube).ok());
+    law* stretch = ParseLaw("vec(2*x, y, z)");
+    ASSERT_TRUE(api_space_warp(cube, stretch).ok());
+    EXPECT_NEAR(LawBodyVolume(cube), 2.0, 1e-12);
+    stretch->remove();
+
+    // A twist about z: the volume stays, so do the counts, and the vertices go exactly where the law sends them.
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_solid_block(position(-0.5, -0.25, 0), position(0.5, 0.25, 1), block).ok());
+    const LawBodyCounts before = LawCountsOf(block);
+    ENTITY_LIST verts;
+    api_get_vertices(block, verts);
+    std::vector<position> want;
+    law* twist = ParseLaw("vec(x*cos(z) - y*sin(z), x*sin(z) + y*cos(z), z)");
+    for (int i = 0; i < verts.count(); ++i) {
+        position p;
+        twist->evaluate_position(static_cast<VERTEX*>(verts[i])->geometry()->coords(), p);
+        want.push_back(p);
+    }
+    ASSERT_TRUE(api_space_warp(block, twist).ok());
+    EXPECT_NEAR(LawBodyVolume(block), 0.5, 0.5e-5);
+    EXPECT_EQ(LawCountsOf(block), before);
+    EXPECT_TRUE(LawBodyValid(block));
+    ENTITY_LIST after;
+    api_get_vertices(block, after);
+    for (const position& w : want) {
+        double nearest = 1e9;
+        for (int i = 0; i < after.count(); ++i)
+            nearest = std::min(nearest, (static_cast<VERTEX*>(after[i])->geometry()->coords() - w).len());
+        EXPECT_LT(nearest, 1e-12);
+    }
+    twist->remove();
+
+    // A flattening law fails and leaves the body as it was; so do laws of the wrong size or outside their domain.
+    for (const char* text : {"vec(x, y, 0)", "vec(x, y)", "vec(x, y, z/(z-0.5))"}) {
+        const std::string dump = debug_dump(block);
+        law* bad = ParseLaw(text);
+        EXPECT_FALSE(api_space_warp(block, bad).ok()) << text;
+        EXPECT_EQ(debug_dump(block), dump) << text;
+        bad->remove();
+    }
+}
+
+TEST_F(LawGeometry, BendsKeepTheNeutralPlane) {
+    // Root at the origin, axis z, bend towards +y: the length runs along -x. The block lies radius x angle long
+    // on the positive side, symmetric about the neutral plane y = 0.
+    const double r = 1, angle = M_PI / 2, h = 0.1;
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_solid_block(position(-r * angle, -h, -0.5), position(0, h, 0.5), block).ok());
+    const double v0 = LawBodyVolume(block);
+    ASSERT_TRUE(api_bend_entity(block, position(0, 0, 0), unit_vector(0, 0, 1), unit_vector(0, 1, 0), r, angle, -1,
+                                FALSE)
+                    .ok());
+    EXPECT_NEAR(LawBodyVolume(block), v0, 1e-5 * v0);
+    EXPECT_TRUE(LawBodyValid(block));
+    // The faces at y = +h and -h wrap onto cylinders of radius r - h and r + h; the end faces keep their area
+    // (2 r h angle on each side face): the neutral plane keeps its length.
+    ENTITY_LIST faces;
+    api_get_faces(block, faces);
+    std::vector<double> areas;
+    for (int i = 0; i < faces.count(); ++i) {
+        double a = 0, acc = 0;
+        ASSERT_TRUE(api_ent_area(faces[i], 1e-9, a, acc).ok());
+        areas.push_back(a);
+    }
+    std::sort(areas.begin(), areas.end());
+    const std::vector<double> expect = {2 * h, 2 * h, 2 * r * h * angle, 2 * r * h * angle, (r - h) * angle, (r + h) * angle};
+    ASSERT_EQ(areas.size(), expect.size());
+    std::vector<double> sorted = expect;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], sorted[i], 1e-5 * sorted[i]);
+
+    // The bend tool's start values on a unit block give a valid body.
+    BODY* unit = nullptr;
+    ASSERT_TRUE(api_solid_block(position(0, 0, 0), position(1, 1, 1), unit).ok());
+    const outcome bent = api_bend_entity(unit, position(0, 0, 0), unit_vector(0, 0, -1), unit_vector(0, -1, 0), 0.1,
+                                         M_PI / 2, -1.0, TRUE);
+    ASSERT_TRUE(bent.ok()) << find_err_mess(bent.error_number());
+    EXPECT_TRUE(LawBodyValid(unit));
+
+    // Angle 0 changes nothing; a width that does not cover the body and a zero radius are refused unchanged.
+    BODY* other = nullptr;
+    ASSERT_TRUE(api_solid_block(position(0, 0, 0), position(1, 1, 1), other).ok());
+    const std::string dump = debug_dump(other);
+    EXPECT_TRUE(api_bend_entity(other, position(0, 0, 0), unit_vector(0, 0, 1), unit_vector(0, 1, 0), 1, 0).ok());
+    EXPECT_EQ(debug_dump(other), dump);
+    EXPECT_EQ(api_bend_entity(other, position(0, 0, 0), unit_vector(0, 0, 1), unit_vector(0, 1, 0), 1, 1, 0.5)
+                  .error_number(),
+              law_message(LAW_BEND_WIDTH));
+    EXPECT_EQ(api_bend_entity(other, position(0, 0, 0), unit_vector(0, 0, 1), unit_vector(0, 1, 0), 0, 1)
+                  .error_number(),
+              kernel_message(KERNEL_BAD_ARGUMENT));
+    EXPECT_EQ(debug_dump(other), dump);
 }
 
 }  // namespace

@@ -68,18 +68,18 @@ public:
     }
 };
 
-law* Parse(const std::string& text) {
+law* ParseLawText(const std::string& text) {
     law* l = nullptr;
     const outcome o = api_str_to_law(text.c_str(), &l);
     EXPECT_TRUE(o.ok()) << text << ": " << find_err_mess(o.error_number());
     return l;
 }
 
-struct Case {
+struct LawCase {
     const char* law;
     const char* numpy;
 };
-const Case kCases[] = {
+const LawCase kLawCases[] = {
     {"x+y*z", "x+y*z"},
     {"x^2 - 3*y + 1", "x**2 - 3*y + 1"},
     {"sin(x)*cos(y)", "np.sin(x)*np.cos(y)"},
@@ -131,8 +131,8 @@ TEST(Laws, ValuesAgreeWithNumpyAndDerivativesWithCentralDifferences) {
     out.precision(17);
     std::mt19937 rng(109);
     std::uniform_real_distribution<double> coord(-2, 2);
-    for (const Case& c : kCases) {
-        law* l = Parse(c.law);
+    for (const LawCase& c : kLawCases) {
+        law* l = ParseLawText(c.law);
         ASSERT_NE(l, nullptr);
         const int m = l->return_size();
         out << "expr " << c.numpy << "\n1000 " << m << '\n';
@@ -173,10 +173,10 @@ TEST(Laws, ValuesAgreeWithNumpyAndDerivativesWithCentralDifferences) {
 TEST(Laws, TextParsesBackToTheSameLaw) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> coord(-2, 2);
-    for (const Case& c : kCases) {
-        law* l = Parse(c.law);
+    for (const LawCase& c : kLawCases) {
+        law* l = ParseLawText(c.law);
         const std::string text = l->string();
-        law* back = Parse(text);
+        law* back = ParseLawText(text);
         ASSERT_NE(back, nullptr) << text;
         EXPECT_EQ(back->string(), text);
         EXPECT_TRUE(same_law(l, back));
@@ -188,7 +188,7 @@ TEST(Laws, TextParsesBackToTheSameLaw) {
         }
         // Derivatives are laws too: their text parses back.
         law* d = l->deriv(0);
-        law* dback = Parse(d->string());
+        law* dback = ParseLawText(d->string());
         EXPECT_TRUE(same_law(d, dback)) << d->string();
         d->remove();
         dback->remove();
@@ -208,7 +208,7 @@ TEST(Laws, InputAndOutputSizes) {
         {"term(vec(x,y,z),2)", 3, 1},          {"y", 2, 1},      {"x4", 4, 1},
     };
     for (const auto& c : cases) {
-        law* l = Parse(c.text);
+        law* l = ParseLawText(c.text);
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->take_dim(), c.take) << c.text;
         EXPECT_EQ(l->return_dim(), c.ret) << c.text;
@@ -246,11 +246,11 @@ TEST(Laws, BadTextGivesErrorOutcomes) {
     }
     law_list::remove("TEST_LATTICE");
     // A division by zero inside a law that takes inputs is found where it is evaluated: a non-finite value.
-    law* l = Parse("1/x");
+    law* l = ParseLawText("1/x");
     EXPECT_TRUE(std::isinf(l->eval(0.0)));
     l->remove();
     // Nesting up to the cap parses.
-    law* ok = Parse(std::string(200, '(') + "x" + std::string(200, ')'));
+    law* ok = ParseLawText(std::string(200, '(') + "x" + std::string(200, ')'));
     EXPECT_NE(ok, nullptr);
     if (ok) ok->remove();
 }
@@ -275,7 +275,7 @@ TEST(Laws, RegisteredDataLawsRoundTripAndCompose) {
     EXPECT_TRUE(same_law(w, from_data));
     const std::string text = w->string();
     EXPECT_EQ(text.rfind("TEST_LATTICE(positions(3,2,2,2,", 0), 0u) << text;
-    law* back = Parse(text);
+    law* back = ParseLawText(text);
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(same_law(w, back));
     double x[3] = {0.25, 0.5, 0.75}, a[3], b[3];
@@ -294,7 +294,7 @@ TEST(Laws, RegisteredDataLawsRoundTripAndCompose) {
     id3->remove();
     L1->remove();
     K->remove();
-    law* full_back = Parse(full->string());
+    law* full_back = ParseLawText(full->string());
     ASSERT_NE(full_back, nullptr) << full->string();
     EXPECT_TRUE(same_law(full, full_back));
     const double p[3] = {1.5, 2.0, 1.25};
