@@ -43,6 +43,9 @@ int sg_surface_get_poles(FACE* face, position poles[2]);
 ENTITY* sg_point_on_boundary(const position& p, FACE* face);
 // Splits the edge at the vertex (which must lie on it); the new edges go to `new_edges`.
 outcome sg_split_edge_at_vertex(EDGE* edge, VERTEX* vertex, ENTITY_LIST& new_edges);
+// Replaces the edge's curve (a periodic one, say) by a bounded B-spline of it between the edge's vertices, as a
+// record of the edge's own (edges sharing the old curve keep it).
+outcome api_limit_edge_curve(EDGE* edge);
 // An explicit B-spline surface of the face's surface over the face's parameter box (fit within `fit_tol`, or
 // resabs when 0), or null. `actual_fit` gets the deviation found when it is given.
 bs3_surface bs3_surface_make_sur(FACE* face, double fit_tol = 0, double* actual_fit = nullptr);

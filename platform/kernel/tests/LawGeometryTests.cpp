@@ -216,3 +216,116 @@ TEST_F(LawGeometry, BendsKeepTheNeutralPlane) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LawGeometry, SplineConversionAndSimplificationKeepTheBody) {
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_solid_block(position(0, 0, 0), position(2, 1, 1), block).ok());
+    ASSERT_TRUE(api_convert_to_spline(block).ok());
+    ENTITY_LIST faces, edges;
+    api_get_faces(block, faces);
+    api_get_edges(block, edges);
+    ASSERT_EQ(faces.count(), 6);
+    for (int i = 0; i < faces.count(); ++i) EXPECT_TRUE(is_SPLINE(static_cast<FACE*>(faces[i])->geometry()));
+    for (int i = 0; i < edges.count(); ++i) EXPECT_TRUE(is_INTCURVE(static_cast<EDGE*>(edges[i])->geometry()));
+    EXPECT_NEAR(LawBodyVolume(block), 2.0, 1e-9);
+
+    ASSERT_TRUE(api_simplify_body(block).ok());
+    faces.clear();
+    edges.clear();
+    api_get_faces(block, faces);
+    api_get_edges(block, edges);
+    for (int i = 0; i < faces.count(); ++i) EXPECT_TRUE(is_PLANE(static_cast<FACE*>(faces[i])->geometry()));
+    for (int i = 0; i < edges.count(); ++i) EXPECT_TRUE(is_STRAIGHT(static_cast<EDGE*>(edges[i])->geometry()));
+    EXPECT_NEAR(LawBodyVolume(block), 2.0, 1e-9);
+    EXPECT_TRUE(LawBodyValid(block));
+
+    // A curved spline stays as it is.
+    BODY* cyl = nullptr;
+    ASSERT_TRUE(api_solid_cylinder_cone(position(0, 0, 0), position(0, 0, 1), 1, 1, 1, nullptr, cyl).ok());
+    EXPECT_NEAR(LawBodyVolume(cyl), M_PI, 1e-6);
+    ASSERT_TRUE(api_convert_to_spline(cyl).ok());
+    EXPECT_NEAR(LawBodyVolume(cyl), M_PI, 1e-6);
+    EXPECT_TRUE(LawBodyValid(cyl));
+    ASSERT_TRUE(api_simplify_body(cyl).ok());
+    int splines = 0;
+    faces.clear();
+    api_get_faces(cyl, faces);
+    for (int i = 0; i < faces.count(); ++i) splines += is_SPLINE(static_cast<FACE*>(faces[i])->geometry());
+    EXPECT_GE(splines, 1);
+    EXPECT_NEAR(LawBodyVolume(cyl), M_PI, 1e-6);
+}
+
+TEST_F(LawGeometry, EdgesSplitAtVerticesOnThemAndBoundaryPointsAreFound) {
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_solid_block(position(0, 0, 0), position(1, 1, 1), block).ok());
+    ENTITY_LIST faces;
+    api_get_faces(block, faces);
+    FACE* f = static_cast<FACE*>(faces[0]);
+    COEDGE* c = f->loop()->start();
+    const position a = c->start()->geometry()->coords(), b = c->end()->geometry()->coords();
+    const position mid = a + 0.5 * (b - a);
+    EXPECT_EQ(sg_point_on_boundary(a, f), c->start());
+    EXPECT_EQ(sg_point_on_boundary(mid, f), c);
+    EXPECT_EQ(sg_point_on_boundary(position(0.5, 0.5, 0.5), f), nullptr);
+
+    VERTEX* v = new VERTEX(new APOINT(mid));
+    ENTITY_LIST made;
+    ASSERT_TRUE(sg_split_edge_at_vertex(c->edge(), v, made).ok());
+    EXPECT_EQ(made.count(), 1);
+    const LawBodyCounts counts = LawCountsOf(block);
+    EXPECT_EQ(counts.edges, 13);
+    EXPECT_EQ(counts.vertices, 9);
+    EXPECT_TRUE(LawBodyValid(block));
+    EXPECT_NEAR(LawBodyVolume(block), 1.0, 1e-12);
+    // A vertex off the edge, or at its end, is refused.
+    VERTEX* off = new VERTEX(new APOINT(position(5, 5, 5)));
+    EXPECT_FALSE(sg_split_edge_at_vertex(c->edge(), off, made).ok());
+    EXPECT_FALSE(sg_split_edge_at_vertex(c->edge(), c->edge()->start(), made).ok());
+
+    // The poles of a sphere's face; a block's faces have none.
+    BODY* ball = nullptr;
+    ASSERT_TRUE(api_solid_sphere(position(0, 0, 0), 1, ball).ok());
+    ENTITY_LIST bf;
+    api_get_faces(ball, bf);
+    position poles[2];
+    EXPECT_EQ(sg_surface_get_poles(static_cast<FACE*>(bf[0]), poles), 2);
+    EXPECT_NEAR(std::fabs(poles[0].z()), 1, 1e-9);
+    EXPECT_EQ(sg_surface_get_poles(f, poles), 0);
+}
+
+TEST_F(LawGeometry, CylinderFacesBecomeExplicitSplinesSplitAtTheSeam) {
+    BODY* cyl = nullptr;
+    ASSERT_TRUE(api_solid_cylinder_cone(position(0, 0, 0), position(0, 0, 2), 1, 1, 1, nullptr, cyl).ok());
+    ASSERT_TRUE(sg_split_periodic_faces(cyl).ok());
+    ENTITY_LIST faces;
+    api_get_faces(cyl, faces);
+    EXPECT_EQ(faces.count(), 4);
+    std::mt19937 rng(26);
+    int side = 0;
+    for (int i = 0; i < faces.count(); ++i) {
+        FACE* f = static_cast<FACE*>(faces[i]);
+        const bool curved = !is_PLANE(f->geometry());
+        bs3_surface s = bs3_surface_make_sur(f);
+        ASSERT_NE(s, nullptr);
+        if (curved) {
+            ++side;
+            const interval ru = bs3_surface_range_u(s), rv = bs3_surface_range_v(s);
+            std::uniform_real_distribution<double> U(ru.start_pt(), ru.end_pt()), V(rv.start_pt(), rv.end_pt());
+            for (int k = 0; k < 1000; ++k) {
+                const position p = bs3_surface_position(par_pos(U(rng), V(rng)), s);
+                EXPECT_NEAR(std::hypot(p.x(), p.y()), 1.0, 1e-7);
+                EXPECT_GT(p.z(), -1e-7);
+                EXPECT_LT(p.z(), 2 + 1e-7);
+            }
+        }
+        f->set_geometry(new SPLINE(spline(s)));
+    }
+    EXPECT_EQ(side, 2);
+    ASSERT_TRUE(sg_add_pcurves_to_entity(cyl).ok());
+    EXPECT_TRUE(LawBodyValid(cyl));
+    EXPECT_NEAR(LawBodyVolume(cyl), 2 * M_PI, 1e-6);
+}
+
+}  // namespace
