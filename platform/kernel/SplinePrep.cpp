@@ -29,6 +29,7 @@ namespace {
 BODY* OwningBody(ENTITY* e) {
     body_build::check_alive(e);
     BODY* b = is_BODY(e) ? static_cast<BODY*>(e) : shape_convert::owning_body(e);
+    if (!b && is_EDGE(e) && static_cast<EDGE*>(e)->coedge()) b = shape_convert::owning_body(static_cast<EDGE*>(e)->coedge());
     if (!b) sys_error(kernel_message(KERNEL_BAD_TOPOLOGY));
     return b;
 }
