@@ -4,6 +4,7 @@
 #include "platform/kernel/LawExpr.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -52,18 +53,11 @@ LAW_TYPE_ID(composite_law)
 
 // ---- numbers as text ---------------------------------------------------------------------------------------
 std::string law_number_text(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    std::string s = buf;
-    // Shortest text that reads back to the same double.
-    for (int digits = 1; digits < 17; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-        if (std::strtod(buf, nullptr) == v) {
-            s = buf;
-            break;
-        }
-    }
-    return v < 0 ? "(" + s + ")" : s;
+    // The shortest text that reads back to the same double, whatever the locale.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    const std::string text(buf, res.ptr);
+    return v < 0 ? "(" + text + ")" : text;
 }
 
 // ---- law data ----------------------------------------------------------------------------------------------
@@ -213,7 +207,8 @@ composite_law::~composite_law() {
     inner_->remove();
 }
 void composite_law::evaluate(const double* x, double* answer) const {
-    const int n = inner_->return_size();
+    // The inner values, with room for every input the outer law reads (missing ones are 0).
+    const int n = std::max(inner_->return_size(), outer_->take_size());
     std::array<double, LAW_MAX_SIZE> small{};
     std::vector<double> big;
     double* mid = small.data();

@@ -211,7 +211,7 @@ bool AffineOf(const law* l, transf& t) {
 
 void CheckBody(BODY* body) {
     body_build::check_body(body);
-    if (!body->lump()) sys_error(geom_message(GEOM_DEGENERATE));
+    if (!body->lump() && !body->wire()) sys_error(geom_message(GEOM_DEGENERATE));
 }
 
 }  // namespace
