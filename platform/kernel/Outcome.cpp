@@ -84,7 +84,7 @@ err_mess_type sweep_message(kernel_sweep_message m) { return kernel_sweep_errmod
 const char* find_err_mess(err_mess_type number) {
     for (const message_module* m :
          {&kernel_fileio_errmod, &kernel_heap_errmod, &kernel_errmod, &kernel_geom_errmod, &kernel_sweep_errmod,
-          &kernel_blend_errmod})
+          &kernel_blend_errmod, &kernel_law_errmod})
         if (number >= m->base && number < m->base + m->count) return m->texts[number - m->base];
     for (const FixedText& f : kFixedTexts)
         if (f.number == number) return f.text;

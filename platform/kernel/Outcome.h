@@ -28,6 +28,7 @@ extern const message_module kernel_errmod;          // the layer's own API error
 extern const message_module kernel_geom_errmod;     // geometry the layer cannot honour
 extern const message_module kernel_sweep_errmod;    // sweep, revolve and skin forms the layer cannot honour
 extern const message_module kernel_blend_errmod;     // blend, offset and local-operation forms (Blends.cpp)
+extern const message_module kernel_law_errmod;       // law text and geometry made from laws (Laws.h)
 
 // Numbers that the modelling program gives texts of its own for; produced by the operations that mean them.
 inline constexpr err_mess_type BLEND_EDGES_INCOMPLETE = 35006;
