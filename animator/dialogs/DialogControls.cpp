@@ -6,9 +6,15 @@
 
 #include "framework/app/FWAppWindow.h"
 #include "framework/app/FWView.h"
+#include "animator/layout/MenuResources.h"
+#include "framework/app/FWDrawContext.h"
+#include "framework/app/FWWindow.h"
+#include "framework/controls/CheckBox.h"
 #include "framework/controls/ControlSupport.h"
 #include "framework/controls/EditText.h"
+#include "framework/controls/Group.h"
 #include "framework/controls/ListBox.h"
+#include "framework/controls/PushButton.h"
 #include "framework/controls/Slider.h"
 #include "framework/controls/StaticText.h"
 #include "util/NumEntry.h"
@@ -196,6 +202,69 @@ void Dlg_DisableView(FWViewWindow* window, int32_t id, bool disabled) {
         v->SetDisabled(disabled);
         v->Invalidate();
     }
+}
+
+void Dlg_SetPushButtonTitle(FWViewWindow* window, int32_t id, const FWString& title, bool force, FWDrawContext*) {
+    PushButton* b = Find<PushButton>(window, id);
+    if (!b || (!force && b->GetTitle().IsEqual(title))) return;
+    if (VisibleAndShown(*b)) b->Invalidate();
+    b->SetTitle(title);
+    b->SetBounds(b->GetBounds());   // lays the title out again
+    if (VisibleAndShown(*b)) b->Invalidate();
+}
+
+void Dlg_SetCheckBoxTitle(FWViewWindow* window, int32_t id, const FWString& title, bool force, FWDrawContext*) {
+    CheckBox* b = Find<CheckBox>(window, id);
+    if (!b || (!force && b->GetTitle().IsEqual(title))) return;
+    if (VisibleAndShown(*b)) b->Invalidate();
+    b->SetTitle(title);
+    if (VisibleAndShown(*b)) b->Invalidate();
+}
+
+bool Dlg_GetViewGlobalOrigin(FWWindow* window, FWViewWindow* views, int32_t id, FWPoint& out) {
+    FWView* v = views ? FW_FindViewByID(views, id) : nullptr;
+    if (!v || !window) return false;
+    const FWRect r = v->GetBoundsInWindow();
+    out = FWPoint(r.left, r.top);
+    window->LocalToGlobal(out);
+    return true;
+}
+
+void Dlg_SetGroupPanel(FWViewWindow* window, int32_t id, int32_t panel) {
+    if (Group* g = Find<Group>(window, id)) {
+        g->SetPanel(panel);
+        g->Invalidate();
+    }
+}
+
+int32_t Dlg_ShowPopupAtView(FWWindow* window, FWViewWindow* views, int32_t id, int16_t menuId) {
+    FWPoint at;
+    if (!Dlg_GetViewGlobalOrigin(window, views, id, at)) return 0;
+    return Popup_Show(menuId, 0, 0, &at);
+}
+
+void Dlg_DrawViewFrame(FWDrawContext& context, FWView* view, int32_t frameId, const FWColor32* colour) {
+    if (!view || view->GetID() != frameId || !VisibleAndShown(*view)) return;
+    const FWColor previous = context.SetForeColor(colour ? *colour : FWColor32::FromARGB(0xFF000000));
+    FWRect r = view->GetBounds();
+    for (int i = 0; i < 3; ++i) {
+        context.FrameRect(r);
+        r.left = int16_t(r.left + 1);
+        r.top = int16_t(r.top + 1);
+        r.right = int16_t(r.right - 1);
+        r.bottom = int16_t(r.bottom - 1);
+    }
+    context.SetForeColor(previous);
+}
+
+void Dlg_MoveViewFrame(FWWindow* window, FWViewWindow* views, int32_t newId, int32_t oldId) {
+    if (!window || !views) return;
+    FWDrawContext context(window);
+    if (FWView* old = oldId ? FW_FindViewByID(views, oldId) : nullptr) {
+        const FWColor32 background = FW_GetStandardColor(0);
+        Dlg_DrawViewFrame(context, old, oldId, &background);
+    }
+    if (FWView* next = newId ? FW_FindViewByID(views, newId) : nullptr) Dlg_DrawViewFrame(context, next, newId);
 }
 
 // ---- Sliders ----------------------------------------------------------------------------------------

@@ -5,13 +5,16 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/app/FWColor.h"
 #include "framework/util/FWRect.h"
 #include "framework/util/FWString.h"
 #include "util/CountedStrings.h"
 
 class EditText;
 class FWDrawContext;
+class FWView;
 class FWViewWindow;
+class FWWindow;
 
 // ---- Texts ------------------------------------------------------------------------------------------
 // 0 when there is no such control or it already shows the text; 1 when it was set.
@@ -30,6 +33,20 @@ void Dlg_InvalidateView(FWViewWindow* window, int32_t id);
 bool Dlg_IsViewVisible(FWViewWindow* window, int32_t id);
 void Dlg_ShowView(FWViewWindow* window, int32_t id, bool visible);
 void Dlg_DisableView(FWViewWindow* window, int32_t id, bool disabled);
+
+// Titles of buttons and check boxes: set when different or forced, then laid out and redrawn.
+void Dlg_SetPushButtonTitle(FWViewWindow* window, int32_t id, const FWString& title, bool force, FWDrawContext* context);
+void Dlg_SetCheckBoxTitle(FWViewWindow* window, int32_t id, const FWString& title, bool force, FWDrawContext* context);
+// The view's top-left corner in frame-window coordinates; false for no view.
+bool Dlg_GetViewGlobalOrigin(FWWindow* window, FWViewWindow* views, int32_t id, FWPoint& out);
+void Dlg_SetGroupPanel(FWViewWindow* window, int32_t id, int32_t panel);
+// Runs popup menu menuId at the view's top-left corner; the chosen command, 0 for none.
+int32_t Dlg_ShowPopupAtView(FWWindow* window, FWViewWindow* views, int32_t id, int16_t menuId);
+// A frame three pixels wide just inside the view when its id is frameId and it is shown (colour: opaque
+// black unless given), keeping the context's colours.
+void Dlg_DrawViewFrame(FWDrawContext& context, FWView* view, int32_t frameId, const FWColor32* colour = nullptr);
+// Erases the old view's frame in the window background colour and frames the new view (0: none).
+void Dlg_MoveViewFrame(FWWindow* window, FWViewWindow* views, int32_t newId, int32_t oldId);
 
 // ---- Sliders ----------------------------------------------------------------------------------------
 void Dlg_SetSliderRange(FWViewWindow* window, int32_t id, double value, double minimum, double maximum, bool redraw);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "animator/files/ModelFile.h"
 #include "framework/tarvik/FS_FileSystem.h"
 #include "framework/tarvik/Strm_FileStream.h"
 #include "framework/tarvik/fd/FD_Choosers.h"
@@ -26,9 +27,7 @@ constexpr const char* kKeywords[] = {"DEFAULTPROJECTPATH", "DEFAULTMODELPATH",  
 
 uint32_t gFolderMask = 0;
 bool (*gLookUp)(const char*, FS_Path&) = nullptr;
-bool (*gIsProject)(const FS_Path&) = nullptr;
-
-bool IsProject(const FS_Path& file) { return gIsProject && gIsProject(file); }
+bool IsProject(const FS_Path& file) { return Prj_IsProjectFile(file); }
 
 // Runs a chooser on the stack: prompt item n of list 25126, the filters, the start folder of a kind
 // (none for -1), under the arrow cursor.
@@ -68,7 +67,6 @@ bool FileGet_StartFolder(int32_t kind, FS_Path& folder, const FS_Path& given) {
 
 void FileGet_SetDefaultPathSource(bool (*lookUp)(const char*, FS_Path&)) { gLookUp = lookUp; }
 void FileGet_ResetDefaultFolders() { gFolderMask = 0; }
-void FileGet_SetProjectFileTest(bool (*isProject)(const FS_Path&)) { gIsProject = isProject; }
 
 // ---- Result checks ------------------------------------------------------------------------------------
 

@@ -31,8 +31,6 @@ bool FileGet_FirstWordIs(const FS_Path& file, const char* word);
 bool FileGet_IsSceneFile(const FS_Path& file);
 bool FileGet_IsMergeSceneFile(const FS_Path& file);   // 'QPRJ', or 'TEXT' that is a project file
 bool FileGet_IsEnvelopeFile(const FS_Path& file);     // 'VUZA', or 'TEXT' starting with "LWEN"
-// How a file is told to be a project file (the project reader's test); none: only by type 'QPRJ'.
-void FileGet_SetProjectFileTest(bool (*isProject)(const FS_Path& file));
 
 // ---- Choosers -------------------------------------------------------------------------------------------
 // True when a file was chosen and passes the chooser's check; a rejected file stays in `file`.

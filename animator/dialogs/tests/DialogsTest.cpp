@@ -14,6 +14,7 @@
 #include "animator/scene/Hierarchy.h"
 #include "animator/scene/UndoElementRecords.h"
 #include "framework/controls/EditText.h"
+#include "framework/controls/PushButton.h"
 #include "framework/util/FWDefaultDecimals.h"
 #include "util/NumText.h"
 #include "util/ui/MessageBoxes.h"
@@ -331,6 +332,24 @@ TEST_F(DialogsTest, ALimitedEntryGoesThroughTheRangeBox) {
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(value, 0.5);
     EXPECT_EQ(FieldText(d, 5), "0.5") << "the old value is back in the field";
+}
+
+TEST_F(DialogsTest, ControlFunctionsAnswerNeutrallyForMissingOrOtherControls) {
+    TestDialog d;
+    EXPECT_EQ(Dlg_SetStaticText(&d, 6, FWStr<15>("Ready"), nullptr), 1);
+    EXPECT_EQ(Dlg_SetStaticText(&d, 6, FWStr<15>("Ready"), nullptr), 0) << "unchanged text";
+    EXPECT_EQ(Dlg_SetStaticText(&d, 5, FWStr<15>("x"), nullptr), 0) << "view 5 is an edit text";
+    EXPECT_EQ(Dlg_SetStaticText(&d, 99, FWStr<15>("x"), nullptr), 0);
+    SetField(d, 5, "abc");
+    EXPECT_TRUE(Dlg_EditTextHasText(&d, 5)) << "any text counts";
+    EXPECT_FALSE(Dlg_EditTextHasText(&d, 6));
+    EXPECT_EQ(Dlg_ListGetSelectedIndex(&d, 5), 0);
+    Dlg_SetPushButtonTitle(&d, 7, FWStr<15>("Apply all"), false, nullptr);
+    EXPECT_EQ(std::string(static_cast<PushButton*>(d.ViewMngr().FindView(7))->GetTitle().GetText()), "Apply all");
+    Dlg_ShowView(&d, 7, false);
+    EXPECT_FALSE(d.ViewMngr().FindView(7)->IsVisible());
+    FWRect r;
+    EXPECT_EQ(Dlg_GetViewRect(&d, 42, r), nullptr);
 }
 
 // ---- Modal input ----------------------------------------------------------------------------------------
