@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "animator/files/project/ProjectChunks.h"
@@ -195,6 +196,36 @@ TEST_F(CameraLightChunks, CamerasAndLightsReadBackWithTheirReferencesAndWriteThe
     ASSERT_TRUE(Read(bytes)) << Prj_LastReadError();
     EXPECT_EQ(Dump(), before);
     EXPECT_EQ(FirstDifference(WriteProject(), bytes), "");
+}
+
+TEST_F(CameraLightChunks, TheDecoderReadsNamesAndReferencesFromTheFileAlone) {
+    BuildScene();
+    TempFolder folder;
+    WriteFile(folder / "cl.prj", WriteProject());
+    const std::string out = Shell("/usr/bin/python3 " + std::string(std::getenv("SUITE_SOURCE_DIR")) +
+                                  "/animator/files/project/tests/walk_project.py elements " + (folder / "cl.prj").string());
+    for (const char* line : {"element 1:1 name=Main cmps=0\n", "element 1:2 name=Side camera with a name longer  cmps=2\n",
+                             "element 4:1 name=Key smkg=2 smkf=1 mlgt=2\n", "element 4:2 name=Fill mlgt=1\n",
+                             "element 4:3 name=Rim\n", "element 10:1 name=Haze\n", "element 10:2 name=Fog\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+}
+
+TEST_F(CameraLightChunks, AMergeResolvesReferencesToItsOwnRecords) {
+    BuildScene();
+    const std::vector<uint8_t> bytes = WriteProject();
+    Strm_MemoryStream stream(const_cast<uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(Prj_ReadProjectStream(stream, "cl.prj", PrjReadKind::Merge, nullptr)) << Prj_LastReadError();
+    ASSERT_EQ(Scene_CountOfKind(kKindLight), 6);
+    const LightElementRecord* key = Light_AsRecord(Scene_NthOfKind(kKindLight, 4));
+    const LightElementRecord* fill = Light_AsRecord(Scene_NthOfKind(kKindLight, 5));
+    EXPECT_EQ(Position(key->linkSource), "4:5");
+    EXPECT_EQ(Position(fill->linkSource), "4:4");
+    EXPECT_EQ(Position(key->smokeA), "10:4");
+    EXPECT_EQ(Position(key->smokeB), "10:3");
+    ASSERT_EQ(key->setList.entries.size(), 2u);
+    EXPECT_EQ(Position(key->setList.entries[0].set), "set4");
+    EXPECT_EQ(Position(key->setList.entries[1].set), "set3");
+    EXPECT_EQ(Position(Camera_AsRecord(Scene_NthOfKind(kKindCamera, 4))->mapTarget), "set4");
 }
 
 TEST_F(CameraLightChunks, ReferencesThatNameNothingLeaveNone) {
