@@ -112,7 +112,7 @@ void ReadFlagBits(NodeHeader* e, LightElementRecord& r, uint32_t bits) {
 bool ImageIsSet(const ImageRef& image) { return image.enabled || image.file.GetNumNames() > 0; }
 
 void SetChannelReal(NodeHeader* light, int32_t id, double value) {
-    if (ChannelRecord* c = Chan_Find(Elem_GetChannels(light), id)) Chan_SetKeyValue(c, 0, kValueDouble, &value);
+    if (ChannelRecord* c = Chan_Find(Elem_GetChannels(light), id)) Elem_SetChannelValue(c, kValueDouble, &value, 0);
 }
 
 // The channel bodies of the older per-channel groups, each into the light's existing channel.

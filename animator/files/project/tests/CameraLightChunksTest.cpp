@@ -14,6 +14,8 @@
 #include "animator/render/GlowLayers.h"
 #include "animator/render/RenderSettings.h"
 #include "animator/scene/CameraRecord.h"
+#include "animator/scene/Channel.h"
+#include "animator/scene/ChannelValue.h"
 #include "animator/scene/ElementAccess.h"
 #include "animator/scene/ElementKinds.h"
 #include "animator/scene/LightRecord.h"
@@ -281,6 +283,44 @@ TEST_F(CameraLightChunks, OldLightFlagBits) {
         EXPECT_EQ(*Light_OptionByte(l, 21), c.option21) << where;
         EXPECT_EQ(*Light_OptionByte(l, 4), c.option4) << where;
         EXPECT_EQ(*Light_OptionByte(l, 8), c.option8) << where;
+        Scene_FreeAll();
+    }
+}
+
+// Older light files: the shadow block size is at least 1, the two channels 'ssfg' and 'ssgl' fed take
+// 100 up to version 2800 when the file has none, and a light without a roll channel gets one after its
+// target channel.
+TEST_F(CameraLightChunks, OldLightFixUps) {
+    struct Case {
+        int16_t version;
+        double expected2220;
+    } cases[] = {{2800, 100.0}, {2801, 0.0}};
+    for (const Case& c : cases) {
+        NodeHeader* light = Add(kKindLight, "Old");
+        ChannelRecord* list = nullptr;
+        const double zero = 0.0;
+        for (int32_t id : {1100, 2220, 2230, 4010, 4020})
+            Chan_Insert(&list, Chan_Create(kChannelScalar, id, 0, 1, 1, 0, light, nullptr, 0, 0, 5, nullptr, 5, kValueDouble, &zero),
+                        nullptr);
+        Elem_SetChannels(light, list);
+        const Bytes group =
+            Bytes().Form("lite", Bytes().Form("shdw", Bytes().Chunk("type", Bytes().U16(0)).Chunk("bsze", Bytes().U32(0).U32(5))));
+        Prj_FileVersion = c.version;
+        ASSERT_TRUE(Prj_ReadGroupBytes(group.data.data(), group.data.size(), "old.prj", [&](Strm_Stream& body, uint32_t, int64_t size) {
+            Prj_ReadLightChunk(body, size, light);
+        })) << Prj_LastReadError();
+        auto value = [&](int32_t id) {
+            double v = -1;
+            Chan_GetCurrentValue(Chan_Find(Elem_GetChannels(light), id), kValueDouble, &v);
+            return v;
+        };
+        EXPECT_EQ(value(2220), c.expected2220) << c.version;
+        EXPECT_EQ(value(2230), c.expected2220) << c.version;
+        EXPECT_EQ(value(4010), 1.0);
+        EXPECT_EQ(value(4020), 5.0);
+        ChannelRecord* target = Chan_Find(Elem_GetChannels(light), 1100);
+        ASSERT_NE(Chan_GetNext(target), nullptr);
+        EXPECT_EQ(Chan_GetId(Chan_GetNext(target)), 1110);
         Scene_FreeAll();
     }
 }
