@@ -453,3 +453,8 @@ void Camera_XferFields(UndoStream& s, NodeHeader* camera, int16_t mode) {
         last = image;
     }
 }
+
+CameraIconSettings& Camera_IconSettings() {
+    static CameraIconSettings settings;
+    return settings;
+}

@@ -60,6 +60,12 @@ public:
     virtual ~CameraImportAux() = default;
 };
 
+// The program-wide camera-icon settings a, b, c, d (a is the icon size).
+struct CameraIconSettings {
+    float a = 1.0f, b = 0.0f, c = 0.0f, d = 0.0f;
+};
+CameraIconSettings& Camera_IconSettings();
+
 struct CameraPrimitive;   // the camera's display icon (drawn by the display layer; none is made yet)
 
 struct CameraElementRecord {

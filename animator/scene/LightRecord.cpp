@@ -522,3 +522,8 @@ void Light_XferFields(UndoStream& s, NodeHeader* light, int16_t mode) {
     }
     if (mode == kXferRead) UpdateNotEmpty(&t->setList);
 }
+
+LightIconSettings& Light_IconSettings() {
+    static LightIconSettings settings;
+    return settings;
+}

@@ -92,6 +92,15 @@ bool LightSetList_RemoveAt(LightSetList* list, int32_t index);
 bool LightSetList_RemoveMarked(LightSetList* list);
 bool LightSetList_LightsElement(const LightSetList* list, const NodeHeader* element);
 
+// The program-wide light-icon settings: the icon size and three further values, the third a 32-bit word.
+struct LightIconSettings {
+    float size = 1.0f;
+    float second = 0.0f;
+    uint32_t third = 0;
+    float fourth = 0.0f;
+};
+LightIconSettings& Light_IconSettings();
+
 // ---- The light record --------------------------------------------------------------------------------
 // Undo field ids of the light's own fields (widths in brackets).
 enum LightOwnFieldId : int32_t {

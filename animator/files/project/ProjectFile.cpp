@@ -8,12 +8,14 @@
 
 #include "animator/files/ModelElements.h"
 #include "animator/files/ProgressTexts.h"
+#include "animator/files/project/CameraChunks.h"
 #include "animator/files/project/DisplayPolygonChunks.h"
 #include "animator/files/project/EffectorChunks.h"
 #include "animator/files/project/ElementPositions.h"
 #include "animator/files/project/GlowLayerChunks.h"
 #include "animator/files/project/HierarchyChunks.h"
 #include "animator/files/project/IKHandleChunks.h"
+#include "animator/files/project/LightChunks.h"
 #include "animator/files/project/MaterialChunks.h"
 #include "animator/files/project/ModelChunks.h"
 #include "animator/files/project/PlugInChunks.h"
@@ -80,8 +82,6 @@ struct Family {
 };
 
 constexpr Family kFamilies[] = {
-    {FourCC("caml"), kKindCamera, "cameras cannot be stored in project files yet"},
-    {FourCC("litl"), kKindLight, "lights cannot be stored in project files yet"},
     {FourCC("grpl"), kKindGroup, "groups cannot be stored in project files yet"},
 };
 
@@ -115,8 +115,6 @@ void RefuseList(const char* what, int64_t size) {
 }
 }  // namespace
 
-void Prj_WriteCameraList(Strm_Stream&) { RefuseIfAny(kKindCamera); }
-void Prj_WriteLightList(Strm_Stream&) { RefuseIfAny(kKindLight); }
 void Prj_WriteGroupList(Strm_Stream&) { RefuseIfAny(kKindGroup); }
 
 // ---- Writing ---------------------------------------------------------------------------------------
@@ -302,6 +300,10 @@ void ReadTopLevel(Strm_Stream& stream, PrjReadKind kind, NodeHeader* mergeParent
                 break;
             default: break;
             }
+        } else if (header.type == FourCC("caml")) {
+            Prj_ReadCameraList(body, size);
+        } else if (header.type == FourCC("litl")) {
+            Prj_ReadLightList(body, size);
         } else if (header.type == FourCC("fobl")) {
             Prj_ReadModelList(body, size);
         } else if (header.type == FourCC("matl")) {
@@ -378,6 +380,8 @@ bool Prj_ReadProjectStream(Strm_Stream& stream, const char* fileName, PrjReadKin
         for (NodeHeader* m = Scene_FirstOfKind(kKindModel); m; m = Scene_NextOfKind(m)) Model_SetFileNumber(m, 0);
         Prj_BeginElementPositions();
         Prj_BeginSetReferences();
+        Prj_BeginCameraReferences();
+        Prj_BeginLightReferences();
         ReadTopLevel(stream, kind, kind == PrjReadKind::Merge ? mergeParent : nullptr);
         // References stored as numbers become references once everything is read.
         Prj_RestoreReferences(kind, lastBefore ? Scene_NextFull(lastBefore) : Scene_FirstFull());

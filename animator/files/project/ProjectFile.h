@@ -81,6 +81,4 @@ void Prj_ReadDoubleQuad(Strm_Stream& stream, float quad[4]);
 // ---- Element-list families -------------------------------------------------------------------------
 // Each writer writes nothing when the scene holds no record of its family and throws
 // Prj_UnsupportedRecordsX otherwise; each reader throws it for a list that is not empty.
-void Prj_WriteCameraList(Strm_Stream& stream);
-void Prj_WriteLightList(Strm_Stream& stream);
 void Prj_WriteGroupList(Strm_Stream& stream);

@@ -69,6 +69,13 @@ void ReadSet(Prj_ChunkBody& group, int64_t size, SelectionSet* set, std::vector<
 
 }  // namespace
 
+SelectionSet* Prj_SetAtPosition(int32_t position) { return SetAt(position); }
+
+int32_t Prj_SetPosition(const NodeHeader* set) {
+    const SelectionSet* s = SelSet_AsSet(set);
+    return s ? SelSet_IndexOf(s) : 0;
+}
+
 void Prj_BeginSetReferences() {
     gSetsBefore = SelSet_Count();
     gMembers.clear();

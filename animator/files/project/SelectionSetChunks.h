@@ -35,6 +35,10 @@ std::vector<Prj_SetRef> Prj_SetRefsOf(const SetList& list);
 std::vector<Prj_SetRef> Prj_SetRefsOf(const GlowLayer& layer);
 void Prj_KeepSetRefs(SetList* list, std::vector<Prj_SetRef> refs);
 void Prj_KeepSetRefs(GlowLayer* layer, std::vector<Prj_SetRef> refs);
+// The set at a 1-based position within the file being read (null: none); and a set's position for
+// writing (0 for none or a set not in the list).
+SelectionSet* Prj_SetAtPosition(int32_t position);
+int32_t Prj_SetPosition(const NodeHeader* set);
 
 // Restore steps. Members: an element found gets flags 1; any other member flags 0, kind 0 and no
 // element. References: the set at the stored position; a position that names no set leaves no entry.

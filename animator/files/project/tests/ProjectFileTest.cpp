@@ -346,17 +346,17 @@ TEST_F(ProjectFile, MergeReadsOnlyTheVersionAndTheElementGroups) {
 }
 
 TEST_F(ProjectFile, RecordsOfFamiliesNotStoredYetStopWritingAndReading) {
-    NodeHeader* camera = Elem_CreateRecord(kKindCamera);
-    Scene_AddElement(camera);
+    NodeHeader* group = Elem_CreateRecord(kKindGroup);
+    Scene_AddElement(group);
     Strm_MemoryStream out;
     FWStr<255> name("test.prj");
     EXPECT_FALSE(Prj_WriteProjectNoNote(out, name));
-    EXPECT_NE(Prj_LastWriteError().find("cameras"), std::string::npos) << Prj_LastWriteError();
-    Scene_RemoveElement(camera);
-    Elem_FreeRecord(&camera);
+    EXPECT_NE(Prj_LastWriteError().find("groups"), std::string::npos) << Prj_LastWriteError();
+    Scene_RemoveElement(group);
+    Elem_FreeRecord(&group);
 
-    EXPECT_FALSE(Read(Bytes().Raw(Version(kPrjCurrentVersion)).Form("litl", Bytes().Chunk("prim", Bytes().U32(0))).data));
-    EXPECT_NE(Prj_LastReadError().find("lights"), std::string::npos) << Prj_LastReadError();
+    EXPECT_FALSE(Read(Bytes().Raw(Version(kPrjCurrentVersion)).Form("grpl", Bytes().Chunk("prim", Bytes().U32(0))).data));
+    EXPECT_NE(Prj_LastReadError().find("groups"), std::string::npos) << Prj_LastReadError();
 }
 
 TEST_F(ProjectFile, NetworkValuesStayWithTheProject) {

@@ -183,7 +183,7 @@ def chll(data):
 
 
 # Element list FORM -> (element FORM, element kind).
-ELEMENT_LISTS = {"caml": ("cmra", 1), "litl": ("lite", 4), "fobl": ("fobj", 3), "grpl": ("grup", 5),
+ELEMENT_LISTS = {"caml": ("cama", 1), "litl": ("lite", 4), "fobl": ("fobj", 3), "grpl": ("grup", 5),
                  "afcl": ("afct", 6), "ikhl": ("ikhd", 21), "sndl": ("sndt", 8), "wrll": ("wrld", 13),
                  "matl": ("matr", 16), "smkl": ("smke", 10)}
 
@@ -224,6 +224,9 @@ def elements(data):
                         line += " name=%s" % counted(data, cs, ce)
                     elif ctag in ("root", "leaf"):
                         line += " %s=%s" % (ctag, ref(data, cs))
+                    elif ctag in ("smkg", "smkf", "mlgt", "cmps"):
+                        # Positions among the smoke elements, the lights and the selection sets.
+                        line += " %s=%d" % (ctag, struct.unpack(">i", data[cs:cs + 4])[0])
                 out.append(line)
         elif ftype == "olst":
             for mtag, ms, me, mtype in chunks(data, s, e):
