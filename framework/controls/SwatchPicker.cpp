@@ -6,6 +6,7 @@
 #include "framework/app/FWAppWindow.h"
 #include "framework/app/FWDrawContext.h"
 #include "framework/controls/ControlSupport.h"
+#include "framework/controls/FWUserMsg.h"
 #include "framework/controls/Scroller.h"
 #include "framework/controls/SwatchFile.h"
 
@@ -267,4 +268,32 @@ void SwatchPicker::PickColor(const SwatchColor& swatch, int32_t* code) {
     colour.green = float(swatch.green / 255.0);
     colour.blue = float(swatch.blue / 255.0);
     NotifyChange(colour, code);
+}
+
+// ---- set names -----------------------------------------------------------------------------------
+
+namespace {
+// The typed text is only ever an argument of the literal formats below.
+bool RefuseName(FWUserMsg& alert) {
+    alert.beep = true;
+    alert.RunModal();
+    Dependable::NotifyDependents(&alert, 1);
+    return false;
+}
+}  // namespace
+
+bool SwatchNameValidator::Validate(FWString& text) {
+    if (text.GetLength() == 0) {
+        FWUserMsg alert("%s", "You must enter a valid name or cancel.");
+        return RefuseName(alert);
+    }
+    if (text.GetLength() > 31) {
+        FWUserMsg alert("The name \"%s\" is too long.\r\rPlease enter a shorter swatch name.", text.GetText());
+        return RefuseName(alert);
+    }
+    if (Swatch_GetList().FindByName(text)) {
+        FWUserMsg alert("The name \"%s\" is already in use.\r\rPlease enter a unique swatch name.", text.GetText());
+        return RefuseName(alert);
+    }
+    return true;
 }

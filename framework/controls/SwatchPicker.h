@@ -6,6 +6,7 @@
 #include "framework/app/FWPlatform.h"
 #include "framework/app/FWView.h"
 #include "framework/controls/FWColorPicker.h"
+#include "framework/controls/FWGetTextDlog.h"
 #include "framework/controls/SwatchSet.h"
 
 #include <cstdint>
@@ -92,4 +93,11 @@ private:
     ColorARGB colour;
     CSwatchSet* currentSet = nullptr;
     CSwatchDisplay* grid = nullptr;
+};
+
+// Checks a set name typed into the text prompt: not empty, at most 31 characters, and no set of the
+// swatch list has it already (case-sensitive). Each refusal is explained in an alert.
+class SwatchNameValidator : public FWGetTextDlog::Validator {
+public:
+    bool Validate(FWString& text) override;
 };

@@ -3,7 +3,9 @@
 #include "framework/controls/SwatchPicker.h"
 
 #include "ControlsFixture.h"
+#include "framework/app/FWEventDispatcher.h"
 #include "framework/controls/FWColorPickerManager.h"
+#include "framework/controls/FWUserMsg.h"
 #include "framework/controls/Scroller.h"
 #include "framework/controls/SwatchFile.h"
 
@@ -190,6 +192,40 @@ TEST_F(SwatchPickerTest, NewPickerShowsTheRememberedSet) {
     EXPECT_EQ(w, 149);
     EXPECT_EQ(h, 83);
     EXPECT_EQ(second.GetId(), 70);
+}
+
+TEST_F(SwatchPickerTest, ValidatorRefusesEmptyLongAndTakenNamesWithAnAlert) {
+    Swatch_LoadSwatchSets();
+    struct Case {
+        const char* name;
+        bool accepted;
+        const char* message;
+    };
+    const std::string tooLong(32, 'x'), longest(31, 'y');
+    const Case cases[] = {
+        {"", false, "You must enter a valid name or cancel."},
+        {tooLong.c_str(), false,
+         "The name \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\" is too long.\r\rPlease enter a shorter swatch name."},
+        {"Metals", false, "The name \"Metals\" is already in use.\r\rPlease enter a unique swatch name."},
+        {"metals", true, nullptr},
+        {longest.c_str(), true, nullptr},
+        {"100%s", true, nullptr},
+    };
+    SwatchNameValidator validator;
+    for (const Case& c : cases) {
+        std::string shown;
+        CallbackTimer answer([&] {
+            if (auto* alert = dynamic_cast<FWUserMsg*>(FW_GetCurrentModalDialog())) {
+                shown = alert->GetMessageText();
+                Type(VK_RETURN);
+            }
+        });
+        FW_StartTimer(&answer, 15);
+        FWDynamicString text(c.name);
+        EXPECT_EQ(validator.Validate(text), c.accepted) << c.name;
+        FW_StopTimer(&answer);
+        EXPECT_EQ(shown, c.message ? c.message : "") << c.name;
+    }
 }
 
 }  // namespace
