@@ -10,6 +10,8 @@
 
 #include "renderengine/services/Arena.h"
 #include "renderengine/control/Cmra.h"
+#include "renderengine/control/Ctrl.h"
+#include "renderengine/frame/Rfrm.h"
 #include "renderengine/services/Err.h"
 #include "renderengine/scene/Grpr.h"
 #include "renderengine/services/Stat.h"
@@ -112,6 +114,23 @@ int32_t Status(uint32_t size, void* record) {
 
 int32_t InstanceOnly(uint32_t size, void* record) {
     if (size < sizeof(void*) || record == nullptr || InstanceOf(record) == nullptr) return kHostBadRecord;
+    return kHostDone;
+}
+
+// 'GETC': the frame's projection as the frame set-up left it, for a plug-in placing geometry on screen.
+int32_t CameraValues(uint32_t size, void* record) {
+    auto* r = As<HostCameraRecord>(size, record);
+    if (r == nullptr || r->instance == nullptr) return kHostBadRecord;
+    const FrameCamera& c = gCamera;
+    const EngineRect& rect = gFrame.sampleRect;
+    r->perspective = c.parallel ? 0 : 1;
+    const int32_t values[6] = {rect.top, rect.left, rect.bottom, rect.right, rect.width, rect.height};
+    std::memcpy(r->sampleRect, values, sizeof values);
+    r->grid = float(gFrame.grid);
+    r->projectionScale = float(c.projectionScale);
+    r->pixelRatio = float(c.pixelRatio);
+    r->centreX = float(c.centreX);
+    r->centreY = float(c.centreY);
     return kHostDone;
 }
 
@@ -456,8 +475,7 @@ int32_t HOST_ModelCallback(uint32_t request, int32_t recordSize, void* record) {
         case FourCC("ORES"):
         case FourCC("CRES"):
         case FourCC("RSET"): return InstanceOnly(size, record);
-        // The camera's projection values come with the camera reader; until then the request is not done.
-        case FourCC("GETC"): return InstanceOnly(size, record) == kHostDone ? kHostNotDone : kHostBadRecord;
+        case FourCC("GETC"): return CameraValues(size, record);
         case FourCC("GETG"): return GetGroup(size, record);
         case FourCC("CPYG"): return NewGroup(size, record, false);
         case FourCC("ADDG"): return NewGroup(size, record, true);

@@ -37,8 +37,6 @@ enum PendingNumber : int32_t {
 GlowRecord* gBackgroundGlows = nullptr;
 GlowRecord* gForegroundGlows = nullptr;
 
-bool CLCS_BoxOnScreen(const float*, const double*) { return true; }
-
 void CLCS_Project(const double*, double* x, double* y) {
     *x = *y = 0.0;
     Err_ReportInternal(kClcsCode, kPendingProjection, 0, nullptr);

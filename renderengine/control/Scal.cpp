@@ -356,10 +356,9 @@ void SCAL_QueryLight(void** cursor, int32_t* lit, int32_t* unshadowed, float* fa
     if (gCurrentInstance != nullptr && gCurrentInstance->call.interfaceLevel < 2) *factor = -1.0f;
     if (gCurrentContext != nullptr &&
         Light_TestPoint(gCurrentContext, light, gCurrentContext->lightTestFloats, *factor)) {
+        // The light's colour already carries its intensity (taken in when the light was read).
         float intensity, colour[3], direction[3];
         Light_TestResults(light, &intensity, colour, factor, direction);
-        if (intensity != 1.0f)
-            for (float& c : colour) c *= intensity;
         *dx = direction[0];
         *dy = direction[1];
         *dz = direction[2];

@@ -84,6 +84,7 @@ struct CachedShadowMap {
     int32_t x0, y0, x1, y1;
     uint32_t width, height;
     uint32_t pagesPerRow;
+    uint32_t fileStamp;        // the stamp of the file the depths came from (modification time and size)
     uint32_t frameStamp;
     uint32_t runStamp;
     uint8_t complete;          // in memory only: set by the loader once every page is stored

@@ -233,6 +233,7 @@ bool RestoreShadowMap() {
     shadow->width = WordAt(r, 224);
     shadow->height = WordAt(r, 228);
     shadow->pagesPerRow = WordAt(r, 232);
+    shadow->fileStamp = WordAt(r, 236);
     shadow->complete = 1;
     if (shadow->x0 >= shadow->x1 || shadow->y0 >= shadow->y1) return false;
     return shadow->pagesPerRow != 0 && pageCount % shadow->pagesPerRow == 0;
@@ -313,6 +314,7 @@ void WriteShadowMap(const CachedShadowMap* shadow) {
     PutWord(r, 224, shadow->width);
     PutWord(r, 228, shadow->height);
     PutWord(r, 232, shadow->pagesPerRow);
+    PutWord(r, 236, shadow->fileStamp);
     ANIO_Write(gPageFile, r, sizeof r);
 }
 

@@ -581,6 +581,7 @@ void DepthMap_Begin(EngineFile* file) {
     entry->factors[0] = o.nearDepth;
     entry->factors[1] = o.farDepth;
     ANIO_FileIdentity(file, entry->nameHash);
+    entry->fileStamp = ANIO_FileStamp(file);
     const EngineRect& area = gFrame.sampleRect;
     entry->x0 = area.left;
     entry->y0 = area.top;

@@ -106,7 +106,7 @@ bool CLCS_QuadOnScreen(const double quad[4][3]) {
     return CLCS_ScreenRows(&f, &c, &first, &last);
 }
 
-bool CLCS_ExtentsOnScreen(const float b[6], const double* m) {
+bool CLCS_BoxOnScreen(const float b[6], const double m[16]) {
     double corners[8][3];
     for (int i = 0; i < 8; ++i) {
         double p[3] = {double(b[(i & 1) ? 3 : 0]), double(b[(i & 2) ? 4 : 1]), double(b[(i & 4) ? 5 : 2])};
@@ -259,7 +259,7 @@ void CLCS_CheckFacets(RenderGroup* g) {
     if (occluder) {
         CLCS_CalcExtents(g);
         candidates = CLCS_FindOcclusionCandidates(g);
-        if (!gGroupFrame.rayTracing && !candidates && !CLCS_ExtentsOnScreen(g->bounds, nullptr)) {
+        if (!gGroupFrame.rayTracing && !candidates && !CLCS_BoxOnScreen(g->bounds, nullptr)) {
             g->facetCount = 0;
             if (!Err_Aborted()) CLCS_FreeSpareFacetBlocks(g);
             Stat_CompleteProgress();

@@ -17,8 +17,6 @@ LightRecord* CLCS_OcclusionCandidates();
 
 void CLCS_CheckFacets(RenderGroup* group);
 void CLCS_CalcExtents(RenderGroup* group);
-// Whether some face of an extents box (under the matrix, when given) shows in the render window.
-bool CLCS_ExtentsOnScreen(const float bounds[6], const double matrix[16]);
 // Four camera-space points.
 bool CLCS_QuadOnScreen(const double quad[4][3]);
 bool CLCS_FindOcclusionCandidates(RenderGroup* group);

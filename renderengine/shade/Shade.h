@@ -301,6 +301,10 @@ void Shade_ShadeBand(ShadeContext* context, bool firstLayer);
 // before its first band, with the coverage-mask buffer the band loop gives the samples.
 void Shade_PrepareFrameValues(const uint8_t* coverageMask);
 void Shade_ShadeFacets(ShadeContext* context, bool firstLayer);
+// Around the facet loop outside layered mode: shaded colours are marked by bit 0 while the loop runs and
+// given back their own alpha at its end.
+void Shade_BeginShadedMarks(const ShadeContext* context);
+void Shade_EndShadedMarks(ShadeContext* context);
 void Shade_FillFlatColours(ShadeContext* context);
 
 // Row-range pair of a band row.

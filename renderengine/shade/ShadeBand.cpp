@@ -78,6 +78,8 @@ void Shade_ShadeBand(ShadeContext* context, bool firstLayer) {
 void Shade_ShadeFacets(ShadeContext* context, bool firstLayer) {
     gRowsDone = 0;
     int32_t height = context->bandRect[5];
+    const bool marks = !gShadeFrame.layeredMode;
+    if (marks) Shade_BeginShadedMarks(context);
     for (int32_t r = 0; r < height && !Err_Aborted(); ++r) {
         uint32_t* row = context->itemRows[r];
         const int32_t* range = Shade_RowRange(context, row);
@@ -96,6 +98,7 @@ void Shade_ShadeFacets(ShadeContext* context, bool firstLayer) {
         ++gRowsDone;
         Shade_ServiceHost(gRowsDone);
     }
+    if (marks) Shade_EndShadedMarks(context);
 }
 
 void Shade_FillFlatColours(ShadeContext* context) {

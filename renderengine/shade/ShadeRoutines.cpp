@@ -1,9 +1,11 @@
 // Per-facet shading routines: every sub-sample of the band that the current facet covers in the current layer
 // is shaded (once per sub-sample, or once per block of the object's block step) and stored into the item word,
 // into the colour and filter rows of the first layer, or composited behind the layers in front of it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "renderengine/control/Ctrl.h"
 #include "renderengine/services/EngineMath.h"
@@ -63,8 +65,26 @@ float FilterLuminance(uint32_t filter) {
     return (0.299f * float(Byte(filter, 1)) + 0.587f * float(Byte(filter, 2)) + 0.114f * float(Byte(filter, 3))) / 255.0f;
 }
 
-// The result of the block for the sub-sample in block column c, as an item word outside layered mode.
-uint32_t ItemColour(uint32_t colour, int32_t c) { return colour == 0 ? 0 : ((colour - uint32_t(c % 2)) | 1u); }
+// Outside layered mode a shaded sub-sample's item word holds its colour word, marked as shaded by bit 0 so
+// that the facet loop passes it by. Bit 0 is also the low bit of the alpha byte: the sub-samples whose alpha
+// was even are noted here while the band's facets are shaded, and their mark is taken off once the loop is
+// done, so every colour leaves shading exactly as the kernel packed it (an alpha of 200 stays 200).
+struct EvenAlphaMarks {
+    std::vector<uint8_t> bits;
+    int32_t width = 0, height = 0;
+    bool active = false;
+};
+EvenAlphaMarks gEvenAlpha;
+
+uint32_t ItemColour(uint32_t colour, int32_t column, int32_t row) {
+    if (colour == 0) return 0;
+    if ((colour & 1u) == 0 && gEvenAlpha.active && column >= 0 && row >= 0 && column < gEvenAlpha.width &&
+        row < gEvenAlpha.height) {
+        const int64_t bit = int64_t(row) * gEvenAlpha.width + column;
+        gEvenAlpha.bits[size_t(bit / 8)] |= uint8_t(1u << (bit % 8));
+    }
+    return colour | 1u;
+}
 
 // What a composite behind a sub-sample started from and produced, for the block being stored.
 struct BlockMemo {
@@ -160,7 +180,7 @@ void RunRoutine(ShadeContext* context, const Routine& routine) {
                         }
                         switch (routine.store) {
                         case StoreKind::Item:
-                            item = ItemColour(colour, perSample ? 0 : x - bx);
+                            item = ItemColour(colour, x - bandLeft, y - bandTop);
                             break;
                         case StoreKind::FirstLayer:
                             colours[x - bandLeft] = colour;
@@ -308,4 +328,23 @@ bool Shade_IsSampleKept(ShadeContext* context, int32_t x, int32_t y) {
         }
     }
     return kept;
+}
+
+void Shade_BeginShadedMarks(const ShadeContext* context) {
+    gEvenAlpha.width = std::max(context->bandRect[4], 0);
+    gEvenAlpha.height = std::max(context->bandRect[5], 0);
+    gEvenAlpha.bits.assign((size_t(gEvenAlpha.width) * size_t(gEvenAlpha.height) + 7) / 8, 0);
+    gEvenAlpha.active = true;
+}
+
+void Shade_EndShadedMarks(ShadeContext* context) {
+    if (!gEvenAlpha.active) return;
+    gEvenAlpha.active = false;
+    for (int32_t r = 0; r < gEvenAlpha.height; ++r) {
+        uint32_t* row = context->itemRows[r];
+        for (int32_t c = 0; c < gEvenAlpha.width; ++c) {
+            const int64_t bit = int64_t(r) * gEvenAlpha.width + c;
+            if ((gEvenAlpha.bits[size_t(bit / 8)] & (1u << (bit % 8))) != 0) row[c] &= ~1u;
+        }
+    }
 }

@@ -26,7 +26,8 @@ enum ShdoError : int32_t {
 // A loaded map lives in the tile cache's shadow-map list; the cache's record is the entry:
 // view = the file's view matrix (16 doubles), values = its seven header doubles, factors = its near and far
 // depth keys, nameHash = the file key, x0/y0/x1/y1 = left/top/right/bottom of its raster rectangle,
-// pagesPerRow = tiles across, runStamp = the job stamp, complete = every page was stored.
+// pagesPerRow = tiles across, fileStamp = the stamp of the file when it was read (a changed stamp has it read
+// again), runStamp = the job stamp, complete = every page was stored.
 using ShadowMapEntry = CachedShadowMap;
 
 // The seven header doubles of a map file, by index.

@@ -99,6 +99,12 @@ bool SHDO_FindOrAddCacheEntry(ShadowView* view) {
     for (ShadowMapEntry* e = gCacheDirectory.shadowHead; e != nullptr; e = e->next) {
         if (!ANIO_SameIdentity(view->file, e->nameHash)) continue;
         view->cacheEntry = e;
+        // The file was rewritten since its depths were read (in this run or one before): read it again.
+        const uint32_t stamp = ANIO_FileStamp(view->file);
+        if (e->fileStamp != stamp) {
+            e->complete = 0;
+            e->fileStamp = stamp;
+        }
         e->frameStamp = uint32_t(gCamera.frameNumber);
         e->runStamp = gCacheDirectory.runStamp;
         return false;
@@ -112,6 +118,7 @@ bool SHDO_FindOrAddCacheEntry(ShadowView* view) {
     CACB_LinkShadowRecordFirst(e);
     view->cacheEntry = e;
     ANIO_FileIdentity(view->file, e->nameHash);
+    e->fileStamp = ANIO_FileStamp(view->file);
     e->frameStamp = uint32_t(gCamera.frameNumber);
     e->runStamp = gCacheDirectory.runStamp;
     return true;

@@ -1,5 +1,7 @@
 // Band shading: facets of a hand-made band become colour and filter words through the facet loop, the per-facet
 // routines and the kernel; the flat fill; host cancel; facet preparation's attribute table.
+#include <algorithm>
+#include <string>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -223,6 +225,31 @@ TEST_F(BandShadingTest, PerSampleShadingStoresPackedColoursMarkedAsShaded) {
     EXPECT_EQ(band.Item(3, 11), ItemOf(last));
 }
 
+// A surface of alpha 200 keeps alpha 200 through per-sample shading, with and without an output curve; an odd
+// alpha keeps its own value too.
+TEST_F(BandShadingTest, ShadedColoursKeepTheirAlphaByte) {
+    std::vector<int32_t> curve(4081);
+    for (int32_t i = 0; i <= 4080; ++i) curve[size_t(i)] = std::min(4080, i + 64);
+    for (const int32_t* outputCurve : {static_cast<const int32_t*>(nullptr), static_cast<const int32_t*>(curve.data())})
+        for (uint8_t alpha : {uint8_t(200), uint8_t(201)}) {
+            SCOPED_TRACE(std::to_string(alpha) + (outputCurve != nullptr ? " with a curve" : ""));
+            gShadeFrame.outputCurve = outputCurve;
+            Band band(0, 0, 6, 4);
+            band.Target(context.get());
+            const uint8_t colour[4] = {alpha, 90, 60, 30};
+            Cover(band, Facet({{0.5, -0.5}, {4.5, -0.5}, {4.5, 3.5}, {0.5, 3.5}}, colour));
+            Shade_ShadeBand(context.get(), true);
+            ASSERT_FALSE(Err_Aborted());
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 1; x <= 4; ++x) {
+                    uint8_t stored[4];
+                    std::memcpy(stored, &band.Item(x, y), 4);
+                    EXPECT_EQ(stored[0], alpha) << x << "," << y;
+                }
+            gShadeFrame.outputCurve = nullptr;
+        }
+}
+
 TEST_F(BandShadingTest, EachFrameNumbersItsFacetsAnew) {
     Facet({{-0.5, -0.5}, {3.5, -0.5}, {3.5, 0.5}, {-0.5, 0.5}}, kRed);   // takes number 1 in the first frame
     RenderFacet* second = Facet({{-0.5, -0.5}, {3.5, -0.5}, {3.5, 0.5}, {-0.5, 0.5}}, kBlue);
@@ -307,7 +334,7 @@ TEST_F(BandShadingTest, HostCancelStopsShadingBeforeTheBandIsDone) {
     EXPECT_LT(shadedRows, 16);
 }
 
-TEST_F(BandShadingTest, BlocksSpreadOneResultWithAlphaParityAndMaskTheirCoverage) {
+TEST_F(BandShadingTest, BlocksSpreadOneResultAndMaskTheirCoverage) {
     SetGrid(2);
     object->aaGrid = 2;
     object->aaGridFloat = 2.0f;
@@ -323,7 +350,7 @@ TEST_F(BandShadingTest, BlocksSpreadOneResultWithAlphaParityAndMaskTheirCoverage
         for (int32_t x = 1; x <= 6; ++x) {
             uint8_t stored[4];
             std::memcpy(stored, &band.Item(x, y), 4);
-            EXPECT_EQ(stored[0], x % 2 == 0 ? 201 : 199) << x;   // the mean over a pair of columns is 200
+            EXPECT_EQ(stored[0], 200) << x;   // the shaded mark does not stay in the alpha byte
             EXPECT_EQ(stored[1], 90);
         }
     // The block holding only column 1 (of columns 0 and 1) was shaded at its one covered sub-sample, with the

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -234,12 +235,41 @@ TEST_F(FacetChecksTest, ExtentsBoxOnScreen) {
     const float aside[6] = {-40, -40, 5, -30, -30, 9};
     const float behind[6] = {0, 0, -9, 4, 4, 0.5f};
     const float crossing[6] = {0, 0, -5, 4, 4, 5};   // cut at the near plane, still in view
-    EXPECT_TRUE(CLCS_ExtentsOnScreen(inView, nullptr));
-    EXPECT_FALSE(CLCS_ExtentsOnScreen(aside, nullptr));
-    EXPECT_FALSE(CLCS_ExtentsOnScreen(behind, nullptr));
-    EXPECT_TRUE(CLCS_ExtentsOnScreen(crossing, nullptr));
+    EXPECT_TRUE(CLCS_BoxOnScreen(inView, nullptr));
+    EXPECT_FALSE(CLCS_BoxOnScreen(aside, nullptr));
+    EXPECT_FALSE(CLCS_BoxOnScreen(behind, nullptr));
+    EXPECT_TRUE(CLCS_BoxOnScreen(crossing, nullptr));
     double move[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 40, 40, 0, 1};
-    EXPECT_TRUE(CLCS_ExtentsOnScreen(aside, move));
+    EXPECT_TRUE(CLCS_BoxOnScreen(aside, move));
+}
+
+// Group culling: a group whose extents (under its transform) show nowhere in the render window takes no part
+// when culling is asked for and allowed; one in view, or with culling not allowed, stays.
+TEST_F(FacetChecksTest, GroupCullingDropsAGroupWhollyOutsideTheView) {
+    const bool savedAllowed = gSettings.cullGroupsAllowed, savedRayTracing = gFrame.rayTracing;
+    gFrame.rayTracing = false;
+    struct Case { float bounds[6]; double shiftX; bool allowed; int32_t request; bool visible; };
+    const Case cases[] = {
+        {{0, 0, 5, 4, 4, 9}, 0, true, 1, true},           // in view
+        {{-40, -40, 5, -30, -30, 9}, 0, true, 1, false},  // aside: culled
+        {{-40, -40, 5, -30, -30, 9}, 40, true, 1, true},  // its transform brings it into view
+        {{-40, -40, 5, -30, -30, 9}, 0, false, 1, true},  // culling not allowed
+        {{-40, -40, 5, -30, -30, 9}, 0, true, 0, true},   // not asked for
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bounds[0]) + " shift " + std::to_string(c.shiftX));
+        gSettings.cullGroupsAllowed = c.allowed;
+        RenderGroup g{};
+        std::memcpy(g.bounds, c.bounds, sizeof g.bounds);
+        Rec_SetIdentity4d(g.transform);
+        g.transform[12] = g.transform[13] = c.shiftX;
+        g.renderFlags = kGroupVisible;
+        GRPR_SettleFlags(&g, c.request);
+        EXPECT_EQ((g.renderFlags & kGroupVisible) != 0, c.visible);
+    }
+    gSettings.cullGroupsAllowed = savedAllowed;
+    gFrame.rayTracing = savedRayTracing;
+    EXPECT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
 }
 
 class FlatShadeTest : public FacetChecksTest {};

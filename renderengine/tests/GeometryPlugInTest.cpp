@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "renderengine/frame/Rfrm.h"
+
 #include "renderengine/services/Anio.h"
 #include "renderengine/services/Arena.h"
 #include "renderengine/scene/Clip.h"
@@ -159,6 +161,40 @@ TEST_F(GeometryPlugInTest, RefusalsAndLoadFailuresAreReportedWithTheirTexts) {
         EXPECT_EQ(gJobErrors.number, c.number) << c.text;
         EXPECT_NE(enginetest::KeptMessage().find(c.text), std::string::npos) << enginetest::KeptMessage();
     }
+}
+
+// GETC answers the frame's projection as the frame set-up leaves it: here the values of a default 640 x 480
+// frame (grid 4, perspective camera); a record without an instance or too short is refused.
+TEST_F(GeometryPlugInTest, CameraRequestAnswersTheFramesProjection) {
+    const FrameSettings savedFrame = gFrame;
+    const FrameCamera savedCamera = gCamera;
+    gFrame.sampleRect = {-964, -1284, 964, 1284, 2568, 1928};
+    gFrame.grid = 4;
+    gCamera.parallel = false;
+    gCamera.projectionScale = 400.0;
+    gCamera.pixelRatio = 1.0;
+    gCamera.centreX = 8.0;
+    gCamera.centreY = -4.0;
+    ModelCallContext context{};
+    HostCameraRecord camera{};
+    camera.instance = &context;
+    ASSERT_EQ(HOST_ModelCallback(FourCC("GETC"), sizeof camera, &camera), 0);
+    EXPECT_EQ(camera.perspective, 1);
+    const int32_t rect[6] = {-964, -1284, 964, 1284, 2568, 1928};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(camera.sampleRect[i], rect[i]) << i;
+    EXPECT_EQ(camera.grid, 4.0f);
+    EXPECT_EQ(camera.projectionScale, 400.0f);
+    EXPECT_EQ(camera.pixelRatio, 1.0f);
+    EXPECT_EQ(camera.centreX, 8.0f);
+    EXPECT_EQ(camera.centreY, -4.0f);
+    gCamera.parallel = true;
+    ASSERT_EQ(HOST_ModelCallback(FourCC("GETC"), sizeof camera, &camera), 0);
+    EXPECT_EQ(camera.perspective, 0);
+    EXPECT_EQ(HOST_ModelCallback(FourCC("GETC"), sizeof camera - 1, &camera), 3);
+    camera.instance = nullptr;
+    EXPECT_EQ(HOST_ModelCallback(FourCC("GETC"), sizeof camera, &camera), 3);
+    gFrame = savedFrame;
+    gCamera = savedCamera;
 }
 
 TEST_F(GeometryPlugInTest, CallbackAnswersForMemoryBlocksAndAnAbortedJob) {

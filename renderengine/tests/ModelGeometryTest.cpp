@@ -107,8 +107,12 @@ protected:
         GRPR_ResetGroups();
         RFAC_ResetCounters();
         gWorld.greatestDepth = 0.0;
+        // The groups here carry no extents: group culling (tested with the facet checks) stays out of the way.
+        savedCullGroups = gSettings.cullGroupsAllowed;
+        gSettings.cullGroupsAllowed = false;
     }
     void TearDown() override {
+        gSettings.cullGroupsAllowed = savedCullGroups;
         GRPR_FreeAllGroups();
         if (model != nullptr) {
             BFIO_Close(model);
@@ -146,6 +150,7 @@ protected:
     }
 
     EngineFile* model = nullptr;
+    bool savedCullGroups = false;
 };
 
 TEST_F(ModelGeometryTest, CubeBecomesOneGroupOfEightCameraSpaceVerticesAndSixQuads) {

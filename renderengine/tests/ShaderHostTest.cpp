@@ -298,6 +298,39 @@ TEST_F(ShaderHostTest, CoverageTestNormalAndQueriesOutsideACall) {
     EXPECT_EQ(distance, 0.0);
 }
 
+// A light read with intensity 0.5 and colour 0.8 keeps 0.4 as its colour; the shader's query answers that
+// colour and the falloff factor apart, without taking the intensity a second time.
+TEST_F(ShaderHostTest, TheLightQueryAppliesTheLightsIntensityOnce) {
+    Parameters p{0x1, 0x1000, {0, 0, 0}, -2.0f, {0, 0, 0}};
+    ShaderInstance* instance = Create(kIndexShader, p, 1.0f);
+    ASSERT_NE(instance, nullptr);
+    SCAL_InitializeInstance(&owner, instance);
+
+    LightRecord light{};
+    light.backDirection[2] = -1.0;
+    light.intensity = 0.5f;
+    for (float& c : light.colour) c = 0.8f * light.intensity;
+    light.falloffFlags = 0x4;          // inverse square
+    light.falloffConstant = 25.0f;  // 25 / 10^2 at the sample
+    light.cachedObjectIdentity = &light;
+    FrameLights saved = gLights;
+    gLights.first = &light;
+
+    ShadeContext context{};
+    context.lightAccess = 1;
+    context.sample.position[2] = 10.0;  // 10 in front of the light at the eye, facing it
+    context.sample.objectIdentity = &context;
+    const float normal[3] = {0.0f, 0.0f, -1.0f};
+    std::memcpy(context.lightTestFloats, normal, sizeof normal);
+    ShadeSample sample{};
+    instance->call.sample = &sample;
+    SCAL_ShadeSurface(instance, &context);
+    gLights = saved;
+    EXPECT_FLOAT_EQ(instance->call.additive1[1], 0.4f);
+    EXPECT_FLOAT_EQ(instance->call.additive1[2], 0.25f);
+    SCAL_FinishInstance(instance);
+}
+
 TEST_F(ShaderHostTest, GradientPerturbsTheNormalThroughTheFrame) {
     Parameters p{0x1, 0x10000, {0, 0, 0}, 0, {1.0f, 0.0f, 0.0f}};
     ShaderInstance* instance = Create(kIndexShader, p, 1.0f);

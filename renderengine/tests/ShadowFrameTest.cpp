@@ -71,9 +71,9 @@ protected:
     }
     fs::path Control() const { return folder / "job" / "shadow.ccn"; }
     // Writes the map (unless name is empty) and runs a job of one frame whose light uses it.
-    std::string Run(const std::string& name, int trim) {
+    std::string Run(const std::string& name, int trim, bool write = true) {
         const fs::path map = name.empty() ? fs::path() : folder / "job" / name;
-        if (!name.empty()) {
+        if (!name.empty() && write) {
             std::string writer = "/usr/bin/python3 " + std::string(std::getenv("SUITE_SOURCE_DIR")) +
                                  "/renderengine/tests/write_shadow_map.py " + map.string() + " 2 0 0 70 40 " +
                                  std::to_string(trim);
@@ -102,13 +102,26 @@ TEST_F(ShadowFrameTest, TheLightsMapIsReadAndACutShortMapStopsTheJob) {
     EXPECT_TRUE(fs::exists(Control()));
 }
 
-TEST_F(ShadowFrameTest, AMapIsKeptForTheNextJobUntilAJobLeavesItUnused) {
+TEST_F(ShadowFrameTest, AMapIsKeptForTheNextJobUntilAJobLeavesItUnusedOrItsFileChanges) {
+    const fs::path map = folder / "job" / "kept.shd";
     EXPECT_NE(Run("kept.shd", 0).find("errorNumber 0\n"), std::string::npos);
-    // The next job finds the map in the page file and reads nothing, so a file cut short meanwhile goes unseen.
-    EXPECT_NE(Run("kept.shd", 1).find("errorNumber 0\n"), std::string::npos);
+    // A bad version put in place with the file's size and time kept: the next job takes the map from the page
+    // file and reads nothing, so the damage goes unseen.
+    std::vector<uint8_t> bytes = enginetest::ReadAllBytes(map);
+    const auto written = fs::last_write_time(map);
+    bytes[1] = 7;
+    enginetest::WriteAllBytes(map, bytes);
+    fs::last_write_time(map, written);
+    EXPECT_NE(Run("kept.shd", 0, false).find("errorNumber 0\n"), std::string::npos);
     // A job without the light drops the map at its end; the job after that reads the file again.
     EXPECT_NE(Run("", 0).find("errorNumber 0\n"), std::string::npos);
-    std::string out = Run("kept.shd", 1);
+    std::string out = Run("kept.shd", 0, false);
+    EXPECT_NE(out.find("errorLibrary SHDO\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("errorNumber 2\n"), std::string::npos) << out;
+
+    // A file rewritten between two jobs is read again: here it is cut short.
+    EXPECT_NE(Run("kept.shd", 0).find("errorNumber 0\n"), std::string::npos);
+    out = Run("kept.shd", 1);
     EXPECT_NE(out.find("errorLibrary SHDO\n"), std::string::npos) << out;
     EXPECT_NE(out.find("errorNumber 4\n"), std::string::npos) << out;
 }

@@ -1,4 +1,5 @@
 // Shadow-map files read into the tile cache, the cache of loaded maps, and what loading gives a light's view.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -233,6 +234,60 @@ TEST_F(ShadowMapFileTest, OnePathSharesOneEntryUntilItsFileIsRewrittenOrAJobLeav
     EXPECT_EQ(gCacheDirectory.shadowCount, 1);
     EXPECT_EQ(gCacheDirectory.shadowHead, again->cacheEntry);
     EXPECT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+}
+
+// Jobs one after another keep their maps in the page file; a map's file rewritten between two of them (same
+// size, a later modification time) gives the next job its new depths, while an untouched file is not read again.
+TEST_F(ShadowMapFileTest, AFileRewrittenBetweenTwoJobsGivesTheSecondItsNewDepths) {
+    const int width = 8, height = 8;
+    fs::path path = Write("between-jobs", 2, 0, 0, width, height);
+    auto endJobAndStartNext = [] {
+        CACB_FlushPages();
+        CACB_ClosePageFile();
+        CACB_OpenPageFile();
+        CACB_AddBuffers(3);
+    };
+
+    ShadowView* first = NewView(path);
+    ASSERT_TRUE(SHDO_FindOrAddCacheEntry(first));
+    ASSERT_TRUE(SHDO_LoadShadowMap(first, nullptr, nullptr));
+    EXPECT_EQ(KeyAt(first, 3, 2), ExpectedKey(3, 2));
+
+    endJobAndStartNext();
+    ASSERT_EQ(gCacheDirectory.shadowCount, 1);  // restored from the page file
+    ShadowView* unchanged = NewView(path);
+    EXPECT_FALSE(SHDO_FindOrAddCacheEntry(unchanged));
+    EXPECT_FALSE(SHDO_LoadShadowMap(unchanged, nullptr, nullptr));  // served from the cache
+    EXPECT_EQ(KeyAt(unchanged, 3, 2), ExpectedKey(3, 2));
+
+    // Texel (3, 2) moves to -0.5; the file keeps its size.
+    std::vector<uint8_t> bytes = ReadAllBytes(path);
+    const float newKey = -0.5f;
+    std::memcpy(bytes.data() + 210 + (2 * width + 3) * 4, &newKey, 4);
+    const auto before = fs::last_write_time(path);
+    WriteAllBytes(path, bytes);
+    fs::last_write_time(path, before + std::chrono::seconds(2));  // a coarse clock might not tell them apart
+
+    endJobAndStartNext();
+    ASSERT_EQ(gCacheDirectory.shadowCount, 1);
+    ShadowView* second = NewView(path);
+    EXPECT_FALSE(SHDO_FindOrAddCacheEntry(second));
+    EXPECT_TRUE(SHDO_LoadShadowMap(second, nullptr, nullptr));
+    ASSERT_FALSE(Err_Aborted()) << enginetest::KeptMessage();
+    EXPECT_EQ(KeyAt(second, 3, 2), newKey);
+    EXPECT_EQ(KeyAt(second, 4, 2), ExpectedKey(4, 2));
+
+    // Within one job too: the next frame's look finds the file changed again.
+    bytes[210 + (2 * width + 3) * 4 + 3] ^= 0x01;  // another key, same size
+    WriteAllBytes(path, bytes);
+    fs::last_write_time(path, before + std::chrono::seconds(4));
+    float changed;
+    std::memcpy(&changed, bytes.data() + 210 + (2 * width + 3) * 4, 4);
+    ShadowView* third = NewView(path);
+    EXPECT_FALSE(SHDO_FindOrAddCacheEntry(third));
+    EXPECT_TRUE(SHDO_LoadShadowMap(third, nullptr, nullptr));
+    EXPECT_EQ(KeyAt(third, 3, 2), changed);
+    EXPECT_EQ(gCacheDirectory.shadowCount, 1);
 }
 
 TEST_F(ShadowMapFileTest, AMapWhoseReadingWasCutShortIsReadAgainWhole) {

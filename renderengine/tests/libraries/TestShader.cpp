@@ -58,6 +58,13 @@ __attribute__((visibility("default"))) void OVShaderShade(ShaderCallRecord* reco
     float factor = 0, d[3], c[3];
     record->queryLight(&cursor, &lit, &unshadowed, &factor, &d[0], &d[1], &d[2], &c[0], &c[1], &c[2]);
     record->additive1[0] = c[0];
+    // A value of -2 asks for the first light as well: its red and factor go to the other two additive words.
+    if (p.value == -2.0f && cursor != nullptr) {
+        factor = 0.0f;
+        record->queryLight(&cursor, &lit, &unshadowed, &factor, &d[0], &d[1], &d[2], &c[0], &c[1], &c[2]);
+        record->additive1[1] = lit != 0 ? c[0] : -1.0f;
+        record->additive1[2] = factor;
+    }
 }
 #endif
 
