@@ -1,0 +1,62 @@
+// The plug-in's own rules for numbers and texts in its dialogs, the checks of what the user types, bounded text
+// copies, clamps, the module's pseudo-random generator, a millisecond clock and the plug-in's version words.
+// Failures pass through the error trace with the source name "Source\OSInterface".
+#pragma once
+
+#include "framework/plugin_api/OVInterface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace spindrel {
+
+class OSInterface_c {
+public:
+    // Numbers and text. Work texts are 256 bytes, so at most 255 characters.
+    static int32_t FormatNumber(double value, int32_t size, char* buffer, int16_t precision);
+    static int32_t TrimZeros(char text[256]);
+    static int32_t IntegerToText(char* buffer, int32_t size, int32_t value);
+    static int32_t ParseReal(double* out, const char* text);
+    static int32_t ParseInteger(int32_t* out, const char* text);
+    static int32_t TextLength(int32_t* count, const char* text);
+    static void CopyText(char* destination, const char* source, int32_t count, int32_t terminate);
+    static void AppendText(char* destination, const char* source, int32_t limit);
+    static int32_t CompareText(const char* a, const char* b);
+    static void ClampReal(double low, double high, double* value);
+    static void ClampInteger(int32_t low, int32_t high, int32_t* value);
+    static int32_t IsFinite(double value);
+    static int32_t SignalInvalidInput(int32_t);
+
+    // Edit texts of a dialog, addressed by the control's id.
+    static int32_t SetEditText(OV_Dialog dialog, int32_t id, const char* text);
+    static int32_t GetEditText(char* buffer, int32_t size, OV_Dialog dialog, int32_t id, int32_t* changed);
+    static int32_t SetEditTextReal(OV_Dialog dialog, int32_t id, double value);
+    static int32_t SetEditTextInteger(OV_Dialog dialog, int32_t id, int32_t value, int32_t blankZero);
+    static int32_t GetEditTextInteger(int32_t* out, OV_Dialog dialog, int32_t id, int32_t* changed);
+    static int32_t GetEditTextReal(double* out, OV_Dialog dialog, int32_t id);
+
+    // Input checks: 1 accepts the text the field would hold, 0 rejects it; an empty text is always accepted.
+    static int32_t ValidateText(const char* text, int32_t mode, int32_t maxLength, double low, double high);
+    static int32_t CheckRealText(const char* text, double low, double high);
+    static int32_t CheckIntegerText(const char* text, int32_t low, int32_t high);
+    static int32_t CheckIntegerAgainstField(OV_Dialog dialog, const char* text, int32_t low, int32_t fieldId);
+    static int32_t CheckRealAgainstField(OV_Dialog dialog, const char* text, double low, int32_t fieldId);
+    static int32_t CheckIntegerPushField(OV_Dialog dialog, const char* text, int32_t low, int32_t high,
+                                         int32_t fieldId);
+    static int32_t CheckRealPushField(OV_Dialog dialog, const char* text, double low, double high, int32_t fieldId);
+
+    // Random numbers, time, versions.
+    static double NextRandom();
+    static int32_t SeedRandom(uint32_t value);
+    static uint32_t MillisecondCount();
+    static uint32_t ElapsedMilliseconds();
+    static int64_t CurrentTime();
+    static int32_t GetPlugInVersion(int32_t ignored = 0);
+    static int32_t GetPlugInBuildVersion(int32_t ignored = 0);
+    // Opens a path or address with the desktop's default program (an argument vector, never a shell). Without a
+    // display the request is only recorded (LastShellRequest). Answers more than 32 when started.
+    static int32_t OpenWithShell(const char* path);
+    static const std::string& LastShellRequest();
+};
+
+}  // namespace spindrel
