@@ -1,6 +1,7 @@
 #include "plugins/particles/Source/PlugInError.h"
 
 #include "plugins/particles/Source/HostBinding.h"
+#include "plugins/particles/Source/OSInterfaceFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -72,32 +73,25 @@ void ClearErrorTrace() {
 
 int32_t ErrorTraceCount() { return gTraceCount; }
 
+void SetErrorRecording(int32_t on) { gRecording = on ? 1 : 0; }
+
 int32_t WriteErrorTrace() {
     if (gTraceCount == 0) return 0;
-    OV_DirectoryRef folder = host::OV_GetHomeDirectory();
-    if (folder == nullptr) return -11;
-    // The preview folder sits beside the host's home folder.
-    host::OV_RemoveLastDirectoryName(folder);
-    if (host::OV_AppendDirectoryName(folder, "SLBasicPreviews") != 0 ||
-        host::OV_AppendDirectoryName(folder, "SLTRACE") != 0) {
-        host::OV_DestroyDirectoryRef(folder);
-        return -11;
+    OV_FileRef file = nullptr;
+    if (OSInterfaceFile_c::MakePreviewFileRef(&file, "SLTRACE", "sltrace", kTextType) != 0 || file == nullptr)
+        return -1;
+    OV_Stream stream = nullptr;
+    if (OSInterfaceFile_c::OpenFile(file, &stream, 1, 1) != 0) {
+        host::OV_DestroyFileRef(file);
+        return -1;
     }
-    OV_FileRef file = host::OV_MakeFileRef(folder, "sltrace", kTextType, nullptr);
-    host::OV_DestroyDirectoryRef(folder);
-    if (file == nullptr) return -6;
-    host::OV_DeleteFile(file);
-    OV_Stream stream = host::OV_OpenFileStream(file, 1);
-    host::OV_DestroyFileRef(file);
-    if (stream == nullptr) return -6;
     int32_t result = 0;
     for (int i = gTraceCount - 1; i >= 0 && result == 0; --i) {
         std::string line = std::string(gTrace[i].file) + ":" + std::to_string(gTrace[i].line) + "\r";
-        int count = int(line.size());
-        if (host::OV_WriteStream(stream, line.data(), &count) != 0 || count != int(line.size())) result = -5;
+        result = OSInterfaceFile_c::WriteText(0, stream, line.c_str());
     }
-    host::OV_CloseStream(stream);
-    return result;
+    int32_t closed = OSInterfaceFile_c::CloseFile(file, stream);
+    return result != 0 ? result : closed;
 }
 
 const char* GetErrorLocationText() {

@@ -20,6 +20,8 @@ const char* GetErrorLocationText();
 const char* FlushErrorTrace();
 const char* GetErrorMessage(int32_t number);
 int32_t ErrorTraceCount();
+// The recording switch: off when the library is loaded, on from the first flush.
+void SetErrorRecording(int32_t on);
 
 // Records a failure with this file's source name and the line.
 #define SL_ERROR(number, source) ::spindrel::RecordError((number), (source), __LINE__)

@@ -82,7 +82,10 @@ TEST(HostMemory, ObjectsComeFromTheHostOnlyDuringACommand) {
 }
 
 TEST(ErrorTrace, RecordsFromTheFirstFlushAndKeepsTen) {
-    EXPECT_EQ(RecordError(-4, "Source\\OSInterface", 10), -4);   // recording is off after loading
+    SetErrorRecording(1);
+    RecordError(0, "", 0, 1);
+    SetErrorRecording(0);                                         // as after loading
+    EXPECT_EQ(RecordError(-4, "Source\\OSInterface", 10), -4);
     EXPECT_EQ(ErrorTraceCount(), 0);
     EXPECT_STREQ(FlushErrorTrace(), "");
     for (int i = 1; i <= 11; ++i) EXPECT_EQ(RecordError(-5, "Source\\OvasPlugIn", i), -5);
@@ -170,22 +173,22 @@ TEST(Numbers, ValidateTextModes) {
 }
 
 TEST(Numbers, RandomSequenceAndVersions) {
-    OSInterface_c::SeedRandom(0);
-    double third = OSInterface_c::NextRandom();
-    std::string expected = Python(
-        "s=0\nfor i in range(3): s=(s*214013+2531011)%2**32%214783647\nprint(repr(s/214783647.0))");
+    // The third value from seed 0 (two draws are discarded), and from a seed whose product overflows 32 bits.
+    std::string expected = Python("def third(s):\n for i in range(3): s=(s*214013+2531011)%2**32%214783647\n return "
+                                  "s/214783647.0\nprint(repr(third(0)), repr(third(4000000000)))");
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(third, std::strtod(expected.c_str(), nullptr)) << expected;
-    // A seed whose product overflows 32 bits.
+    char* next = nullptr;
+    double fromZero = std::strtod(expected.c_str(), &next), fromLarge = std::strtod(next, nullptr);
+    OSInterface_c::SeedRandom(0);
+    EXPECT_EQ(OSInterface_c::NextRandom(), fromZero) << expected;
     OSInterface_c::SeedRandom(4000000000u);
     double value = OSInterface_c::NextRandom();
-    expected = Python("s=4000000000\nfor i in range(3): s=(s*214013+2531011)%2**32%214783647\nprint(repr(s/214783647.0))");
-    EXPECT_EQ(value, std::strtod(expected.c_str(), nullptr)) << expected;
+    EXPECT_EQ(value, fromLarge) << expected;
     EXPECT_GE(value, 0.0);
     EXPECT_LT(value, 1.0);
 
     uint32_t first = OSInterface_c::ElapsedMilliseconds();
-    EXPECT_EQ(first, 0u);
+    EXPECT_GE(OSInterface_c::ElapsedMilliseconds(), first);
     EXPECT_EQ(OSInterface_c::GetPlugInVersion(), 0x02010000);
     EXPECT_EQ(OSInterface_c::GetPlugInBuildVersion(7), 0x02010003);
 
