@@ -10,8 +10,54 @@
 
 namespace spindrel {
 
+// The colour ramp record of the particle colour dialog: count, two words this layer does not use, then count
+// colours of red, green, blue.
+struct ColourRampRecord {
+    int32_t count;
+    int32_t unused[2];
+    uint8_t colours[1][3];   // count entries follow one after the other
+};
+
 class OSInterface_c {
 public:
+    // Resource file and dialogs. The resource file "SpindrelBasic.rsc" is opened on first use.
+    static OV_ResourceFile GetResourceFile();
+    static void CloseResourceFile();
+    static int32_t MakeDialog(int16_t id, OV_Dialog* dialog);   // 0, or 6 without the resource file
+    static int32_t DestroyDialog(OV_Dialog dialog);
+    static int32_t ExecuteDialog(OV_Dialog dialog);
+    static int32_t Alert(const char* message, int32_t kind);   // at most 255 characters
+
+    // Controls addressed by dialog and id; a missing control is no error.
+    static OV_Control FindControl(OV_Dialog dialog, int32_t id);
+    static int32_t HideControl(OV_Dialog dialog, int32_t id);
+    static int32_t ShowControl(OV_Dialog dialog, int32_t id);
+    static int32_t DisableControl(OV_Dialog dialog, int32_t id);
+    static int32_t EnableControl(OV_Dialog dialog, int32_t id);
+    static int32_t GetControlEnable(OV_Dialog dialog, int32_t id, int32_t* out);
+    static int32_t GetControlValue(OV_Dialog dialog, int32_t id);
+    static int32_t SetControlValue(OV_Dialog dialog, int32_t id, int32_t value);
+    static int32_t ClearControlValue(OV_Dialog dialog, int32_t id);
+    static int32_t SetCheckInverted(OV_Dialog dialog, int32_t id, int32_t value);
+    static int32_t GetCheckInverted(OV_Dialog dialog, int32_t id, int32_t* out);
+    static void SetControlTitle(OV_Dialog dialog, int32_t id, const char* title);
+    static void SetControlImage(OV_Dialog dialog, int32_t id, int32_t imageId);
+    static void SetSwitchImage(OV_Dialog dialog, int32_t id, int32_t value);
+    static int32_t SetKeyControl(OV_Dialog dialog, int32_t id);
+
+    // Cursors 12000 ... 12004, made on first use.
+    static void InitCursors();
+    static void SetCursor(int32_t id);
+    static void ReleaseCursors();
+    static int32_t SetCursorNumber(int32_t number);
+    static int32_t GetCursorNumber();
+
+    // Colours and user-drawn controls.
+    static OV_RGBColor BlendRGB(const OV_RGBColor& a, const OV_RGBColor& b, double fraction);
+    // Draws the ramp into a new image buffer of the given size (framed in black); null when none can be made.
+    static OV_ImageBuffer RenderColourRamp(const ColourRampRecord* ramp, int32_t width, int32_t height);
+    static void DrawColourRamp(OV_Control control, OV_Context context, const ColourRampRecord* ramp);
+
     // Numbers and text. Work texts are 256 bytes, so at most 255 characters.
     static int32_t FormatNumber(double value, int32_t size, char* buffer, int16_t precision);
     static int32_t TrimZeros(char text[256]);
