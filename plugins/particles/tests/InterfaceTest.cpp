@@ -35,6 +35,7 @@ void* CursorHost(const char* name) {
 }  // namespace
 
 TEST(UserInterface, CursorsAreMadeOnceAndOutOfRangeIdsCallNothing) {
+    gMadeCursors = gShownCursors = 0;
     SetHostResolver(&CursorHost);
     ResetHostBinding();
     OSInterface_c::InitCursors();
