@@ -2,6 +2,7 @@
 #include "plugins/particles/Source/HostMemory.h"
 #include "plugins/particles/Source/OSInterface.h"
 #include "plugins/particles/Source/PlugInError.h"
+#include "plugins/particles/Source/PlugInImplementation.h"
 
 #include <gtest/gtest.h>
 
@@ -196,4 +197,38 @@ TEST(Numbers, RandomSequenceAndVersions) {
     unsetenv("WAYLAND_DISPLAY");
     EXPECT_GT(OSInterface_c::OpenWithShell("https://example.invalid/a b;rm -rf x"), 32);
     EXPECT_EQ(OSInterface_c::LastShellRequest(), "https://example.invalid/a b;rm -rf x");
+}
+
+TEST(Geometry, DegenerateInputsAnswerTheirErrors) {
+    using G = PlugInImplementation_c;
+    DCoord_s out(5, 5, 5), a(1, 2, 3);
+    EXPECT_EQ(G::GetUnitVectorFromAToB(&out, a, a), -9);
+    EXPECT_EQ(out.x, 0); EXPECT_EQ(out.y, 0); EXPECT_EQ(out.z, 0);
+    EXPECT_EQ(G::GetUnitVectorFromAToB(&out, a, DCoord_s(1, 2, 5)), 0);
+    EXPECT_EQ(out.z, 1);
+
+    DCoord_s p0(0, 0, 0), p1(1, 0, 0), p2(0, 1, 0);
+    EXPECT_EQ(G::GetNormalToPlane(&out, p0, p1, p2, DCoord_s(3, 3, 0)), -1);   // reference in the plane
+    EXPECT_EQ(G::GetNormalToPlane(&out, p0, p1, p2, DCoord_s(0, 0, -2)), 0);   // behind: turned round
+    EXPECT_EQ(out.z, -1);
+    double t = 42;
+    EXPECT_EQ(G::IntersectRayWithPlane(&t, DCoord_s(0, 0, 1), DCoord_s(1, 0, 0), p0, p1, p2), 0);   // parallel
+    EXPECT_EQ(t, 42);
+    EXPECT_EQ(G::IntersectRayWithPlane(&t, DCoord_s(0, 0, 1), DCoord_s(0, 0, 1), p0, p1, p2), 0);   // behind
+    EXPECT_EQ(t, -1);
+    EXPECT_EQ(G::IntersectRayWithPlane(&t, DCoord_s(0, 0, 2), DCoord_s(0, 0, -1), p0, p1, p2), 1);
+    EXPECT_EQ(t, 2);
+
+    uint8_t bytes[4] = {1, 2, 3, 4};
+    G::ReverseBytes(bytes, 4);
+    EXPECT_EQ(bytes[0], 4);
+    EXPECT_EQ(bytes[3], 1);
+    // Rows mixed over all four columns: row0' = c row0 - s row1, row1' = s row0 + c row1.
+    DMatrix4_c m = TranslationMatrix(5, 7, 0);
+    G::RotateMatrixAboutZ(m, 1.0, 0.0);
+    EXPECT_EQ(m[0][1], -1); EXPECT_EQ(m[1][0], 1); EXPECT_EQ(m[0][3], -7); EXPECT_EQ(m[1][3], 5);
+    G::RotateMatrixAboutX(m, 0.0, -1.0);
+    EXPECT_EQ(m[2][2], -1); EXPECT_EQ(m[1][0], -1);
+    G::RotateMatrixAboutY(m, 1.0, 0.0);
+    EXPECT_EQ(m[0][2], -1); EXPECT_EQ(m[2][1], 1);
 }
