@@ -145,8 +145,8 @@ DMatrix<N> Inverse(const DMatrix<N>& a) {
 template <int N>
 void Dump(const DMatrix<N>& a) {
     for (int16_t i = 0; i < N; ++i) {
-        for (int16_t j = 0; j < N; ++j) Debugger_c::Value(a[i][j]);
-        Debugger_c::EndLine();
+        for (int16_t j = 0; j < N; ++j) Debugger_c::TraceValue("", a[i][j]);
+        Debugger_c::Trace("\n");
     }
 }
 

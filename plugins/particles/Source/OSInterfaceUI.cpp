@@ -165,7 +165,7 @@ void OSInterface_c::InitCursors() {
 
 void OSInterface_c::SetCursor(int32_t id) {
     if (id < 0 || id > 4) {
-        Debugger_c::Text("OSInterface_c::SetCursor: cursor id out of range");
+        Debugger_c::Trace("OSInterface_c::SetCursor: cursor id out of range");
         return;
     }
     if (gCursors[id] == nullptr) gCursors[id] = host::OV_MakeCursor(12000 + id);

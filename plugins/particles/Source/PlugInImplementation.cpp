@@ -39,7 +39,7 @@ int32_t PlugInImplementation_c::GetUnitVectorFromAToB(DCoord_s* out, const DCoor
     DCoord_s unit(d.x / length, d.y / length, d.z / length);
     if (!std::isfinite(unit.x)) {
         *out = DCoord_s(0, 0, 0);
-        Debugger_c::Text("PlugInImplementation_c::GetUnitVectorFromAToB: Error - Points A and B are too close to "
+        Debugger_c::Trace("PlugInImplementation_c::GetUnitVectorFromAToB: Error - Points A and B are too close to "
                          "calculate vector");
         return RecordError(-9, kSource, __LINE__);
     }
@@ -88,7 +88,7 @@ int32_t PlugInImplementation_c::GetNormalToPlane(DCoord_s* out, const DCoord_s& 
     double d = DotOf(Minus(reference, p0), n);
     if (NearlyEqual(d, 0.0)) {
         *out = n;
-        Debugger_c::Text("PlugInImplementation_c::GetNormalToPlane: Error - Ref point is on the plane");
+        Debugger_c::Trace("PlugInImplementation_c::GetNormalToPlane: Error - Ref point is on the plane");
         return RecordError(-1, kSource, __LINE__);
     }
     if (d < 0) n = DCoord_s(-n.x, -n.y, -n.z);

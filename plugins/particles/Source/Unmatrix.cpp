@@ -34,7 +34,7 @@ DVector4_c HalfTurnAxis(const DVector4_c row[3], double c) {
 UnmatrixRec_s unmatrix(const DMatrix4_c& m) {
     UnmatrixRec_s out;
     if (m[3][3] == 0.0) {
-        Debugger_c::Text("Error, unmatrix lower right is zero");
+        Debugger_c::Trace("Error, unmatrix lower right is zero");
         return out;
     }
     DMatrix4_c p = DivideByW(m);
@@ -42,7 +42,7 @@ UnmatrixRec_s unmatrix(const DMatrix4_c& m) {
     q[3][0] = q[3][1] = q[3][2] = 0.0;
     q[3][3] = 1.0;
     if (Determinant(q) == 0.0) {
-        Debugger_c::Text("Error, unmatrix, determinant is zero");
+        Debugger_c::Trace("Error, unmatrix, determinant is zero");
         return out;
     }
     if (p[3][0] != 0.0 || p[3][1] != 0.0 || p[3][2] != 0.0) {
@@ -158,7 +158,7 @@ DVector4_c grLerpRotation(const DVector4_c& a, const DVector4_c& b, double t) {
         Rotate(r, RadiansToDegrees(-t * theta), w);
         u = MultiplyVector(r, uA);
         if (!std::isfinite(u.x) || !std::isfinite(u.y) || !std::isfinite(u.z)) {
-            Debugger_c::Text("Lerp Rotation:  WARNING found NaN's going with VectB");
+            Debugger_c::Trace("Lerp Rotation:  WARNING found NaN's going with VectB");
             u = uB;
         }
     }
@@ -167,14 +167,14 @@ DVector4_c grLerpRotation(const DVector4_c& a, const DVector4_c& b, double t) {
 
 DMatrix4_c grLerpMatrix(const DMatrix4_c& a, const DMatrix4_c& b, double t) {
     UnmatrixRec_s ra = unmatrix(a);
-    if (!ra.valid) Debugger_c::Text("Error, couldn't unmatrix A");
+    if (!ra.valid) Debugger_c::Trace("Error, couldn't unmatrix A");
     UnmatrixRec_s rb = unmatrix(b);
-    if (!rb.valid) Debugger_c::Text("Error, couldn't unmatrix B");
+    if (!rb.valid) Debugger_c::Trace("Error, couldn't unmatrix B");
     if (!ra.valid || !rb.valid) {
-        Debugger_c::Text("** ERROR **, couldn't unmatrix");
-        Debugger_c::Text("  Matrix A");
+        Debugger_c::Trace("** ERROR **, couldn't unmatrix");
+        Debugger_c::Trace("  Matrix A");
         Dump(a);
-        Debugger_c::Text("  Matrix B");
+        Debugger_c::Trace("  Matrix B");
         Dump(b);
         return b;
     }
