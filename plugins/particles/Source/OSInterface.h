@@ -45,6 +45,34 @@ public:
     static void SetSwitchImage(OV_Dialog dialog, int32_t id, int32_t value);
     static int32_t SetKeyControl(OV_Dialog dialog, int32_t id);
 
+    static void SetControlID(OV_Dialog dialog, int32_t id, int32_t newId);
+    static int32_t GetControlID(OV_Control control);
+    static OV_Dialog GetControlDialog(OV_Control control);
+    static int32_t GetTabPanel(OV_Dialog dialog, int32_t id);
+    static void SetTabPanel(OV_Dialog dialog, int32_t id, int32_t panel);
+    static void SetDrawImmediate(OV_Dialog dialog, int32_t id, int32_t flag);
+    static void InvalidateControl(OV_Dialog dialog, int32_t id);
+    static void SetControlExtraData(OV_Dialog dialog, int32_t id, int32_t data);
+    static void SetEditTextFilter(OV_Dialog dialog, int32_t id, OV_EditTextFilterFunction function);
+    static void SetHitFunction(OV_Dialog dialog, int32_t id, OV_ControlHitFunction function);
+    static void SetUserDraw(OV_Dialog dialog, int32_t id, OV_UserControlDrawFunction function);
+    static void SetUserClick(OV_Dialog dialog, int32_t id, OV_UserControlClickFunction function);
+    static void SetGLDraw(OV_Dialog dialog, int32_t id, OV_GLDrawFunction function);
+    static void SetGLClick(OV_Dialog dialog, int32_t id, OV_GLClickFunction function);
+    static void SetGLMouseMoved(OV_Dialog dialog, int32_t id, OV_GLMouseMovedFunction function);
+    static int32_t BeginGLDrawing(OV_Control view);
+    static void EndGLDrawing(OV_Control view);
+    static void SetDialogTitle(OV_Dialog dialog, const char* title);
+    static int32_t GetDialogExtraData(OV_Dialog dialog);
+    static void SetDialogExtraData(OV_Dialog dialog, int32_t data);
+    static void SetDialogKeyFilter(OV_Dialog dialog, OV_DialogKeyFilterFunction function);
+    static void SetDialogValidate(OV_Dialog dialog, OV_DialogValidateFunction function);
+    // Colours kept as four bytes: alpha, red, green, blue.
+    static void GetColourButton(OV_Dialog dialog, int32_t id, uint8_t colour[4]);
+    static void SetColourButton(OV_Dialog dialog, int32_t id, const uint8_t colour[4]);
+    // Replaces red, green, blue (and alpha with the flag) when the user confirms; nothing on cancel.
+    static int32_t PickColour(uint8_t colour[4], const char* prompt, int32_t withAlpha);
+
     // Cursors 12000 ... 12004, made on first use.
     static void InitCursors();
     static void SetCursor(int32_t id);

@@ -157,6 +157,113 @@ int32_t OSInterface_c::SetKeyControl(OV_Dialog dialog, int32_t id) {
     return 0;
 }
 
+void OSInterface_c::SetControlID(OV_Dialog dialog, int32_t id, int32_t newId) {
+    if (OV_Control c = FindControl(dialog, id)) host::OV_SetControlID(c, newId);
+}
+
+int32_t OSInterface_c::GetControlID(OV_Control control) { return host::OV_GetControlID(control); }
+
+OV_Dialog OSInterface_c::GetControlDialog(OV_Control control) { return host::OV_GetControlDialog(control); }
+
+int32_t OSInterface_c::GetTabPanel(OV_Dialog dialog, int32_t id) {
+    OV_Control c = FindControl(dialog, id);
+    return c ? host::OV_GetCurrentTabPanel(c) : 0;
+}
+
+void OSInterface_c::SetTabPanel(OV_Dialog dialog, int32_t id, int32_t panel) {
+    if (OV_Control c = FindControl(dialog, id)) host::OV_SetCurrentTabPanel(c, int16_t(panel));
+}
+
+void OSInterface_c::SetDrawImmediate(OV_Dialog dialog, int32_t id, int32_t flag) {
+    if (OV_Control c = FindControl(dialog, id)) host::OV_SetControlDrawImmediate(c, flag);
+}
+
+void OSInterface_c::InvalidateControl(OV_Dialog dialog, int32_t id) {
+    if (OV_Control c = FindControl(dialog, id)) host::OV_InvalControl(c);
+}
+
+void OSInterface_c::SetControlExtraData(OV_Dialog dialog, int32_t id, int32_t data) {
+    if (OV_Control c = FindControl(dialog, id)) host::OV_SetControlExtraData(c, data);
+}
+
+void OSInterface_c::SetEditTextFilter(OV_Dialog dialog, int32_t id, OV_EditTextFilterFunction function) {
+    if (OV_Control c = FindControl(dialog, id)) host::OV_SetEditTextFilter(c, 5, function);
+}
+
+void OSInterface_c::SetHitFunction(OV_Dialog dialog, int32_t id, OV_ControlHitFunction function) {
+    if (OV_Control c = FindControl(dialog, id)) host::OV_SetControlHitFunction(c, function);
+}
+
+void OSInterface_c::SetUserDraw(OV_Dialog dialog, int32_t id, OV_UserControlDrawFunction function) {
+    if (OV_Control c = FindControl(dialog, id)) host::OV_SetUserControlDraw(c, function);
+}
+
+void OSInterface_c::SetUserClick(OV_Dialog dialog, int32_t id, OV_UserControlClickFunction function) {
+    if (OV_Control c = FindControl(dialog, id)) host::OV_SetUserControlClick(c, function);
+}
+
+void OSInterface_c::SetGLDraw(OV_Dialog dialog, int32_t id, OV_GLDrawFunction function) {
+    if (OV_Control c = FindControl(dialog, id)) host::OV_SetGLDrawFunction(c, function);
+}
+
+void OSInterface_c::SetGLClick(OV_Dialog dialog, int32_t id, OV_GLClickFunction function) {
+    if (OV_Control c = FindControl(dialog, id)) host::OV_SetGLClickFunction(c, function);
+}
+
+void OSInterface_c::SetGLMouseMoved(OV_Dialog dialog, int32_t id, OV_GLMouseMovedFunction function) {
+    if (OV_Control c = FindControl(dialog, id)) host::OV_SetGLControlMouseMoved(c, function);
+}
+
+int32_t OSInterface_c::BeginGLDrawing(OV_Control view) { return host::OV_BeginGLDrawing(view); }
+
+void OSInterface_c::EndGLDrawing(OV_Control view) { host::OV_EndGLDrawing(view); }
+
+void OSInterface_c::SetDialogTitle(OV_Dialog dialog, const char* title) { host::OV_SetDialogTitle(dialog, title); }
+
+int32_t OSInterface_c::GetDialogExtraData(OV_Dialog dialog) { return host::OV_GetDialogExtraData(dialog); }
+
+void OSInterface_c::SetDialogExtraData(OV_Dialog dialog, int32_t data) { host::OV_SetDialogExtraData(dialog, data); }
+
+void OSInterface_c::SetDialogKeyFilter(OV_Dialog dialog, OV_DialogKeyFilterFunction function) {
+    host::OV_SetDialogKeyFilterFunction(dialog, function);
+}
+
+void OSInterface_c::SetDialogValidate(OV_Dialog dialog, OV_DialogValidateFunction function) {
+    host::OV_SetDialogValidateFunction(dialog, function);
+}
+
+void OSInterface_c::GetColourButton(OV_Dialog dialog, int32_t id, uint8_t colour[4]) {
+    OV_Control c = FindControl(dialog, id);
+    if (c == nullptr) {
+        colour[0] = colour[1] = colour[2] = colour[3] = 0;
+        return;
+    }
+    int red = 0, green = 0, blue = 0, alpha = 0;
+    host::OV_GetColorButtonColor(c, &red, &green, &blue, &alpha);
+    colour[0] = uint8_t(alpha);
+    colour[1] = uint8_t(red);
+    colour[2] = uint8_t(green);
+    colour[3] = uint8_t(blue);
+}
+
+void OSInterface_c::SetColourButton(OV_Dialog dialog, int32_t id, const uint8_t colour[4]) {
+    if (OV_Control c = FindControl(dialog, id)) host::OV_SetColorButtonColor(c, colour[1], colour[2], colour[3], colour[0]);
+}
+
+int32_t OSInterface_c::PickColour(uint8_t colour[4], const char* prompt, int32_t withAlpha) {
+    OV_RGBColor in{colour[1], colour[2], colour[3]};
+    unsigned char out[3] = {};
+    unsigned char alpha = colour[0];
+    int confirmed = withAlpha ? host::OV_PickColorWithAlpha(prompt, &in, colour[0], out, &alpha)
+                              : host::OV_PickColor(prompt, &in, out);
+    if (confirmed <= 0) return 0;
+    if (withAlpha) colour[0] = alpha;
+    colour[1] = out[0];
+    colour[2] = out[1];
+    colour[3] = out[2];
+    return 1;
+}
+
 // --- Cursors ----------------------------------------------------------------------------------------------------
 
 void OSInterface_c::InitCursors() {

@@ -112,3 +112,15 @@ TEST(UserInterface, RampShadesBlackToWhiteFromLeftToRight) {
     EXPECT_EQ(half.green, 50);
     EXPECT_EQ(half.blue, 150);
 }
+
+TEST(UserInterface, ColoursOfMissingControlsAndCancelledPicks) {
+    uint8_t colour[4] = {9, 10, 20, 30};   // alpha, red, green, blue
+    OSInterface_c::GetColourButton(nullptr, 5, colour);
+    EXPECT_EQ(colour[0] + colour[1] + colour[2] + colour[3], 0);
+    uint8_t kept[4] = {9, 10, 20, 30};
+    // The interface's picker answers 0 here: a cancel leaves the colour as it was.
+    EXPECT_EQ(OSInterface_c::PickColour(kept, "Colour", 1), 0);
+    EXPECT_EQ(kept[0], 9);
+    EXPECT_EQ(kept[3], 30);
+    EXPECT_EQ(OSInterface_c::GetTabPanel(nullptr, 1), 0);
+}
