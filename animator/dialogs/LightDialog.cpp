@@ -10,6 +10,7 @@
 #include "animator/scene/ChannelAutoKey.h"
 #include "animator/scene/ChannelValue.h"
 #include "animator/scene/ElementAccess.h"
+#include "animator/scene/ElementValues.h"
 #include "animator/scene/Notifications.h"
 #include "animator/scene/UndoJournal.h"
 #include "animator/scene/UndoSettingsRecords.h"
@@ -239,6 +240,76 @@ bool DFWDialogLight::EditMethodOneValue(int32_t viewId) {
     return changed;
 }
 
+// Position (13-15), target (18-20), roll (25) and distance (26); the position never moves for a distance.
+bool DFWDialogLight::EditPlacement(int32_t viewId) {
+    double position[3], target[3], r = 0;
+    Light_GetAimChannels(light, position, target, &r);
+    bool changed = false;
+    if (viewId >= 13 && viewId <= 15) {
+        double v = position[viewId - 13];
+        if (!Dlg_ReadEditTextNumber(this, viewId, kNumberReal, &v)) return false;
+        position[viewId - 13] = v;
+        Undo_BeginStep();
+        Elem_SetPosition(light, position, 1 << (viewId - 13), 0);
+        Undo_EndStep();
+        changed = true;
+    } else if (viewId >= 18 && viewId <= 20) {
+        double v = target[viewId - 18];
+        if (!Dlg_ReadEditTextNumber(this, viewId, kNumberReal, &v)) return false;
+        target[viewId - 18] = v;
+        Undo_BeginStep();
+        Elem_SetRotation(light, target, 1 << (viewId - 18), 0);
+        Undo_EndStep();
+        changed = true;
+    } else if (viewId == 25) {
+        return EditChannel(25, 1110, kNumberReal);
+    } else if (viewId == 26) {
+        double d = Distance(position, target);
+        double n = d;
+        if (!Dlg_ReadEditTextNumber(this, 26, kNumberNonNegative, &n)) return false;
+        // Neither length may be zero: the target would fall onto the position or the scale divide by 0.
+        if (n == 0) n = 0.00001;
+        if (d == 0) d = 0.00001;
+        for (int k = 0; k < 3; ++k) target[k] = position[k] + (n / d) * (target[k] - position[k]);
+        Undo_BeginStep();
+        Elem_SetRotation(light, target, 7, 0);
+        Undo_EndStep();
+        changed = true;
+    }
+    if (changed) {
+        Light_GetAimChannels(light, position, target, &r);
+        for (int k = 0; k < 3; ++k) Ctl_SetEditTextReal(this, 18 + k, float(target[k]), nullptr);
+        ShowDistance();
+    }
+    return changed;
+}
+
+void DFWDialogLight::TrackRoll(int32_t phase, double degrees) {
+    if (!light) return;
+    ChannelRecord* channel = Chan_Find(Elem_GetChannels(light), 1110);
+    if (phase == 0) {
+        Light_GetAimChannels(light, roll.position, roll.target, &roll.savedRoll);
+        roll.savedRoll = Current(light, 1110);
+        roll.active = true;
+        return;
+    }
+    if (!roll.active || !channel) return;
+    if (phase == 1) {
+        Chan_SetStaticValue(channel, kValueDouble, &degrees);
+        Light_UpdateOrientation(light, roll.position, roll.target, degrees);
+    } else {
+        // The drag wrote the roll without undo: the old roll goes back first, so that the step records
+        // the roll from before the drag and undo restores it.
+        Chan_SetStaticValue(channel, kValueDouble, &roll.savedRoll);
+        Undo_BeginStep();
+        Elem_SetChannelValue(channel, kValueDouble, &degrees, 0);
+        Undo_EndStep();
+        Light_UpdateOrientationFromChannels(light);
+        roll.active = false;
+    }
+    Ctl_SetEditTextReal(this, 25, float(degrees), nullptr);
+}
+
 void DFWDialogLight::ChangeShadowMethod(int16_t method) {
     LightElementRecord* l = Light_AsRecord(light);
     if (!l || method == l->shadow.method || (method != 0 && method != 1)) return;
@@ -312,6 +383,14 @@ void DFWDialogLight::ControlHit(FWView* view) {
     case 36: EditChannel(36, 2030, kNumberReal); break;
     case 34: EditCone(34, 2010); break;
     case 35: EditCone(35, 2000); break;
+    case 13:
+    case 14:
+    case 15:
+    case 18:
+    case 19:
+    case 20:
+    case 25:
+    case 26: EditPlacement(id); break;
     case 79:
     case 82:
     case 83: EditMethodOneValue(id); break;

@@ -18,6 +18,9 @@ public:
     void ShowDraggedValue(NodeHeader* element, int32_t code, const double* value);
     void MarkDistanceStale() { distanceStale = true; }
 
+    // A roll drag: phase 0 starts, 1 moves, 2 ends (one undo step); degrees is the dragged roll.
+    void TrackRoll(int32_t phase, double degrees);
+
     // The shadow method pop-up's choice (0 or 1).
     void ChangeShadowMethod(int16_t method);
 
@@ -34,6 +37,13 @@ private:
     bool EditMethodOneValue(int32_t viewId);
     void AfterHit(bool redraw);
     void ShowDistance();
+    bool EditPlacement(int32_t viewId);
+
+    struct RollDrag {
+        bool active = false;
+        double position[3] = {}, target[3] = {};
+        double savedRoll = 0;
+    } roll;
 
     NodeHeader* light = nullptr;
     bool distanceStale = false;

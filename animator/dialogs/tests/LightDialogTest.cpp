@@ -7,7 +7,9 @@
 #include "animator/kinds/light/LightKind.h"
 #include "animator/scene/Channel.h"
 #include "animator/scene/ChannelValue.h"
+#include "animator/scene/ElementValues.h"
 #include "animator/scene/TimeBase.h"
+#include "animator/scene/UndoChannelRecords.h"
 #include "framework/controls/CheckBox.h"
 #include "framework/controls/EditText.h"
 #include "framework/controls/Popup.h"
@@ -21,6 +23,7 @@ protected:
         DialogsTest::SetUp();
         Light_RegisterKind();
         Time_InitDefaults();
+        Undo_RegisterChannelRecordHandlers();
         ObjDlg_ClearModules();
         LightDialog_Register();
         LightDialog_Create();
@@ -193,6 +196,63 @@ TEST_F(LightDialogTest, MethodChangeIsUndoneWithTheWordsItReset) {
     EXPECT_EQ(L()->shadow.secondWord1, 9);
     EXPECT_EQ(L()->shadow.count, 40);
     EXPECT_EQ(L()->castsShadows, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class LightPlacementTest : public LightDialogTest {
+protected:
+    void Aim(const double (&position)[3], const double (&target)[3]) {
+        Elem_SetPosition(light, position, 7, 0);
+        Elem_SetRotation(light, target, 7, 0);
+        LightDialog_Refresh();
+    }
+    void Get(double (&position)[3], double (&target)[3]) {
+        double r = 0;
+        Light_GetAimChannels(light, position, target, &r);
+    }
+};
+
+TEST_F(LightPlacementTest, TypedDistanceMovesOnlyTheTargetAndNeverOntoThePosition) {
+    Aim({1, 0, 0}, {1, 0, 10});
+    double p[3], t[3];
+    Type(26, "5");
+    Get(p, t);
+    EXPECT_DOUBLE_EQ(t[2], 5.0);
+    EXPECT_DOUBLE_EQ(p[0], 1.0) << "the position never moves";
+    EXPECT_EQ(Text(20), "5.0");
+
+    Type(26, "0");
+    Get(p, t);
+    EXPECT_GT(t[2], 0.0) << "zero counts as 0.00001";
+    EXPECT_NEAR(t[2], 0.00001, 1e-9);
+
+    Aim({2, 2, 2}, {2, 2, 2});
+    Type(26, "3");
+    Get(p, t);
+    EXPECT_DOUBLE_EQ(t[0], 2.0) << "coinciding position and target stay together";
+    EXPECT_DOUBLE_EQ(t[2], 2.0);
+
+    Type(13, "4");
+    Get(p, t);
+    EXPECT_DOUBLE_EQ(p[0], 4.0);
+}
+
+TEST_F(LightPlacementTest, ARollDragShowsTheRollAndEndsInOneStep) {
+    Aim({0, 0, 0}, {0, 0, 10});
+    Type(25, "15");
+    EXPECT_EQ(Channel(1110), 15.0);
+    Undo_ClearCanUndo();
+    D().TrackRoll(0, 15);
+    D().TrackRoll(1, 30);
+    EXPECT_EQ(Channel(1110), 30.0) << "the drag shows the roll as it goes";
+    EXPECT_EQ(Text(25), "30.0");
+    D().TrackRoll(1, 47);
+    D().TrackRoll(2, 47);
+    EXPECT_EQ(Channel(1110), 47.0);
+    EXPECT_TRUE(Undo_CanUndo()) << "the end of the drag is one undo step";
 }
 
 }  // namespace
