@@ -14,14 +14,14 @@
 
 namespace {
 
-void FreeLight(NodeHeader* e) { Light_FreeRecord(e); }
-void FreeGroup(NodeHeader* e) { Group_FreeRecord(e); }
+void FreeOrderedLight(NodeHeader* e) { Light_FreeRecord(e); }
+void FreeOrderedGroup(NodeHeader* e) { Group_FreeRecord(e); }
 
 class ListOrders : public linktest::LinkScene {
 protected:
     void SetUp() override {
         LinkScene::SetUp();
-        for (auto [kind, fn] : {std::pair{kKindLight, &FreeLight}, std::pair{kKindGroup, &FreeGroup}}) {
+        for (auto [kind, fn] : {std::pair{kKindLight, &FreeOrderedLight}, std::pair{kKindGroup, &FreeOrderedGroup}}) {
             ElementKindFunctions f = Elem_GetKindFunctions(kind);
             f.free = fn;
             Elem_RegisterKindFunctions(kind, f);
