@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "animator/scene/KeyCurve.h"
-#include "animator/scene/KeyEvaluation.h"
+#include "animator/scene/CurveFrameValues.h"
 #include "animator/scene/TimeBase.h"
 #include "util/Containers.h"
 #include "util/MemoryBlocks.h"
@@ -72,11 +72,11 @@ bool DL_PathExtent(const PathCurves* record, const M3D_Matrix matrix, double min
     if (!DL_PathFrameRange(record, &first, &end)) return false;
     Extent extent(3);
     for (int32_t f = first; f <= end; ++f) {
-        double t = Time_FromFrame(f);
-        double base[3], added[3];
-        Key_EvalTriple(record->x, record->y, record->z, f, t, base);
-        Key_EvalTriple(record->addedX, record->addedY, record->addedZ, f, t, added);
-        double x = base[0] + added[0], y = base[1] + added[1], z = base[2] + added[2];
+        const FrameTimeRecord* times = &Time_ProjectFrameTimes();
+        auto at = [&](KeyCurve* c) { return c ? Curve_ValueAtFrame(c, times, f) : 0.0; };
+        double x = at(record->x) + at(record->addedX);
+        double y = at(record->y) + at(record->addedY);
+        double z = at(record->z) + at(record->addedZ);
         if (matrix) M3D_TransformXYZ(matrix, &x, &y, &z);
         extent.Add(x, y, z);
     }

@@ -53,8 +53,11 @@ void FrameCache_Free(void** slot) { Mem_Free(slot); }
 
 void FrameCache_Put(void** slot, const FrameCacheEntry& entry) {
     if (!slot) return;
-    if (!*slot) {
-        *slot = NewBlock(1);
+    if (!*slot || FrameCache_Count(*slot) == 0) {
+        // An empty block has no first entry to index from.
+        void* block = NewBlock(1);
+        Mem_Free(slot);
+        *slot = block;
         *FrameCache_Entries(*slot) = entry;
         return;
     }
