@@ -55,29 +55,18 @@ void DisplayPCube::SetOffsetAndSize(float x, float y, float z, float value) {
     WritePoints();
 }
 
-const double (*DisplayPCube::Offset(const double (*matrix)[4], double out[4][4]) const)[4] {
-    if (offset[0] == 0 && offset[1] == 0 && offset[2] == 0) return matrix;
-    // Without a matrix the offset is taken from the origin.
-    double translation[4][4], base[4][4];
-    M3D_MatIdentity(translation);
-    M3D_MatTranslate(translation, offset[0], offset[1], offset[2]);
-    M3D_MatIdentity(base);
-    M3D_MatMultiply(translation, matrix ? matrix : base, out);
-    return out;
-}
-
 bool DisplayPCube::Draw(const ViewState* view, DisplayList& list, const double (*matrix)[4], uint32_t colour) {
     double moved[4][4];
-    return DisplayPrimitive::Draw(view, list, Offset(matrix, moved), colour);
+    return DisplayPrimitive::Draw(view, list, OffsetMatrix(matrix, offset, moved), colour);
 }
 
 bool DisplayPCube::PickRect(const ViewState* view, DisplayList& list, const double (*matrix)[4], const FWRect& rect) {
     double moved[4][4];
-    return DisplayPrimitive::PickRect(view, list, Offset(matrix, moved), rect);
+    return DisplayPrimitive::PickRect(view, list, OffsetMatrix(matrix, offset, moved), rect);
 }
 
 int32_t DisplayPCube::PickPoint(const ViewState* view, DisplayList& list, const double (*matrix)[4],
                                 const FWPoint& point) {
     double moved[4][4];
-    return DisplayPrimitive::PickPoint(view, list, Offset(matrix, moved), point);
+    return DisplayPrimitive::PickPoint(view, list, OffsetMatrix(matrix, offset, moved), point);
 }

@@ -24,6 +24,4 @@ public:
 
 private:
     void WritePoints();
-    // The caller's matrix after the offset; the caller's own pointer when the offset is zero.
-    const double (*Offset(const double (*matrix)[4], double out[4][4]) const)[4];
 };

@@ -187,6 +187,41 @@ void DisplayPrimitive::GetBounds(const ViewState* view, int32_t, const double (*
     }
 }
 
+bool DisplayPrimitive::PickSegment(const ViewState* view, DisplayList& list, const double (*matrix)[4],
+                                   const float a[3], const float b[3], const FWPoint* point, const FWRect* rect) const {
+    Zorv_Engine* engine = list.engine;
+    CullModeScope cull(*engine);
+    double adjusted[4][4];
+    const bool hasMatrix = AdjustedMatrix(view, matrix, adjusted);
+    View_ApplyCamera(view, engine);
+    if (hasMatrix) engine->SetMatrix(Zorv_Matrix(&adjusted[0][0]), 0);
+    engine->SetCullMode(0);
+    engine->BeginPickFrame();
+    engine->BeginPick(2);
+    engine->Vertex(a[0], a[1], a[2]);
+    engine->Vertex(b[0], b[1], b[2]);
+    bool hit = false;
+    if (point) {
+        Zorv_Point at;
+        float depth = 0;
+        hit = engine->PickPoint(Zorv_Point2D(point->h, point->v), at, depth);
+    } else if (rect) {
+        hit = engine->PickRect(*rect);
+    }
+    engine->EndPickFrame();
+    return hit;
+}
+
+const double (*DisplayPrimitive::OffsetMatrix(const double (*matrix)[4], const float offset[3], double out[4][4]))[4] {
+    if (offset[0] == 0 && offset[1] == 0 && offset[2] == 0) return matrix;
+    double translation[4][4], identity[4][4];
+    M3D_MatIdentity(translation);
+    M3D_MatTranslate(translation, offset[0], offset[1], offset[2]);
+    M3D_MatIdentity(identity);
+    M3D_MatMultiply(translation, matrix ? matrix : identity, out);
+    return out;
+}
+
 // ---- Mesh building ------------------------------------------------------------------------------------------
 
 void DisplayPrimitive::RefreshBounds() {

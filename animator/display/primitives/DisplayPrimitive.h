@@ -79,6 +79,14 @@ protected:
     // Frees all four arrays (before a rebuild of the whole mesh).
     void FreeMesh();
 
+    // Picks the segment a-b itself as an engine line (not the list's polygons): the pixel when given,
+    // else the rectangle. A null matrix leaves the engine's model matrix.
+    bool PickSegment(const ViewState* view, DisplayList& list, const double (*matrix)[4], const float a[3],
+                     const float b[3], const FWPoint* point, const FWRect* rect) const;
+    // The caller's matrix translated by the offset first (the offset is not screen-size scaled); the
+    // caller's pointer itself when the offset is zero. A null matrix with an offset takes the identity.
+    static const double (*OffsetMatrix(const double (*matrix)[4], const float offset[3], double out[4][4]))[4];
+
     // Shape-building helpers.
     void SetPoint(int32_t i, double x, double y, double z);
     // Appends a polygon of the given point indices; its normal is computed from the points.
