@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "animator/display/list/tests/RecordingEngine.h"
 #include "animator/display/primitives/ViewState.h"
@@ -23,8 +25,10 @@ public:
     // Answers whether the collected primitive covers the pixel, and where.
     std::function<bool(const std::vector<Zorv_Point>&, const Zorv_Point2D&, Zorv_Point&, float&)> pickRule;
 
+    std::vector<std::pair<Zorv_Matrix, int32_t>> matrixLog;   // every model matrix with its normal mode
     void SetMatrix(const Zorv_Matrix& m, int32_t mode) override {
         matrix = m, normalMode = mode, ++matrixSets;
+        matrixLog.emplace_back(m, mode);
     }
     void SetMatrix(const Zorv_Matrix& m) override { SetMatrix(m, 0); }
     void GetMatrix(Zorv_Matrix& out) override { out = matrix; }
