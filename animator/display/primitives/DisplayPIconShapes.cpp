@@ -268,3 +268,52 @@ bool DisplayPLightRadial::Draw(const ViewState* view, DisplayList& list, const d
     }
     return list.Draw(drawMode);
 }
+
+// ---- Tent ------------------------------------------------------------------------------------------------------
+
+DisplayPTent::DisplayPTent() : DisplayPTent(0) {}
+
+DisplayPTent::DisplayPTent(int32_t mode) : DisplayPrimitive(mode, false) {
+    points = DL_NewVectorArray(41, kDLFloatTriples);
+    capPoints = DL_NewVectorArray(81, kDLFloatTriples);
+    const double origin[3] = {0, 0, 0};
+    DL_VectorSet(capPoints, 80, origin);   // never part of a polygon; kept defined
+    SetShape(1.0f, 0.5f);
+    capPolygons = DL_NewPolygonArray(0);
+    DL_BeginPolygons(capPolygons);
+    for (int32_t q = 0; q < 4; ++q)
+        for (int32_t k = 0; k < 10; ++k) {
+            for (const int32_t v : {20 * q + k, 20 * q + k + 1, 20 * q + k + 10}) DL_AddPolygonVertex(&capPolygons, v);
+            DL_ComputePolygonNormal(DL_ClosePolygon(&capPolygons), capPoints);
+        }
+    DL_EndPolygons(&capPolygons);
+    BeginPolygons();
+    for (int32_t q = 0; q < 4; ++q)
+        for (int32_t i = 1; i <= 9; ++i) AddPolygon({0, 10 * q + i, 10 * q + i + 1});
+    EndPolygons();
+}
+
+DisplayPTent::~DisplayPTent() {
+    DL_FreeVectorArray(&capPoints);
+    DL_FreePolygonArray(&capPolygons);
+}
+
+void DisplayPTent::SetShape(float h, float r) {
+    if (h == height && r == radius) return;
+    height = h, radius = r;
+    for (int32_t q = 0; q < 4; ++q) {
+        float angle = float(90 * q);
+        for (int32_t k = 0; k < 10; ++k, angle += 10.0f) {
+            const float t = angle * kRadians;
+            const double rim[3] = {r * std::sin(t), r * std::cos(t), h};
+            const double centre[3] = {0, 0, h};
+            DL_VectorSet(points, 1 + 10 * q + k, rim);
+            DL_VectorSet(capPoints, 20 * q + k, rim);
+            DL_VectorSet(capPoints, 20 * q + 10 + k, centre);
+        }
+    }
+    SetPoint(0, 0, 0, 0);
+    RefreshBounds();
+    if (polygons) DL_ComputePolygonNormals(polygons, points);
+    if (capPolygons) DL_ComputePolygonNormals(capPolygons, capPoints);
+}

@@ -68,3 +68,18 @@ public:
     // Leaves the list's geometry settings and the engine's cull mode as they are.
     bool Draw(const ViewState* view, DisplayList& list, const double (*matrix)[4], uint32_t colour) override;
 };
+
+// An open cone with its apex at the origin and its rim (radius, at height on +z); in model units. It
+// also keeps the disc that closes the rim, which none of its operations draws or picks.
+class DisplayPTent : public DisplayPrimitive {
+public:
+    DisplayPTent();
+    explicit DisplayPTent(int32_t drawMode);
+    ~DisplayPTent() override;
+    void SetShape(float height, float radius);
+
+    float radius = 0.0f;
+    float height = 0.0f;
+    DLVectorArray* capPoints = nullptr;      // owned, 81 (the last stays at the origin)
+    DLPolygonArray* capPolygons = nullptr;   // owned, 40 triangles
+};

@@ -36,6 +36,7 @@ TEST(DisplayPIconShapes, CountsAndBoundsAfterConstruction) {
         {"globe", [] { return std::make_unique<DisplayPGlobe>(7); }, 336, 240, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 1e-5},
         {"radial light", [] { return std::make_unique<DisplayPLightRadial>(); }, 256, 218, {-0.5f, -0.5f, -0.5f},
          {0.5f, 0.5f, 0.5f}, 1e-6},
+        {"tent", [] { return std::make_unique<DisplayPTent>(1002); }, 41, 36, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 1}, 1e-6},
         {"pointer", [] { return std::make_unique<DisplayPPointer>(7); }, 22, 20, {-0.25f, -0.25f, 0}, {0.25f, 0.25f, 1},
          0.013},   // ten ring points miss the widest x
     };
@@ -158,6 +159,20 @@ TEST(DisplayPIconShapes, SettersGivenStoredValuesChangeNothing) {
     pointer.SetOffset(0.0f, 2);
     for (DisplayPrimitive* shape : std::initializer_list<DisplayPrimitive*>{&pyramid, &disk, &dome, &globe, &pointer})
         ExpectPoint(shape->points, 1, 9, 9, 9);
+}
+
+TEST(DisplayPTent, QuartersMeetAndTheCapIsNeverLent) {
+    DisplayPTent tent(1002);
+    ExpectPoint(tent.points, 10, 0.5, 0, 1);
+    ExpectPoint(tent.points, 11, 0.5, 0, 1);
+    EXPECT_EQ(DL_PolygonCount(tent.capPolygons), 40);
+    tent.SetShape(2.0f, 0.5f);
+    ExpectPoint(tent.capPoints, 15, 0, 0, 2);
+    ShapeEngine engine;
+    DisplayList list(&engine);
+    ViewState view = FrontView(10.0f);
+    tent.Draw(&view, list, nullptr, 0);
+    EXPECT_EQ(list.points, tent.points);
 }
 
 TEST(DisplayPLightRadial, SeamPointsMeetAndDrawsFortyPixelsPerUnit) {
