@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <vector>
 
+#include <unistd.h>
+
 #include "animator/display/geometry/DLBounds.h"
 #include "animator/display/list/DisplayList.h"
 #include "animator/display/primitives/tests/ShapeTestEngine.h"
+#include "framework/tarvik/FS_FileSystem.h"
+#include "framework/tarvik/FS_Path.h"
 #include "framework/tarvik/Strm_MemoryStream.h"
 
 namespace {
@@ -178,6 +184,27 @@ TEST(DisplayPModeled, AFileWithoutModelsHasNoParts) {
     DL_BoundsInit(&bounds, 0);
     body.GetBounds(&view, 0, m, &bounds);
     EXPECT_EQ(bounds.dimension, -1);
+}
+
+TEST(DisplayPModeled, ReadsByNameFromTheIconModelFolder) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("icon_models_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const Bytes model = Model({Square(0)});
+    {
+        std::FILE* f = std::fopen((folder / "IconBody_Test").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(model.data.data(), 1, model.data.size(), f);
+        std::fclose(f);
+    }
+    FS_Path path;
+    FS_SetFromNativePath(path, folder.c_str());
+    FS_RegisterFolder(kIconModelFolder, path);
+    DisplayPModeled body("IconBody_Test", 7, true);
+    EXPECT_EQ(body.parts.size(), 1u);
+    EXPECT_EQ(body.drawMode, 7);
+    EXPECT_THROW(DisplayPModeled("IconBody_Missing", false), PModeledExceptionX);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
