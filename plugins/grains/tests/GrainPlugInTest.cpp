@@ -327,3 +327,45 @@ TEST(GrainLibrary, ExportsOnlyItsEntry) {
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0], "MAIN\n");
 }
+
+TEST(GrainField, CustomObjectsAndAlphaPixels) {
+    Home home;
+    ImageFile alpha = ImageFile::Movie(1);
+    alpha.Picture(1, 1, 8, 0, 0).U8(128).U8(100).U8(100).U8(100);
+    home.Write("alpha.img", alpha);
+    LoadedGrain g;
+    g.Name("alpha.img");
+    ASSERT_EQ(g.Frame(0), 0);
+    g.Set<int32_t>(param::kShape, 5);   // flat card: y of its top = value x height scale
+    ASSERT_EQ(g.Generate(), 0);
+    ASSERT_EQ(g.host.model.groups.back().vertices.size(), 4u);
+    EXPECT_NEAR(g.host.model.groups.back().vertices[2].position[1], 300.0 * 128 / 255 * 0.01, 1e-12);
+    EXPECT_EQ(g.host.model.groups.back().vertices[2].colour[0], 128);
+
+    // The custom object: a triangle of the host's, placed by identity matrices, copied per grain.
+    g.host.hasSource = true;
+    g.host.source = TestGroup{};
+    for (int i = 0; i < 3; ++i) {
+        TestVertex v;
+        v.position[0] = i == 1 ? 0.5 : -0.5;
+        v.position[1] = i == 2 ? 1.0 : 0.0;
+        v.normal[2] = 1.0;
+        g.host.source.vertices.push_back(v);
+    }
+    TestFacet f;
+    f.count = 3;
+    f.vertices[0] = 1, f.vertices[1] = 2, f.vertices[2] = 3;
+    g.host.source.facets.push_back(f);
+    for (auto& m : g.host.sourceMatrices)
+        for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0 : 0.0;
+    g.Set<int32_t>(param::kShape, 6);
+    ASSERT_EQ(g.Generate(1), 0) << g.host.LogText();
+    EXPECT_EQ(g.host.Count(PlugCode("GETG")), 1);
+    EXPECT_EQ(g.host.Count(PlugCode("ADDV")), 3);
+    ASSERT_EQ(g.host.model.groups.back().facets.size(), 1u);
+    EXPECT_EQ(g.host.model.groups.back().facets[0].vertices[2], 3);
+    // A singular view matrix (as the last SETM stored it) builds nothing.
+    std::memset(g.host.Work() + work::Matrix(1), 0, 128);
+    EXPECT_EQ(g.Generate(1), 0);
+    EXPECT_EQ(g.host.Count(PlugCode("ADDV")), 0);
+}
