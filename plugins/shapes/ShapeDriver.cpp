@@ -3,6 +3,7 @@
 
 #include "plugins/shapes/GridShapes.h"
 #include "plugins/shapes/PlaneCube.h"
+#include "plugins/shapes/Polyhedron.h"
 #include "plugins/shapes/ShapeBlocks.h"
 #include "plugins/shapes/ShapeHost.h"
 
@@ -53,7 +54,8 @@ void SetGridRowLengthForKind(uint8_t kind) {
         case kCapsule: SetGridRowLength(ParamDetail(kCapsuleLatitude, 8) + 1); break;
         case kTeapot:
         case kRock:
-        case kGeodesic: SetGridRowLength(1); break;
+        case kGeodesic:
+        case kPolyhedron: SetGridRowLength(1); break;
         default: break;
     }
 }
@@ -94,6 +96,9 @@ int32_t RunGenerators(uint8_t kind) {
         case kRock: GenerateRock(); break;
         case kGeodesic: GenerateGeodesic(); break;
         case kTeapot: GenerateTeapot(); break;
+        case kPolyhedron:
+            return PolyhedronGenerate(ParamByte(kPolyhedronNumber), ParamDouble(kPolyhedronScale),
+                                      ParamByte(kStickMode), ParamByte(kBallMode), faces);
         default: break;
     }
     return kPlugNoError;
@@ -119,7 +124,6 @@ int32_t GenerateModel(int32_t size, void* record) {
     const uint8_t kind = ParamByte(param::kKind);
     SetGridRowLengthForKind(kind);
     if (!gShape.renderEngine && ParamByte(param::kNameGroup) != 0) NameShapeGroup();
-    if (kind == kPolyhedron) return kPlugMissingResource;   // the polyhedron texts are not read yet
     return RunGenerators(kind);
 }
 

@@ -395,13 +395,13 @@ TEST(ShapeBlocksCheck, CountsOutOfRangeAreRefusedBeforeAnyAllocation) {
     }
 }
 
-TEST(ShapeGeneration, UnknownKindsAndKindsStillToComeAnswerHonestly) {
+TEST(ShapeGeneration, UnknownKindsBuildNothingAndAMissingResourceFileAnswers6) {
     LoadedShape s;
     s.host.Control()[param::kKind] = 12;
     EXPECT_EQ(s.Generate(), 0);
     EXPECT_EQ(s.host.model.name, "Unknown");
     EXPECT_EQ(s.host.Counts().vertices, 0u);
-    s.host.Control()[param::kKind] = shape::kPolyhedron;
+    s.host.Control()[param::kKind] = shape::kPolyhedron;   // no resource file in the home folder
     EXPECT_EQ(s.Generate(), 6);
     EXPECT_EQ(s.host.model.name, "Uniform Polyhedron");
 }
