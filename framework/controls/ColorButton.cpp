@@ -212,9 +212,9 @@ void ColorButton::Draw(FWDrawContext& c) {
 
     const FWString& title = GetTitle();
     if (title.GetLength() == 0) return;
-    FWFontSpec spec = c.GetFont();
-    spec.style.Set(0, IsBold());
-    c.SetFont(spec);
+    FWFontSpec titleFont = c.GetFont();
+    titleFont.style.Set(0, IsBold());
+    c.SetFont(titleFont);
     const int32_t shift = IsPressed() ? 1 : 0;
     const int32_t width = GetTitleLimit() - GetTitlePosition().h;
     const FWPoint at = GetTitlePosition();
